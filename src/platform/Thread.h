@@ -1,0 +1,11 @@
+// Thread names: storage decides by name whether it runs on the frame thread.
+#pragma once
+
+#include <string>
+
+namespace rs::plat {
+
+void setCurrentThreadName(const std::string& name);
+const std::string& currentThreadName();
+
+}  // namespace rs::plat
