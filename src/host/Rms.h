@@ -1,0 +1,102 @@
+// The record store: named byte records, one file each, directly in the data directory.
+//
+// Threading: the frame thread (named plat::kMainThreadName) reads and writes records at
+// once. Any other thread hands its request to the frame thread through a single slot that
+// update() serves once per step; the worker polls every 5 ms, at most 500 times.
+//
+// The static convenience functions resolve the current client instance and therefore may
+// only be called from a thread that has an instance current (the frame thread). A worker
+// thread has no current instance: capture `Rms& rms = Rms::gI();` on the frame thread and
+// call the member functions (rms.save / rms.load / rms.saveChecked ...) on it from the
+// worker. The slot itself is thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/ClientInstance.h"
+
+namespace rs {
+
+class Rms {
+ public:
+  using Bytes = std::vector<int8_t>;
+
+  static Rms& gI() { return per<Rms>(); }
+
+  // ---- static convenience functions (current instance; frame thread) ----
+  static void saveRMS(const std::string& name, const Bytes& data) { gI().save(name, data); }
+  static std::optional<Bytes> loadRMS(const std::string& name) { return gI().load(name); }
+  static void saveRMSString(const std::string& name, const std::string& text) { gI().saveString(name, text); }
+  static std::optional<std::string> loadRMSString(const std::string& name) { return gI().loadString(name); }
+  static void saveRMSInt(const std::string& name, int x) { gI().saveInt(name, x); }
+  static int loadRMSInt(const std::string& name) { return gI().loadInt(name); }
+  static void saveResourceChecked(const std::string& name, const Bytes& data) { gI().saveChecked(name, data); }
+  static void update() { gI().serve(); }
+  static void clearAll();
+  static void DeleteStorage(const std::string& name);
+  static std::string GetiPhoneDocumentsPath();
+
+  // Direct file access (frame thread). __saveRMS throws std::runtime_error on failure
+  // (refused name, I/O error); the previous record then stays intact.
+  static void __saveRMS(const std::string& name, const Bytes& data);
+  // Any error, a refused name or a missing file included, yields nullopt.
+  static std::optional<Bytes> __loadRMS(const std::string& name);
+
+  // ---- member functions: safe to call from any thread on a captured Rms& ----
+  // Writes at once on the frame thread, else hands over. Errors propagate on the frame
+  // thread; a hand-over that is refused or times out is only logged.
+  void save(const std::string& name, const Bytes& data);
+  std::optional<Bytes> load(const std::string& name);
+  // String records (UTF with a 2-byte length); errors are logged and swallowed.
+  void saveString(const std::string& name, const std::string& text);
+  std::optional<std::string> loadString(const std::string& name);
+  // One-byte integer records: the low 8 bits are stored, read back sign-extended;
+  // -1 when missing or empty.
+  void saveInt(const std::string& name, int x);
+  int loadInt(const std::string& name);
+  // Downloaded resources: frame thread only; elsewhere throws std::logic_error with
+  // "Resource save requires the main thread".
+  void saveChecked(const std::string& name, const Bytes& data);
+  // Serves a pending hand-over request; call on the frame thread once per step.
+  void serve();
+
+  // The hand-over from a worker thread (the frame thread never needs these).
+  void _saveRMS(const std::string& name, const Bytes& data);
+  std::optional<Bytes> _loadRMS(const std::string& name);
+
+  // ---- helpers exposed for other parts and tests ----
+  // Whether a record name stays a single file directly in the data directory.
+  static bool isSafeRecordName(std::string_view name);
+  // Records whose contents are kept encrypted at rest (remembered passwords).
+  static bool isProtectedRecord(std::string_view name);
+  static bool onMainThread();
+
+  // Hand-over slot states.
+  static constexpr int kIdle = 0;
+  static constexpr int kWorking = 1;
+  static constexpr int kSaveRequested = 2;
+  static constexpr int kLoadRequested = 3;
+  int status() const;
+
+ private:
+  mutable std::mutex mutex_;
+  int status_ = kIdle;
+  std::string filename_;
+  std::optional<Bytes> data_;
+};
+
+// Pure codecs for record contents (no I/O), shared with the fuzz target.
+namespace rms_codec {
+// UTF string record: 2-byte big-endian length + modified UTF-8. Text longer than 65535
+// encoded bytes cannot be stored (nullopt).
+std::optional<std::vector<int8_t>> encodeString(std::string_view utf8);
+// nullopt when the record is truncated or malformed.
+std::optional<std::string> decodeString(const uint8_t* data, size_t size);
+}  // namespace rms_codec
+
+}  // namespace rs

@@ -1,0 +1,151 @@
+// The drawing surface: logical integer coordinates scaled by the zoom factor onto the
+// display's SDL renderer, with a current colour, a translation and one clip rectangle.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Display.h"
+#include "ui/Image.h"
+
+namespace rs {
+
+class Small;
+
+struct Color {
+  float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
+};
+
+// Style of an engine text label: font, alignment in its box, colour.
+struct LabelStyle {
+  TTF_Font* font = nullptr;
+  int alignment = 0;  // 0 upper-left, 1 upper-right, 2 upper-centre
+  Color color;
+};
+
+class mGraphics {
+ public:
+  static constexpr int HCENTER = 1, VCENTER = 2, LEFT = 4, RIGHT = 8, TOP = 16, BOTTOM = 32,
+                       BASELINE = 64;
+  static constexpr int TRANS_NONE = 0, TRANS_MIRROR_ROT180 = 1, TRANS_MIRROR = 2, TRANS_ROT180 = 3,
+                       TRANS_MIRROR_ROT270 = 4, TRANS_ROT90 = 5, TRANS_ROT270 = 6,
+                       TRANS_MIRROR_ROT90 = 7;
+  static constexpr Color transParentColor{1.f, 1.f, 1.f, 0.f};
+  static constexpr std::size_t kMaxCachedTextures = 400;
+  static constexpr std::size_t kMaxCachedLabels = 256;  // per generation (two kept)
+
+  struct CachedLabel {
+    plat::TexturePtr texture;
+    int w = 0, h = 0;
+  };
+  struct Statics {
+    int zoomLevel = 1;
+    int addYWhenOpenKeyBoard = 0;
+    // Mirrors the low-graphics setting; the host keeps it current.
+    bool lowGraphic = false;
+    std::unordered_map<std::string, plat::TexturePtr> cachedTextures;
+    // Rendered engine-text labels, two generations: a full current one becomes the old one.
+    std::unordered_map<std::string, CachedLabel> labels, oldLabels;
+    long long labelRenders = 0;  // how many labels were rendered (not served from the cache)
+  };
+  static Statics& S();
+
+  // Zoom factor for a device of the given pixel size.
+  static int chooseZoom(int deviceW, int deviceH, bool desktop);
+  // Logical size of a device dimension: d / zoom + d % zoom.
+  static int logicalSize(int device, int zoom) { return device / zoom + device % zoom; }
+
+  // --- state ---
+  float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
+  int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+  bool isClip = false;
+  bool isTranslate = false;
+  int translateX = 0, translateY = 0;
+  int clipTX = 0, clipTY = 0;
+  float boderSize = 0.f;
+
+  // --- translation and clip ---
+  void translate(int tx, int ty);
+  int getTranslateX() const;
+  int getTranslateY() const;
+  void setClip(int x, int y, int w, int h);
+  void reset();
+  // The play screen's camera rectangle (not the clip).
+  int getClipX() const;
+  int getClipY() const;
+  int getClipWidth() const;
+  int getClipHeight() const;
+
+  // --- colour ---
+  void setColor(int rgb);
+  void setColor(int rgb, float alpha);
+  void setColor(const Color& color);  // r, g, b only
+
+  // --- shapes ---
+  void fillRect(int x, int y, int w, int h);
+  void fillRect(int x, int y, int w, int h, int color, int alpha);
+  void fillRect(int x, int y, int w, int h, int border);  // rounded corners of radius `border`
+  void drawRect(int x, int y, int w, int h);
+  void drawLine(int x1, int y1, int x2, int y2);
+  void fillTrans(const ImagePtr& img, int x, int y, int w, int h);
+  void fillArg(int i, int j, int k, int l, int m, int n);
+
+  // --- images ---
+  void drawImage(const ImagePtr& image, int x, int y);
+  void drawImage(const ImagePtr& image, int x, int y, int anchor);
+  void drawImage(const ImagePtr& image, float x, float y, int anchor);
+  void drawRegion(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, int x, int y,
+                  int anchor);
+  void drawRegion(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, float x,
+                  float y, int anchor);
+  void drawRegion(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, int x, int y,
+                  int anchor, bool isClip);
+  // Not supported; logs "not implemented".
+  void drawRegion(Small* small, int x0, int y0, int w0, int h0, int transform, int x, int y,
+                  int anchor);
+  void drawImageScale(const ImagePtr& image, int x, int y, int w, int h, int transform);
+  void drawRegionSeamless(const ImagePtr& image, int x0, int y0, int w, int h, int x, int y);
+  void drawImageSeamless(const ImagePtr& image, int x, int y);
+  void drawImageFog(const ImagePtr& image, int x, int y, int anchor);
+
+  // --- text ---
+  // Engine label at logical (x, y): the box is full screen width wide and 100 device pixels high.
+  void drawString(const std::string& text, int x, int y, const LabelStyle& style);
+
+  // --- helpers ---
+  static int getImageWidth(const ImagePtr& img);
+  static int getImageHeight(const ImagePtr& img);
+  static int getRealImageWidth(const ImagePtr& img);
+  static int getRealImageHeight(const ImagePtr& img);
+  static Color setColorObj(int rgb);
+  static int getIntByColor(const Color& c);
+  static bool isNotTranColor(const Color& c);
+  static ImagePtr blend(const ImagePtr& img, float level, int rgb);
+  static int blendColor(float level, int color, int colorBlend);
+  static bool intersectRect(const SDL_Rect& r1, const SDL_Rect& r2);
+
+  // Colour-texture cache: emptied when it holds more than 400 entries, then adds the
+  // texture when its area is below the logical screen area.
+  static void cache(const std::string& key, plat::TexturePtr texture);
+
+ private:
+  SDL_Renderer* renderer() const;
+  SDL_Texture* colorTexture(bool lineTexture);
+  // The clip in device pixels as it applies now.
+  SDL_Rect deviceClip() const;
+  void beginClip(SDL_Renderer* ren) const;
+  void endClip(SDL_Renderer* ren) const;
+  void drawRegionF(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, float x,
+                   float y, int anchor);
+  void fillDevice(float x, float y, float w, float h);
+
+  plat::TexturePtr uncached_;  // a colour texture that did not fit the cache, kept for one draw
+};
+
+}  // namespace rs
