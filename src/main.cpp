@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "host/App.h"
+
+int main(int argc, char** argv) { return rs::App::run(argc, argv); }

@@ -12,8 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +45,9 @@ class Rms {
   static void DeleteStorage(const std::string& name);
   static std::string GetiPhoneDocumentsPath();
 
-  // Direct file access (frame thread). __saveRMS throws std::runtime_error on failure
-  // (refused name, I/O error); the previous record then stays intact.
+  // Direct file access (frame thread). The write is atomic: a crash or a full disk leaves
+  // the old record or the new one. __saveRMS throws std::runtime_error on failure (refused
+  // name, I/O error); the previous record then stays intact.
   static void __saveRMS(const std::string& name, const Bytes& data);
   // Any error, a refused name or a missing file included, yields nullopt.
   static std::optional<Bytes> __loadRMS(const std::string& name);
@@ -75,28 +80,54 @@ class Rms {
   // Records whose contents are kept encrypted at rest (remembered passwords).
   static bool isProtectedRecord(std::string_view name);
   static bool onMainThread();
+  // Where protected records keep their key: a subfolder, so clearAll() keeps it.
+  static std::filesystem::path keyFile();
+  // clearAll()'s work over any directory with any remover (returns false when a file could
+  // not be removed); the seam lets tests show that a failure skips only that file.
+  static void clearDirectory(const std::filesystem::path& dir,
+                             const std::function<bool(const std::filesystem::path&)>& remove);
 
   // Hand-over slot states.
   static constexpr int kIdle = 0;
   static constexpr int kWorking = 1;
   static constexpr int kSaveRequested = 2;
   static constexpr int kLoadRequested = 3;
+  static constexpr int kWaitPolls = 500;
+  static constexpr int kWaitPollMs = 5;
   int status() const;
 
  private:
+  struct Request;  // the pending request's bytes and, once served, its result
+
   mutable std::mutex mutex_;
   int status_ = kIdle;
   std::string filename_;
-  std::optional<Bytes> data_;
+  std::shared_ptr<Request> pending_;
 };
 
 // Pure codecs for record contents (no I/O), shared with the fuzz target.
 namespace rms_codec {
-// UTF string record: 2-byte big-endian length + modified UTF-8. Text longer than 65535
-// encoded bytes cannot be stored (nullopt).
+// UTF string record: 2-byte big-endian byte count, then the UTF-8 bytes. Text of more than
+// 32767 bytes cannot be read back by the format's reader, so it is refused (nullopt).
 std::optional<std::vector<int8_t>> encodeString(std::string_view utf8);
-// nullopt when the record is truncated or malformed.
+// nullopt when the count is negative or the bytes are short. Malformed sequences become
+// U+FFFD; the modified forms (C0 80 for NUL, surrogate pairs) are accepted.
 std::optional<std::string> decodeString(const uint8_t* data, size_t size);
+
+// Protected record envelope: magic "\xA5RMS", version 1, 12-byte nonce, AES-256-GCM
+// ciphertext and 16-byte tag; the header and the record name are authenticated.
+inline constexpr uint8_t kEnvelopeMagic[4] = {0xA5, 'R', 'M', 'S'};
+inline constexpr uint8_t kEnvelopeVersion = 1;
+std::vector<uint8_t> sealProtected(std::span<const uint8_t> key, std::string_view name,
+                                   std::span<const uint8_t> plain, std::span<const uint8_t> nonce);
+enum class EnvelopeKind { Legacy, Sealed, Broken };
+struct Opened {
+  EnvelopeKind kind = EnvelopeKind::Broken;
+  std::vector<uint8_t> plain;  // the legacy bytes themselves, or the opened ones
+};
+// Legacy: no envelope header (a plain value from an older client). Broken: a header whose
+// contents are truncated, of an unknown version, or fail authentication.
+Opened openProtected(std::span<const uint8_t> key, std::string_view name, std::span<const uint8_t> stored);
 }  // namespace rms_codec
 
 }  // namespace rs

@@ -50,6 +50,7 @@ inline constexpr int kBgLayers = 4;
 inline constexpr int kBgLayerW = 256;
 inline constexpr std::array<int, kBgLayers> kBgLayerH = {60, 80, 70, 48};
 inline constexpr int kSuns = 2;
+inline constexpr int kSunSize = 32;  // suns are square
 inline constexpr Picture kCayCot{"/bg/caycot.png", 24, 96};
 
 inline std::string bgLayer(int type, int layer) {
@@ -60,6 +61,8 @@ inline std::string sun(int n) { return "/bg/sun" + std::to_string(n) + ".png"; }
 // Icon sheets and single icons.
 inline constexpr int kBigSheets = 5;
 inline std::string bigSheet(int i) { return "/img/Big" + std::to_string(i) + ".png"; }
+// Built-in single icons are square.
+inline constexpr int kSmallIconSize = 16;
 inline std::string smallIcon(int id) { return "/smallimage/Small" + std::to_string(id) + ".png"; }
 
 // Engine font files, per zoom: "FontSys/x<zoom>/<name>.ttf".

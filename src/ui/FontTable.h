@@ -46,8 +46,8 @@ struct FamilyDef {
 
 inline constexpr std::array<FamilyDef, 4> kFamilies = {{
     {Family::Tahoma7b, "/myfont/tahoma_7b", kFaceSansBold, 9, false, 0},
-    {Family::Tahoma7, "/myfont/tahoma_7", kFaceSans, 9, false, 0},
-    {Family::Tahoma8b, "/myfont/tahoma_8b", kFaceSansBold, 10, false, -1},
+    {Family::Tahoma7, "/myfont/tahoma_7", kFaceSans, 10, false, 0},
+    {Family::Tahoma8b, "/myfont/tahoma_8b", kFaceSansBold, 11, false, -1},
     {Family::Number, "/myfont/number", kFaceSansBold, 9, true, 0},
 }};
 

@@ -47,8 +47,6 @@ class mGraphics {
   struct Statics {
     int zoomLevel = 1;
     int addYWhenOpenKeyBoard = 0;
-    // Mirrors the low-graphics setting; the host keeps it current.
-    bool lowGraphic = false;
     std::unordered_map<std::string, plat::TexturePtr> cachedTextures;
     // Rendered engine-text labels, two generations: a full current one becomes the old one.
     std::unordered_map<std::string, CachedLabel> labels, oldLabels;
@@ -109,6 +107,9 @@ class mGraphics {
   // Not supported; logs "not implemented".
   void drawRegion(Small* small, int x0, int y0, int w0, int h0, int transform, int x, int y,
                   int anchor);
+  // Source rectangle in device pixels (icon sheets), destination logical.
+  void drawRegionDevice(const ImagePtr& image, int sx, int sy, int sw, int sh, int transform, int x,
+                        int y, int anchor);
   void drawImageScale(const ImagePtr& image, int x, int y, int w, int h, int transform);
   void drawRegionSeamless(const ImagePtr& image, int x0, int y0, int w, int h, int x, int y);
   void drawImageSeamless(const ImagePtr& image, int x, int y);
@@ -141,9 +142,11 @@ class mGraphics {
   SDL_Rect deviceClip() const;
   void beginClip(SDL_Renderer* ren) const;
   void endClip(SDL_Renderer* ren) const;
-  void drawRegionF(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, float x,
-                   float y, int anchor);
-  void fillDevice(float x, float y, float w, float h);
+  void regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh, int transform, float dx,
+                  float dy, int anchor, bool integral);
+  void fillDevice(int x, int y, int w, int h);
+  // Cuts a device rectangle to the clip; false when nothing is left.
+  bool clipDevice(SDL_Rect& rc) const;
 
   plat::TexturePtr uncached_;  // a colour texture that did not fit the cache, kept for one draw
 };

@@ -1,6 +1,7 @@
 #include "ui/mResources.h"
 
 #include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
 
 namespace rs {
 
@@ -10,7 +11,7 @@ void mResources::loadLanguague(int8_t newLanguage) {
   Statics& s = S();
   s.language = newLanguage;
   T1::load();
-  s.isLoadRes = true;
+  GameCanvas::S().isLoadRes = true;
 }
 
 }  // namespace rs

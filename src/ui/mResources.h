@@ -6,6 +6,7 @@
 //   A  - a list of texts (menu rows, captions split into lines)
 //   AA - a list of lists (tab captions and hair-style names, each split into lines)
 //   B  - the selected language number
+// `register` and `friend` are C++ keywords; those two entries are `register_` and `friend_`.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +102,7 @@
   S(char_name) \
   S(login) \
   S(login2) \
-  S(register) \
+  S(register_) \
   S(WAIT) \
   S(PLEASEWAIT) \
   S(CONNECTING) \
@@ -194,7 +195,7 @@
   S(LEARN_SKILL) \
   S(rank) \
   S(active_point) \
-  S(friend) \
+  S(friend_) \
   S(enemy) \
   S(no_friend) \
   S(chat_world) \
@@ -487,18 +488,15 @@ class mResources {
 #undef RS_MRES_AA
 #undef RS_MRES_B
 
-    // Inputs of the two texts composed at load time. They stay here until their owners
-    // (server list, feature hub) exist in the tree; see T1::load.
-    std::string passwordContact = "Ban quản trị";  // whom to ask for a lost password
-    std::string linkweb;                            // the server list's web link
-    std::string strModFunc;                         // the feature hub's caption
-    int clientType = 0;                             // 7 selects the second set of race names
-    // Set after every (re)load so the canvas rebuilds what depends on texts.
-    bool isLoadRes = false;
+    // Inputs of goToWebForPassword: whom to ask for a lost password, and the server list's web
+    // link (kept here until the server list screen owns it).
+    std::string passwordContact = "Vui lòng liên hệ ban quản trị";
+    std::string linkweb;
   };
   static Statics& S();
 
-  // Select a language and load its texts (there is one language; every number loads it).
+  // Select a language and load its texts (there is one language; every number loads it), then
+  // tell the canvas to rebuild what depends on texts (GameCanvas::S().isLoadRes).
   static void loadLanguague(int8_t newLanguage);
 
   static constexpr int kFieldCount = 453;
@@ -507,6 +505,8 @@ class mResources {
 // Loader of the Vietnamese texts.
 class T1 {
  public:
+  // Texts that depend on others: MENUGENDER and hairStyleName on mSystem::S().clientType,
+  // quayso on ModFunc::GI().strModFunc, goToWebForPassword on the two settings above.
   static void load();
 };
 

@@ -1,7 +1,49 @@
-#include <filesystem>
+// realmside-assetgen --out DIR: draws every packaged picture and font file the client loads.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "assetgen/Glyphs.h"
+#include "assetgen/Output.h"
+#include "assetgen/Pictures.h"
+#include "assetgen/Scenery.h"
+
+namespace {
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "realmside-assetgen: %s\n", what.c_str());
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--out") == 0) std::filesystem::create_directories(argv[i + 1]);
+  std::string outDir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+      outDir = argv[++i];
+    } else {
+      return fail(std::string("unknown argument ") + argv[i] + "\nusage: realmside-assetgen --out DIR");
+    }
+  }
+  if (outDir.empty()) return fail("usage: realmside-assetgen --out DIR");
+
+  auto start = std::chrono::steady_clock::now();
+  if (TTF_Init() != 0) return fail(std::string("TTF_Init: ") + TTF_GetError());
+  rs::assetgen::Output out(outDir);
+  std::string error;
+  bool ok = rs::assetgen::writeBitmapFonts(out, error) && rs::assetgen::writeEngineFonts(out, error) &&
+            rs::assetgen::writePictures(out, error) && rs::assetgen::writeScenery(out, error);
+  if (ok && !out.writeManifest()) ok = false, error = out.error();
+  TTF_Quit();
+  if (!ok) return fail(error);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::printf("realmside-assetgen: %zu files in %s (%lld ms)\n", out.count(), outDir.c_str(),
+              static_cast<long long>(ms.count()));
   return 0;
 }

@@ -1,0 +1,489 @@
+#include "host/Rms.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "platform/AtomicFile.h"
+#include "platform/Crypto.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+
+namespace rs {
+
+namespace fs = std::filesystem;
+
+struct Rms::Request {
+  bool isSave = false;
+  Bytes data;                   // bytes to save
+  std::optional<Bytes> result;  // bytes loaded
+  bool done = false;
+};
+
+namespace {
+
+constexpr size_t kMaxUtfBytes = 32767;
+constexpr size_t kEnvelopeHeader = sizeof(rms_codec::kEnvelopeMagic) + 1;
+
+// Record names may come from server text; show them in logs without control bytes.
+std::string printable(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::span<const uint8_t> asUnsigned(const Rms::Bytes& b) {
+  return {reinterpret_cast<const uint8_t*>(b.data()), b.size()};
+}
+Rms::Bytes asSigned(const std::vector<uint8_t>& b) { return Rms::Bytes(b.begin(), b.end()); }
+
+std::vector<uint8_t> envelopeAad(std::string_view name) {
+  std::vector<uint8_t> aad(std::begin(rms_codec::kEnvelopeMagic), std::end(rms_codec::kEnvelopeMagic));
+  aad.push_back(rms_codec::kEnvelopeVersion);
+  aad.insert(aad.end(), name.begin(), name.end());
+  return aad;
+}
+
+// The key for protected records; created (0600 from the start) when `create` is set.
+std::optional<std::vector<uint8_t>> recordKey(bool create) {
+  const fs::path file = Rms::keyFile();
+  auto key = plat::readFile(file);
+  if (key && key->size() == plat::kAes256KeySize) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(file.c_str(), 0600);
+    return key;
+  }
+  if (!create) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  ::chmod(file.parent_path().c_str(), 0700);
+  std::vector<uint8_t> fresh = plat::randomBytes(plat::kAes256KeySize);
+  if (key) {
+    // A damaged key protects nothing any more; records sealed with it read as missing.
+    plat::logError("record key file is damaged; making a new one");
+    const auto written = plat::writeFileAtomic(file, fresh, 0600);
+    if (!written) {
+      plat::logError("cannot write record key file: ", written.error);
+      return std::nullopt;
+    }
+    return fresh;
+  }
+  const auto created = plat::createFileAtomic(file, fresh, 0600);
+  if (created) return fresh;
+  if (created.existed) {  // another process made it first: use theirs
+    key = plat::readFile(file);
+    if (key && key->size() == plat::kAes256KeySize) return key;
+  }
+  plat::logError("cannot create record key file: ", created.error);
+  return std::nullopt;
+}
+
+void writeRecordFile(const std::string& name, std::span<const uint8_t> bytes) {
+  const fs::path dir = plat::dataDir();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const auto result = plat::writeFileAtomic(dir / name, bytes, 0600);
+  if (!result) throw std::runtime_error("cannot write record " + printable(name) + ": " + result.error);
+}
+
+void writeProtected(const std::string& name, std::span<const uint8_t> plain) {
+  const auto key = recordKey(true);
+  if (!key) throw std::runtime_error("cannot write record " + name + ": no record key");
+  const auto nonce = plat::randomBytes(plat::kGcmNonceSize);
+  const auto sealed = rms_codec::sealProtected(*key, name, plain, nonce);
+  if (sealed.empty()) throw std::runtime_error("cannot write record " + name + ": encryption failed");
+  writeRecordFile(name, sealed);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names and threads
+
+bool Rms::isSafeRecordName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool Rms::isProtectedRecord(std::string_view name) {
+  if (name == "pass" || name == "pass2") return true;
+  constexpr std::string_view kQuick = "passAo";
+  if (name.size() <= kQuick.size() || name.substr(0, kQuick.size()) != kQuick) return false;
+  for (char c : name.substr(kQuick.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool Rms::onMainThread() { return plat::currentThreadName() == plat::kMainThreadName; }
+
+fs::path Rms::keyFile() { return plat::dataDir() / "keys" / "rms.key"; }
+
+std::string Rms::GetiPhoneDocumentsPath() { return plat::dataDir().string(); }
+
+// ---------------------------------------------------------------- direct access
+
+void Rms::__saveRMS(const std::string& name, const Bytes& data) {
+  if (!isSafeRecordName(name)) {
+    plat::logError("Refused record name \"", printable(name), "\"");
+    throw std::runtime_error("refused record name");
+  }
+  if (isProtectedRecord(name)) {
+    writeProtected(name, asUnsigned(data));
+  } else {
+    writeRecordFile(name, asUnsigned(data));
+  }
+  // Excluding the file from cloud backup is a no-op on this platform.
+}
+
+std::optional<Rms::Bytes> Rms::__loadRMS(const std::string& name) {
+  if (!isSafeRecordName(name)) {
+    plat::logError("Refused record name \"", printable(name), "\"");
+    return std::nullopt;
+  }
+  auto bytes = plat::readFile(plat::dataDir() / name);
+  if (!bytes) return std::nullopt;
+  if (!isProtectedRecord(name)) return asSigned(*bytes);
+
+  const bool sealed = bytes->size() >= sizeof(rms_codec::kEnvelopeMagic) &&
+                      std::equal(std::begin(rms_codec::kEnvelopeMagic), std::end(rms_codec::kEnvelopeMagic),
+                                 bytes->begin());
+  const auto key = recordKey(!sealed);
+  if (!key) {
+    plat::logError("Protected record ", name, " cannot be read: no record key");
+    return std::nullopt;
+  }
+  auto opened = rms_codec::openProtected(*key, name, *bytes);
+  switch (opened.kind) {
+    case rms_codec::EnvelopeKind::Sealed:
+      return asSigned(opened.plain);
+    case rms_codec::EnvelopeKind::Broken:
+      plat::logError("Protected record ", name, " failed authentication; treated as missing");
+      return std::nullopt;
+    case rms_codec::EnvelopeKind::Legacy:
+      break;
+  }
+  // A plain value left by an older client: protect it now, hand it out this once.
+  try {
+    writeProtected(name, opened.plain);
+    plat::logInfo("Record ", name, " is now stored protected");
+  } catch (const std::exception& e) {
+    plat::logError("Cannot protect record ", name, ": ", e.what());
+  }
+  return asSigned(opened.plain);
+}
+
+// ---------------------------------------------------------------- thread split
+
+void Rms::save(const std::string& name, const Bytes& data) {
+  if (onMainThread()) {
+    __saveRMS(name, data);
+  } else {
+    _saveRMS(name, data);
+  }
+}
+
+std::optional<Rms::Bytes> Rms::load(const std::string& name) {
+  return onMainThread() ? __loadRMS(name) : _loadRMS(name);
+}
+
+void Rms::saveChecked(const std::string& name, const Bytes& data) {
+  if (!onMainThread()) throw std::logic_error("Resource save requires the main thread");
+  __saveRMS(name, data);
+}
+
+int Rms::status() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return status_;
+}
+
+void Rms::_saveRMS(const std::string& name, const Bytes& data) {
+  auto request = std::make_shared<Request>();
+  request->isSave = true;
+  request->data = data;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (status_ != kIdle) {
+      plat::logError("Cannot save RMS ", printable(name), " because current is saving ", printable(filename_));
+      return;
+    }
+    filename_ = name;
+    pending_ = request;
+    status_ = kSaveRequested;
+  }
+  for (int i = 0; i < kWaitPolls; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (request->done) return;
+  }
+  plat::logError("TOO LONG TO SAVE RMS ", printable(name));
+}
+
+std::optional<Rms::Bytes> Rms::_loadRMS(const std::string& name) {
+  auto request = std::make_shared<Request>();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (status_ != kIdle) {
+      plat::logError("Cannot load RMS ", printable(name), " because current is loading ", printable(filename_));
+      return std::nullopt;
+    }
+    filename_ = name;
+    pending_ = request;
+    status_ = kLoadRequested;
+  }
+  for (int i = 0; i < kWaitPolls; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Each request carries its own result, so a later request cannot hand us its bytes.
+    if (request->done) return std::move(request->result);
+  }
+  plat::logError("TOO LONG TO LOAD RMS ", printable(name));
+  return std::nullopt;
+}
+
+void Rms::serve() {
+  std::shared_ptr<Request> request;
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if ((status_ != kSaveRequested && status_ != kLoadRequested) || !pending_) return;
+    request = pending_;
+    name = filename_;
+    status_ = kWorking;
+  }
+  std::optional<Bytes> result;
+  if (request->isSave) {
+    try {
+      __saveRMS(name, request->data);
+    } catch (const std::exception& e) {
+      plat::logError("Cannot save RMS ", printable(name), ": ", e.what());
+    }
+  } else {
+    result = __loadRMS(name);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  request->result = std::move(result);
+  request->done = true;
+  pending_.reset();
+  filename_.clear();
+  status_ = kIdle;
+}
+
+// ---------------------------------------------------------------- typed records
+
+void Rms::saveString(const std::string& name, const std::string& text) {
+  const auto encoded = rms_codec::encodeString(text);
+  if (!encoded) {
+    plat::logError("Cannot save RMS string ", printable(name), ": text longer than ", kMaxUtfBytes, " bytes");
+    return;
+  }
+  try {
+    save(name, *encoded);
+  } catch (const std::exception& e) {
+    plat::logError("Cannot save RMS string ", printable(name), ": ", e.what());
+  }
+}
+
+std::optional<std::string> Rms::loadString(const std::string& name) {
+  const auto bytes = load(name);
+  if (!bytes) return std::nullopt;
+  auto text = rms_codec::decodeString(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  if (!text) plat::logError("RMS string ", printable(name), " is malformed");
+  return text;
+}
+
+void Rms::saveInt(const std::string& name, int x) {
+  try {
+    save(name, Bytes{static_cast<int8_t>(static_cast<uint8_t>(x & 0xFF))});
+  } catch (const std::exception& e) {
+    plat::logError("Cannot save RMS int ", printable(name), ": ", e.what());
+  }
+}
+
+int Rms::loadInt(const std::string& name) {
+  const auto bytes = load(name);
+  if (!bytes || bytes->empty()) return -1;
+  return (*bytes)[0];
+}
+
+// ---------------------------------------------------------------- deletion
+
+void Rms::clearDirectory(const fs::path& dir, const std::function<bool(const fs::path&)>& remove) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    const auto type = it->symlink_status(typeEc).type();
+    if (typeEc || type == fs::file_type::directory) continue;
+    files.push_back(it->path());
+  }
+  if (ec) plat::logError("clean rms: cannot list ", dir.string(), ": ", ec.message());
+  for (const auto& file : files) {
+    if (!remove(file)) plat::logError("clean rms: cannot delete ", printable(file.filename().string()));
+  }
+}
+
+void Rms::clearAll() {
+  plat::logInfo("clean rms");
+  clearDirectory(plat::dataDir(), [](const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    return !ec;
+  });
+}
+
+void Rms::DeleteStorage(const std::string& name) {
+  if (!isSafeRecordName(name)) {
+    plat::logError("Refused record name \"", printable(name), "\"");
+    return;
+  }
+  std::error_code ec;
+  fs::remove(plat::dataDir() / name, ec);
+}
+
+// ---------------------------------------------------------------- codecs
+
+namespace rms_codec {
+
+std::optional<std::vector<int8_t>> encodeString(std::string_view utf8) {
+  if (utf8.size() > kMaxUtfBytes) return std::nullopt;
+  std::vector<int8_t> out;
+  out.reserve(utf8.size() + 2);
+  out.push_back(static_cast<int8_t>(utf8.size() >> 8));
+  out.push_back(static_cast<int8_t>(utf8.size() & 0xFF));
+  for (char c : utf8) out.push_back(static_cast<int8_t>(c));
+  return out;
+}
+
+namespace {
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool cont(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the sequence at s[i] (n bytes left); returns its length, or 0 when malformed.
+size_t decodeOne(const uint8_t* s, size_t n, char32_t& cp) {
+  const uint8_t b0 = s[0];
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  if (b0 == 0xC0 && n >= 2 && s[1] == 0x80) {  // modified form of NUL
+    cp = 0;
+    return 2;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF && n >= 2 && cont(s[1])) {
+    cp = (char32_t(b0 & 0x1F) << 6) | (s[1] & 0x3F);
+    return 2;
+  }
+  if ((b0 & 0xF0) == 0xE0 && n >= 3 && cont(s[1]) && cont(s[2])) {
+    cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+    if (cp < 0x800) return 0;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {  // modified form of a supplementary character
+      if (n >= 6 && s[3] == 0xED && (s[4] & 0xF0) == 0xB0 && cont(s[5])) {
+        const char32_t low = 0xD000 | (char32_t(s[4] & 0x3F) << 6) | (s[5] & 0x3F);
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        return 6;
+      }
+      return 0;
+    }
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return 0;
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4 && n >= 4 && cont(s[1]) && cont(s[2]) && cont(s[3])) {
+    cp = (char32_t(b0 & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) | (char32_t(s[2] & 0x3F) << 6) |
+         (s[3] & 0x3F);
+    if (cp < 0x10000 || cp > 0x10FFFF) return 0;
+    return 4;
+  }
+  return 0;
+}
+}  // namespace
+
+std::optional<std::string> decodeString(const uint8_t* data, size_t size) {
+  if (data == nullptr || size < 2) return std::nullopt;
+  const auto count = static_cast<int16_t>(static_cast<uint16_t>((data[0] << 8) | data[1]));
+  if (count < 0 || static_cast<size_t>(count) > size - 2) return std::nullopt;
+  const uint8_t* s = data + 2;
+  const size_t n = static_cast<size_t>(count);
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n;) {
+    char32_t cp = 0;
+    const size_t len = decodeOne(s + i, n - i, cp);
+    if (len == 0) {
+      appendUtf8(out, U'\uFFFD');
+      ++i;
+    } else {
+      appendUtf8(out, cp);
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> sealProtected(std::span<const uint8_t> key, std::string_view name,
+                                   std::span<const uint8_t> plain, std::span<const uint8_t> nonce) {
+  const auto aad = envelopeAad(name);
+  const auto sealed = plat::aes256GcmSeal(key, nonce, aad, plain);
+  if (!sealed) return {};
+  std::vector<uint8_t> out(aad.begin(), aad.begin() + kEnvelopeHeader);
+  out.insert(out.end(), nonce.begin(), nonce.end());
+  out.insert(out.end(), sealed->begin(), sealed->end());
+  return out;
+}
+
+Opened openProtected(std::span<const uint8_t> key, std::string_view name, std::span<const uint8_t> stored) {
+  Opened result;
+  const bool hasMagic = stored.size() >= sizeof(kEnvelopeMagic) &&
+                        std::equal(std::begin(kEnvelopeMagic), std::end(kEnvelopeMagic), stored.begin());
+  if (!hasMagic) {
+    result.kind = EnvelopeKind::Legacy;
+    result.plain.assign(stored.begin(), stored.end());
+    return result;
+  }
+  result.kind = EnvelopeKind::Broken;
+  if (stored.size() < kEnvelopeHeader + plat::kGcmNonceSize + plat::kGcmTagSize ||
+      stored[sizeof(kEnvelopeMagic)] != kEnvelopeVersion) {
+    return result;
+  }
+  const auto nonce = stored.subspan(kEnvelopeHeader, plat::kGcmNonceSize);
+  const auto sealed = stored.subspan(kEnvelopeHeader + plat::kGcmNonceSize);
+  auto plain = plat::aes256GcmOpen(key, nonce, envelopeAad(name), sealed);
+  if (!plain) return result;
+  result.kind = EnvelopeKind::Sealed;
+  result.plain = std::move(*plain);
+  return result;
+}
+
+}  // namespace rms_codec
+
+}  // namespace rs

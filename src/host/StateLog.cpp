@@ -1,0 +1,231 @@
+#include "host/StateLog.h"
+
+#include <cxxabi.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+
+#include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
+#include "host/Main.h"
+#include "host/mScreen.h"
+#include "platform/Log.h"
+#include "ui/MsgDlg.h"
+
+namespace rs {
+
+namespace {
+
+constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
+                                        "zone", "x",        "y",      "hp",     "mp",        "chars",
+                                        "mobs", "npcs",     "items",  "info"};
+
+// Length of the well-formed UTF-8 sequence at s[i] (no overlongs, no surrogates, at most
+// U+10FFFF), or 0 when it is malformed.
+size_t utf8SequenceLength(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  if (b1 < lo || b1 > hi) return 0;
+  for (size_t k = 2; k < len; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+std::string screenName(const mScreen& screen) {
+  if (const char* name = screen.className()) return name;
+  // Unnamed screens still show up by their type: "rs::LoginScr" -> "LoginScr".
+  const char* mangled = typeid(screen).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  const size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+}  // namespace
+
+StateSnapshot snapshotOf(ClientInstance& instance) {
+  StateSnapshot s;
+  s.instance = instance.index() + 1;
+  // Only read what exists: the log must not create client state before the client does.
+  if (instance.has<Main::Statics>()) {
+    if (const Main* host = instance.state<Main::Statics>().main) s.updates = host->updateCount;
+  }
+  if (instance.has<GameCanvas::Statics>()) {
+    const GameCanvas::Statics& c = instance.state<GameCanvas::Statics>();
+    if (c.currentScreen) s.screen = screenName(*c.currentScreen);
+    if (const auto* msg = dynamic_cast<const MsgDlg*>(c.currentDialog)) s.dialog = msg->text;
+  }
+  // The world fields (connected, map, zone, x, y, hp, mp, list sizes, info) come from the
+  // main session and the play screen; they stay at their defaults until those exist.
+  return s;
+}
+
+bool isStateField(std::string_view field) {
+  for (std::string_view f : kFields) {
+    if (f == field) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_view f) {
+  auto num = [](auto v) { return std::to_string(v); };
+  if (f == "step") return num(s.step);
+  if (f == "instance") return num(s.instance);
+  if (f == "updates") return num(s.updates);
+  if (f == "screen") return s.screen;
+  if (f == "dialog") return s.dialog;
+  if (f == "connected") return std::string(s.connected ? "true" : "false");
+  if (f == "map") return num(s.map);
+  if (f == "zone") return num(s.zone);
+  if (f == "x") return num(s.x);
+  if (f == "y") return num(s.y);
+  if (f == "hp") return num(s.hp);
+  if (f == "mp") return num(s.mp);
+  if (f == "chars") return num(s.chars);
+  if (f == "mobs") return num(s.mobs);
+  if (f == "npcs") return num(s.npcs);
+  if (f == "items") return num(s.items);
+  if (f == "info") return s.info;
+  return std::nullopt;
+}
+
+bool stateFieldEquals(const StateSnapshot& s, std::string_view field, std::string_view value) {
+  if (field == "connected") {
+    if (value == "1") value = "true";
+    if (value == "0") value = "false";
+  }
+  const std::optional<std::string> text = stateFieldText(s, field);
+  return text && *text == value;
+}
+
+void appendJsonEscaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const size_t len = utf8SequenceLength(text, i);
+      if (len == 0) {
+        out += "\xEF\xBF\xBD";  // U+FFFD for the one bad byte
+        ++i;
+      } else {
+        out.append(text.substr(i, len));
+        i += len;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+    ++i;
+  }
+}
+
+std::string toJsonLine(const StateSnapshot& s) {
+  std::string out;
+  out.reserve(256);
+  auto str = [&out](const char* name, const std::string& v) {
+    out += '"';
+    out += name;
+    out += "\":\"";
+    appendJsonEscaped(out, v);
+    out += "\",";
+  };
+  auto num = [&out](const char* name, int64_t v) {
+    out += '"';
+    out += name;
+    out += "\":";
+    out += std::to_string(v);
+    out += ',';
+  };
+  out += '{';
+  num("step", s.step);
+  num("instance", s.instance);
+  num("updates", s.updates);
+  str("screen", s.screen);
+  str("dialog", s.dialog);
+  out += "\"connected\":";
+  out += s.connected ? "true," : "false,";
+  num("map", s.map);
+  num("zone", s.zone);
+  num("x", s.x);
+  num("y", s.y);
+  num("hp", s.hp);
+  num("mp", s.mp);
+  num("chars", s.chars);
+  num("mobs", s.mobs);
+  num("npcs", s.npcs);
+  num("items", s.items);
+  out += "\"info\":\"";
+  appendJsonEscaped(out, s.info);
+  out += "\"}\n";
+  return out;
+}
+
+StateLog::~StateLog() { close(); }
+
+bool StateLog::open(const std::filesystem::path& file) {
+  close();
+  path_ = file;
+  failed_ = false;
+  file_ = std::fopen(file.string().c_str(), "wb");
+  if (!file_) {
+    plat::logError("state log ", file.string(), ": ", std::strerror(errno));
+    return false;
+  }
+  // A large buffer: one line per step must not mean one write per step.
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  return true;
+}
+
+void StateLog::write(const StateSnapshot& s) {
+  if (!file_) return;
+  const std::string line = toJsonLine(s);
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) failed_ = true;
+}
+
+bool StateLog::close() {
+  if (!file_) return !failed_;
+  if (std::fflush(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  if (failed_) plat::logError("state log ", path_.string(), ": write failed");
+  return !failed_;
+}
+
+}  // namespace rs

@@ -1,0 +1,64 @@
+#include "screens/SplashScr.h"
+
+#include <exception>
+
+#include "host/GameCanvas.h"
+#include "host/GameMidlet.h"
+#include "host/Rms.h"
+#include "net/ISession.h"
+#include "platform/Log.h"
+#include "protocol/Controller.h"
+#include "ui/AssetNames.h"
+#include "ui/mFont.h"
+#include "ui/mGraphics.h"
+#include "world/GameScr.h"
+
+namespace rs {
+
+void SplashScr::LoadImg() {
+  try {
+    S().imgSplash = Image::createImage(std::string(assets::kSplash.name));
+  } catch (const std::exception& e) {
+    plat::logWarn("splash art missing: ", e.what());
+    S().imgSplash = nullptr;
+  }
+}
+
+void SplashScr::loadSplashScr() {
+  S().splashScrStat = 0;
+  if (auto* canvas = GameMidlet::S().gameCanvas) canvas->loadBG(0);
+}
+
+const char* SplashScr::statusText() {
+  return S().splashScrStat < kReadSettingsStep ? "Đang khởi động..." : "Đang kết nối máy chủ...";
+}
+
+void SplashScr::update() {
+  auto& s = S();
+  // The front screen's pending data wipe is served here once the server list exists.
+  if (s.splashScrStat == kReadSettingsStep && !s.settingsRead) {
+    s.settingsRead = true;
+    const int chat = Rms::loadRMSInt("serverchat");
+    if (chat != -1) GameScr::S().isPaintChatVip = chat == 0;
+    const int sound = Rms::loadRMSInt("isPlaySound");
+    if (sound != -1) GameCanvas::S().isPlaySound = sound == 1;
+    // Map music and sound options load here once sound exists; then the stored server is
+    // connected, or the server chooser opens on a first start (server list).
+  }
+  ++s.splashScrStat;
+  if (s.splashScrStat >= kHandOverStep) {
+    // Connected: the front screen takes over here (server list).
+    if (!GameMidlet::session().isConnected()) Controller::gI().isDisconnected.store(true);
+  }
+}
+
+void SplashScr::paint(mGraphics& g) {
+  auto& c = GameCanvas::S();
+  if (auto* canvas = GameMidlet::S().gameCanvas) canvas->paintBGGameScr(g);
+  if (S().imgSplash) g.drawImage(S().imgSplash, c.hw, c.hh, mGraphics::HCENTER | mGraphics::VCENTER);
+  const int artH = S().imgSplash ? S().imgSplash->getHeight() : 0;
+  if (const mFont* font = mFont::S().tahoma_7b_white)
+    font->drawString(g, statusText(), c.hw, c.hh + artH / 2 + 6, mFont::CENTER);
+}
+
+}  // namespace rs

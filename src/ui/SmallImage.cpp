@@ -1,0 +1,194 @@
+#include "ui/SmallImage.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
+#include "host/Rms.h"
+#include "platform/Log.h"
+#include "ui/AssetNames.h"
+#include "world/GameScr.h"
+
+namespace rs {
+
+namespace {
+
+int16_t be16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
+
+ImagePtr placeholder() {
+  auto& s = SmallImage::S();
+  // Transparent: an icon that is not there yet shows nothing.
+  if (!s.imgEmpty) s.imgEmpty = Image::createImage(1, 1);
+  return s.imgEmpty;
+}
+
+void request(int id) {
+  auto& s = SmallImage::S();
+  ++s.requests;
+  if (s.requestIcon) s.requestIcon(id);
+}
+
+}  // namespace
+
+SmallImage::Statics& SmallImage::S() { return per<SmallImage::Statics>(); }
+
+void Small::paint(mGraphics& g, int transform, int x, int y, int anchor) {
+  if (!img) return;
+  g.drawRegion(img, 0, 0, img->getWidth(), img->getHeight(), transform, x, y, anchor);
+}
+
+SmallImage::IconTable SmallImage::decodeIconTable(std::span<const uint8_t> bytes) {
+  IconTable out;
+  if (bytes.size() < 2) {
+    out.error = "table too short";
+    return out;
+  }
+  const int n = be16(bytes.data());
+  if (n < 0) {
+    out.error = "negative count " + std::to_string(n);
+    return out;
+  }
+  constexpr size_t kRecord = 9;
+  out.records.reserve(std::min<size_t>(static_cast<size_t>(n), (bytes.size() - 2) / kRecord));
+  for (int i = 0; i < n; ++i) {
+    const size_t at = 2 + static_cast<size_t>(i) * kRecord;
+    if (at + kRecord > bytes.size()) {
+      out.error = "table ends early";
+      return out;
+    }
+    const uint8_t* p = bytes.data() + at;
+    out.records.push_back(IconRecord{p[0], be16(p + 1), be16(p + 3), be16(p + 5), be16(p + 7)});
+  }
+  return out;
+}
+
+void SmallImage::init() {
+  auto& s = S();
+  auto data = Rms::loadRMS("TV_image");
+  if (!data) return;  // no table: icons come one by one
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data->data()), data->size());
+  IconTable table = decodeIconTable(bytes);
+  if (!table.error.empty())
+    plat::logError("Loi readImage: ", table.error, "i= ", table.records.size());
+  s.smallImg = std::move(table.records);
+}
+
+void SmallImage::loadBigRMS() {
+  auto& s = S();
+  if (s.imgbig) return;
+  std::array<ImagePtr, 5> sheets;
+  bool any = false;
+  for (int i = 0; i < assets::kBigSheets && i < 5; ++i) {
+    try {
+      sheets[static_cast<size_t>(i)] = Image::createImage(assets::bigSheet(i));
+      any = any || sheets[static_cast<size_t>(i)] != nullptr;
+    } catch (const std::exception& e) {
+      plat::logWarn(e.what());
+    }
+  }
+  // With no sheet at all, stay unloaded so a later call tries again.
+  if (any) s.imgbig = std::move(sheets);
+}
+
+void SmallImage::loadBigImage() {
+  placeholder();
+  loadBigRMS();
+}
+
+void SmallImage::clearBig() {
+  auto& s = S();
+  s.imgbig.reset();
+  s.imageRaw.clear();
+}
+
+void SmallImage::drawSmallImage(mGraphics& g, int id, int x, int y, int transform, int anchor) {
+  if (id < 0) return;
+  auto& s = S();
+  if (!s.imgNew || s.imgNew->size() < static_cast<size_t>(id) + 1) createImage(id);
+  if (s.smallImg && s.imgbig && static_cast<size_t>(id) < s.smallImg->size()) {
+    const IconRecord& rec = (*s.smallImg)[static_cast<size_t>(id)];
+    const bool inRange = rec[0] >= 0 && rec[0] < 5 &&
+                         std::all_of(rec.begin() + 1, rec.end(), [](int v) { return v >= 0 && v <= 255; });
+    if (inRange) {
+      const ImagePtr& sheet = (*s.imgbig)[static_cast<size_t>(rec[0])];
+      if (sheet) {
+        g.drawRegionDevice(sheet, rec[1], rec[2], rec[3], rec[4], transform, x, y, anchor);
+        return;
+      }
+    }
+  }
+  if (!s.smallImg && GameScr::isCurrent()) return;
+  Small* small = static_cast<size_t>(id) < s.imgNew->size() ? (*s.imgNew)[static_cast<size_t>(id)].get() : nullptr;
+  if (!small) {
+    createImage(id);
+    return;
+  }
+  small->paint(g, transform, x, y, anchor);
+  if (GameCanvas::S().gameTick % 1000 == 0) {
+    ++small->timePaint;
+    ++small->timeUpdate;
+  }
+}
+
+void SmallImage::createImage(int id) {
+  if (id < 0) return;
+  auto& s = S();
+  if (!s.imgNew) s.imgNew.emplace();
+  if (s.imgNew->size() < static_cast<size_t>(id) + 1) s.imgNew->resize(static_cast<size_t>(id) + 1);
+  auto& slot = (*s.imgNew)[static_cast<size_t>(id)];
+  try {
+    slot = std::make_unique<Small>(Image::createImage(assets::smallIcon(id)), id);
+    return;
+  } catch (const std::exception&) {
+    // not built in
+  }
+  if (mGraphics::S().zoomLevel >= 2) {
+    if (auto it = s.imageRaw.find(id); it != s.imageRaw.end() && it->second) {
+      slot = std::make_unique<Small>(it->second, id);
+      return;
+    }
+  }
+  slot = std::make_unique<Small>(placeholder(), id);
+  request(id);
+}
+
+void SmallImage::update() {
+  auto& s = S();
+  if (GameCanvas::S().gameTick % 1000 != 0) return;
+  s.smallCount = 0;
+  if (!s.imgNew) return;
+  for (const auto& small : *s.imgNew)
+    if (small) ++s.smallCount;
+  if (s.smallCount >= 201 && GameCanvas::S().lowGraphic) {
+    s.imgNew.emplace();
+    s.imgNew->resize(static_cast<size_t>(std::max<int>(0, s.maxSmall)));
+  }
+}
+
+void SmallImage::onIconVersions(const std::vector<int8_t>& versions) {
+  auto& s = S();
+  const size_t n = std::min<size_t>(versions.size(), 32767);
+  s.newSmallVersion.assign(versions.begin(), versions.begin() + static_cast<std::ptrdiff_t>(n));
+  s.maxSmall = static_cast<int16_t>(n);
+  s.imgNew.emplace();
+  s.imgNew->resize(n);
+}
+
+void SmallImage::onIconPicture(int id, std::span<const uint8_t> pictureBytes) {
+  if (id < 0) return;
+  ImagePtr img = Image::createImage(pictureBytes);
+  if (!img) return;
+  auto& s = S();
+  if (!s.imgNew) s.imgNew.emplace();
+  if (s.imgNew->size() < static_cast<size_t>(id) + 1) s.imgNew->resize(static_cast<size_t>(id) + 1);
+  auto& slot = (*s.imgNew)[static_cast<size_t>(id)];
+  // Without a stored entry the picture would be lost and asked for again.
+  if (slot)
+    slot->img = img;
+  else
+    slot = std::make_unique<Small>(img, id);
+  if (mGraphics::S().zoomLevel >= 2) s.imageRaw[id] = img;
+}
+
+}  // namespace rs

@@ -1,0 +1,589 @@
+#include "ui/mGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "automation/ModFunc.h"
+#include "host/ClientInstance.h"
+#include "platform/Log.h"
+#include "world/GameScr.h"
+
+namespace rs {
+
+namespace {
+
+uint8_t toByte(float f) {
+  const int v = static_cast<int>(f * 256.f);
+  return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+int logicalScreenW() {
+  plat::Display* d = plat::display();
+  return d ? mGraphics::logicalSize(d->width(), mGraphics::S().zoomLevel) : 0;
+}
+int logicalScreenH() {
+  plat::Display* d = plat::display();
+  return d ? mGraphics::logicalSize(d->height(), mGraphics::S().zoomLevel) : 0;
+}
+
+}  // namespace
+
+mGraphics::Statics& mGraphics::S() { return per<mGraphics::Statics>(); }
+
+int mGraphics::chooseZoom(int deviceW, int deviceH, bool desktop) {
+  const long long product = static_cast<long long>(deviceW) * deviceH;
+  if (desktop) return product > 479999 ? 2 : 1;
+  if (product >= 2073600) return 4;
+  if (product >= 691200) return 3;
+  if (product >= 153601) return 2;
+  return 1;
+}
+
+SDL_Renderer* mGraphics::renderer() const {
+  plat::Display* d = plat::display();
+  return d ? d->renderer() : nullptr;
+}
+
+// ---- translation and clip ----
+
+void mGraphics::translate(int tx, int ty) {
+  const int z = S().zoomLevel;
+  translateX += tx * z;
+  translateY += ty * z;
+  isTranslate = translateX != 0 || translateY != 0;
+}
+
+int mGraphics::getTranslateX() const { return translateX / S().zoomLevel; }
+int mGraphics::getTranslateY() const { return translateY / S().zoomLevel + S().addYWhenOpenKeyBoard; }
+
+void mGraphics::setClip(int x, int y, int w, int h) {
+  const int z = S().zoomLevel;
+  clipX = x * z;
+  clipY = y * z;
+  clipW = w * z;
+  clipH = h * z;
+  clipTX = translateX;
+  clipTY = translateY;
+  isClip = true;
+}
+
+void mGraphics::reset() {
+  isClip = false;
+  isTranslate = false;
+  translateX = 0;
+  translateY = 0;
+}
+
+int mGraphics::getClipX() const { return GameScr::S().cmx; }
+int mGraphics::getClipY() const { return GameScr::S().cmy; }
+int mGraphics::getClipWidth() const { return GameScr::S().gW; }
+int mGraphics::getClipHeight() const { return GameScr::S().gH; }
+
+SDL_Rect mGraphics::deviceClip() const {
+  SDL_Rect rc{clipX, clipY, clipW, clipH};
+  if (isTranslate) {
+    rc.x += clipTX;
+    rc.y += clipTY;
+  }
+  return rc;
+}
+
+void mGraphics::beginClip(SDL_Renderer* ren) const {
+  const SDL_Rect rc = deviceClip();
+  SDL_RenderSetClipRect(ren, &rc);
+}
+
+void mGraphics::endClip(SDL_Renderer* ren) const { SDL_RenderSetClipRect(ren, nullptr); }
+
+// ---- colour ----
+
+void mGraphics::setColor(int rgb) { setColor(rgb, 1.f); }
+
+void mGraphics::setColor(int rgb, float alpha) {
+  r = static_cast<float>((rgb >> 16) & 0xFF) / 256.f;
+  g = static_cast<float>((rgb >> 8) & 0xFF) / 256.f;
+  b = static_cast<float>(rgb & 0xFF) / 256.f;
+  a = alpha;
+}
+
+void mGraphics::setColor(const Color& color) {
+  r = color.r;
+  g = color.g;
+  b = color.b;
+}
+
+Color mGraphics::setColorObj(int rgb) {
+  return Color{static_cast<float>((rgb >> 16) & 0xFF) / 256.f, static_cast<float>((rgb >> 8) & 0xFF) / 256.f,
+               static_cast<float>(rgb & 0xFF) / 256.f, 1.f};
+}
+
+int mGraphics::getIntByColor(const Color& c) {
+  const int rr = static_cast<int>(c.r * 255.f) & 0xFF;
+  const int gg = static_cast<int>(c.g * 255.f) & 0xFF;
+  const int bb = static_cast<int>(c.b * 255.f) & 0xFF;
+  return (rr << 16) | (gg << 8) | bb;
+}
+
+bool mGraphics::isNotTranColor(const Color& c) {
+  const float zero = c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a;
+  const Color& t = transParentColor;
+  const float dr = c.r - t.r, dg = c.g - t.g, db = c.b - t.b, da = c.a - t.a;
+  const float white = dr * dr + dg * dg + db * db + da * da;
+  return !(zero < 1e-10f || white < 1e-10f);
+}
+
+// ---- colour textures ----
+
+void mGraphics::cache(const std::string& key, plat::TexturePtr texture) {
+  auto& cached = S().cachedTextures;
+  if (cached.size() > kMaxCachedTextures) cached.clear();
+  if (!texture) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture.get(), nullptr, nullptr, &tw, &th);
+  if (static_cast<long long>(tw) * th < static_cast<long long>(logicalScreenW()) * logicalScreenH())
+    cached[key] = std::move(texture);
+}
+
+SDL_Texture* mGraphics::colorTexture(bool lineTexture) {
+  char key[96];
+  if (lineTexture)
+    std::snprintf(key, sizeof key, "dl%f%f%f", r, g, b);
+  else
+    std::snprintf(key, sizeof key, "fr11%f%f%f%f", r, g, b, a);
+  auto& cached = S().cachedTextures;
+  if (auto it = cached.find(key); it != cached.end()) return it->second.get();
+
+  plat::SurfacePtr px = plat::makeSurface(1, 1);
+  if (!px) return nullptr;
+  const uint8_t alpha = lineTexture ? 255 : toByte(a);
+  const uint32_t value = SDL_MapRGBA(px->format, toByte(r), toByte(g), toByte(b), alpha);
+  SDL_FillRect(px.get(), nullptr, value);
+  plat::TexturePtr tex = plat::textureFromSurface(px.get());
+  if (!tex) return nullptr;
+  SDL_Texture* raw = tex.get();
+  cache(key, std::move(tex));
+  if (auto it = cached.find(key); it != cached.end() && it->second.get() == raw) return raw;
+  // Did not fit the cache: keep it alive for this draw.
+  uncached_.reset(raw);
+  return raw;
+}
+
+// ---- shapes ----
+
+bool mGraphics::clipDevice(SDL_Rect& rc) const {
+  if (!isClip) return rc.w > 0 && rc.h > 0;
+  const SDL_Rect clip = deviceClip();
+  SDL_Rect out;
+  if (SDL_IntersectRect(&rc, &clip, &out) != SDL_TRUE) return false;
+  rc = out;
+  return true;
+}
+
+// Fills are cut to the clip by hand: stretching a 1×1 texture under a renderer clip loses
+// the whole fill on the software renderer.
+void mGraphics::fillDevice(int x, int y, int w, int h) {
+  SDL_Renderer* ren = renderer();
+  if (!ren) return;
+  SDL_Rect dst{x, y, w, h};
+  if (!clipDevice(dst)) return;
+  SDL_Texture* tex = colorTexture(false);
+  if (!tex) return;
+  SDL_RenderCopy(ren, tex, nullptr, &dst);
+}
+
+void mGraphics::fillRect(int x, int y, int w, int h) {
+  const int z = S().zoomLevel;
+  x *= z;
+  y *= z;
+  w *= z;
+  h *= z;
+  if (w < 0 || h < 0) return;
+  if (isTranslate) {
+    x += translateX;
+    y += translateY;
+  }
+  fillDevice(x, y, w, h);
+}
+
+void mGraphics::fillRect(int x, int y, int w, int h, int color, int) {
+  setColor(color, 0.5f);
+  fillRect(x, y, w, h);
+}
+
+void mGraphics::fillRect(int x, int y, int w, int h, int border) {
+  const int z = S().zoomLevel;
+  x *= z;
+  y *= z;
+  w *= z;
+  h *= z;
+  if (w <= 0 || h <= 0) return;
+  if (isTranslate) {
+    x += translateX;
+    y += translateY;
+  }
+  SDL_Renderer* ren = renderer();
+  if (!ren) return;
+  SDL_Texture* tex = colorTexture(false);
+  if (!tex) return;
+  auto span = [&](SDL_Rect d) {
+    if (clipDevice(d)) SDL_RenderCopy(ren, tex, nullptr, &d);
+  };
+  // Rows of a rounded rectangle: the corner rows are inset, the rest is one span.
+  const double rad = std::clamp(static_cast<double>(border) * z, 0.0, std::min(w, h) / 2.0);
+  const int bs = std::max(0, static_cast<int>(boderSize));
+  const double innerRad = std::max(0.0, rad - bs);
+  auto inset = [](double radius, int row, int height) -> int {
+    if (radius <= 0) return 0;
+    double dy = -1;
+    if (row < radius) dy = radius - row - 0.5;
+    else if (row >= height - radius) dy = row - (height - radius) + 0.5;
+    if (dy < 0) return 0;
+    return static_cast<int>(std::lround(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+  };
+  const bool ring = bs > 0 && bs * 2 < std::min(w, h);
+  int runStart = 0;
+  int runL = -1, runR = -1, runIL = -1, runIR = -1;
+  auto flush = [&](int end) {
+    if (runL < 0 || end <= runStart) return;
+    const int hh = end - runStart;
+    if (runIL < 0) {
+      span(SDL_Rect{x + runL, y + runStart, runR - runL, hh});
+    } else {
+      span(SDL_Rect{x + runL, y + runStart, runIL - runL, hh});
+      span(SDL_Rect{x + runIR, y + runStart, runR - runIR, hh});
+    }
+  };
+  for (int row = 0; row < h; ++row) {
+    const int in = inset(rad, row, h);
+    const int l = in, rr = w - in;
+    int il = -1, ir = -1;
+    if (!bs) {
+    } else if (ring && row >= bs && row < h - bs) {
+      const int ii = inset(innerRad, row - bs, h - 2 * bs);
+      il = bs + ii;
+      ir = w - bs - ii;
+    }
+    if (l != runL || rr != runR || il != runIL || ir != runIR) {
+      flush(row);
+      runStart = row;
+      runL = l;
+      runR = rr;
+      runIL = il;
+      runIR = ir;
+    }
+  }
+  flush(h);
+}
+
+void mGraphics::drawRect(int x, int y, int w, int h) {
+  fillRect(x, y, w, 1);
+  fillRect(x, y, 1, h);
+  fillRect(x + w, y, 1, h + 1);
+  fillRect(x, y + h, w + 1, 1);
+}
+
+void mGraphics::drawLine(int x1, int y1, int x2, int y2) {
+  if (y1 == y2) {
+    fillRect(std::min(x1, x2), y1, std::abs(x2 - x1), 1);
+    return;
+  }
+  if (x1 == x2) {
+    fillRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1));
+    return;
+  }
+  SDL_Renderer* ren = renderer();
+  if (!ren) return;
+  const int z = S().zoomLevel;
+  float fx1 = static_cast<float>(x1 * z), fy1 = static_cast<float>(y1 * z);
+  const float dx = static_cast<float>((x2 - x1) * z), dy = static_cast<float>((y2 - y1) * z);
+  if (isTranslate) {
+    fx1 += static_cast<float>(translateX);
+    fy1 += static_cast<float>(translateY);
+  }
+  SDL_Texture* tex = colorTexture(true);
+  if (!tex) return;
+  double angle = std::atan(dy / dx) * 57.29578;
+  if (dx < 0) angle += 180.0;
+  const SDL_FRect dst{fx1, fy1, std::sqrt(dx * dx + dy * dy), 1.f};
+  const SDL_FPoint pivot{0.f, 0.f};
+  if (isClip) {
+    const SDL_Rect rc = deviceClip();
+    if (rc.w <= 0 || rc.h <= 0) return;
+    beginClip(ren);
+  }
+  SDL_RenderCopyExF(ren, tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+  if (isClip) endClip(ren);
+}
+
+void mGraphics::fillTrans(const ImagePtr&, int x, int y, int w, int h) {
+  r = g = b = 0.f;
+  a = 0.5f;
+  fillRect(x, y, w, h);
+}
+
+void mGraphics::fillArg(int i, int j, int k, int l, int, int) { fillRect(i, j, k, l); }
+
+// ---- images ----
+
+void mGraphics::drawImage(const ImagePtr& image, int x, int y) { drawImage(image, x, y, TOP | LEFT); }
+
+void mGraphics::drawImage(const ImagePtr& image, int x, int y, int anchor) {
+  if (!image) return;
+  drawRegion(image, 0, 0, image->getWidth(), image->getHeight(), 0, x, y, anchor);
+}
+
+void mGraphics::drawImage(const ImagePtr& image, float x, float y, int anchor) {
+  if (!image) return;
+  drawRegion(image, 0, 0, image->getWidth(), image->getHeight(), 0, x, y, anchor);
+}
+
+void mGraphics::drawRegion(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, int x,
+                           int y, int anchor) {
+  const int z = S().zoomLevel;
+  drawRegionDevice(image, x0 * z, y0 * z, w0 * z, h0 * z, transform, x, y, anchor);
+}
+
+void mGraphics::drawRegion(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, float x,
+                           float y, int anchor) {
+  const int z = S().zoomLevel;
+  regionImpl(image, x0 * z, y0 * z, w0 * z, h0 * z, transform, x * static_cast<float>(z),
+             y * static_cast<float>(z), anchor, false);
+}
+
+void mGraphics::drawRegion(const ImagePtr& image, int x0, int y0, int w0, int h0, int transform, int x,
+                           int y, int anchor, bool) {
+  drawRegion(image, x0, y0, w0, h0, transform, x, y, anchor);
+}
+
+void mGraphics::drawRegion(Small*, int, int, int, int, int, int, int, int) {
+  plat::logWarn("drawRegion(Small) not implemented");
+}
+
+void mGraphics::drawRegionDevice(const ImagePtr& image, int sx, int sy, int sw, int sh, int transform,
+                                 int x, int y, int anchor) {
+  const int z = S().zoomLevel;
+  regionImpl(image, sx, sy, sw, sh, transform, static_cast<float>(x * z), static_cast<float>(y * z),
+             anchor, true);
+}
+
+void mGraphics::regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh, int transform, float dx,
+                           float dy, int anchor, bool integral) {
+  if (!image) return;
+  SDL_Renderer* ren = renderer();
+  SDL_Texture* tex = image->tex();
+  if (!ren || !tex) return;
+  if (isTranslate) {
+    dx += static_cast<float>(translateX);
+    dy += static_cast<float>(translateY);
+  }
+  // Offsets use the source size for every transform.
+  if (anchor & HCENTER) dx -= static_cast<float>(sw) / 2.f;
+  if (anchor & VCENTER) dy -= static_cast<float>(sh) / 2.f;
+  if (anchor & RIGHT) dx -= static_cast<float>(sw);
+  if (anchor & BOTTOM) dy -= static_cast<float>(sh);
+  if (integral) {
+    dx = std::trunc(dx);
+    dy = std::trunc(dy);
+  }
+  if (transform < 0 || transform > 7) transform = 0;
+  if (sw <= 0 || sh <= 0) return;
+
+  const bool flipH = transform == TRANS_MIRROR || transform == TRANS_ROT180 || transform == TRANS_MIRROR_ROT270;
+  const bool flipV = transform == TRANS_MIRROR_ROT180 || transform == TRANS_ROT180 || transform == TRANS_MIRROR_ROT90;
+  const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+  double angle = 0.0;
+  if (transform == TRANS_ROT90) angle = 90.0;
+  else if (transform >= TRANS_MIRROR_ROT270) angle = 270.0;
+
+  if (angle == 0.0 && integral) {
+    SDL_Rect src{sx, sy, sw, sh};
+    SDL_Rect dst{static_cast<int>(dx), static_cast<int>(dy), sw, sh};
+    if (isClip) {
+      const SDL_Rect rc = deviceClip();
+      const int l = std::max(dst.x, rc.x), t = std::max(dst.y, rc.y);
+      const int rgt = std::min(dst.x + dst.w, rc.x + rc.w), btm = std::min(dst.y + dst.h, rc.y + rc.h);
+      if (l >= rgt || t >= btm) return;
+      const int cutL = l - dst.x, cutR = dst.x + dst.w - rgt;
+      const int cutT = t - dst.y, cutB = dst.y + dst.h - btm;
+      // A flipped region shows its source mirrored: a cut at one destination edge comes off
+      // the opposite edge of the source.
+      src.x += flipH ? cutR : cutL;
+      src.w -= cutL + cutR;
+      src.y += flipV ? cutB : cutT;
+      src.h -= cutT + cutB;
+      dst = SDL_Rect{l, t, rgt - l, btm - t};
+    }
+    if (flip == 0)
+      SDL_RenderCopy(ren, tex, &src, &dst);
+    else
+      SDL_RenderCopyEx(ren, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+
+  // Rotated or sub-pixel: let the renderer clip.
+  const SDL_Rect src{sx, sy, sw, sh};
+  const SDL_FRect dst{dx, dy, static_cast<float>(sw), static_cast<float>(sh)};
+  if (isClip) {
+    const SDL_Rect rc = deviceClip();
+    if (rc.w <= 0 || rc.h <= 0) return;
+    beginClip(ren);
+  }
+  SDL_RenderCopyExF(ren, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (isClip) endClip(ren);
+}
+
+void mGraphics::drawImageScale(const ImagePtr& image, int x, int y, int w, int h, int transform) {
+  if (!image) return;
+  SDL_Renderer* ren = renderer();
+  SDL_Texture* tex = image->tex();
+  if (!ren || !tex) return;
+  const int z = S().zoomLevel;
+  const SDL_Rect dst{x * z + translateX, y * z + translateY, w * z, h * z};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  const SDL_RendererFlip flip = transform != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  SDL_Rect src{0, 0, image->w, image->h};
+  SDL_Rect cut = dst;
+  if (!clipDevice(cut)) return;
+  if (cut.w != dst.w || cut.h != dst.h) {
+    // The source is cut in proportion; mirrored, a cut at the right comes off the left.
+    const double sxScale = static_cast<double>(image->w) / dst.w, syScale = static_cast<double>(image->h) / dst.h;
+    const int cutL = cut.x - dst.x, cutR = dst.x + dst.w - (cut.x + cut.w);
+    src.x = static_cast<int>(std::lround((flip ? cutR : cutL) * sxScale));
+    src.y = static_cast<int>(std::lround((cut.y - dst.y) * syScale));
+    src.w = std::max(1, static_cast<int>(std::lround(cut.w * sxScale)));
+    src.h = std::max(1, static_cast<int>(std::lround(cut.h * syScale)));
+  }
+  SDL_RenderCopyEx(ren, tex, &src, &cut, 0.0, nullptr, flip);
+}
+
+void mGraphics::drawRegionSeamless(const ImagePtr& image, int x0, int y0, int w, int h, int x, int y) {
+  if (!image) return;
+  SDL_Renderer* ren = renderer();
+  SDL_Texture* tex = image->tex();
+  if (!ren || !tex) return;
+  const int z = S().zoomLevel;
+  float scale = ModFunc::ActiveWorldZoomScale();
+  if (!(scale > 0.f)) scale = 1.f;
+  // About two device pixels of overlap hide hairline gaps between scaled tiles.
+  const float pad = 2.05f / scale;
+  const SDL_Rect src{x0 * z, y0 * z, w * z, h * z};
+  const SDL_FRect dst{static_cast<float>(x * z + translateX), static_cast<float>(y * z + translateY),
+                      static_cast<float>(w * z) + pad, static_cast<float>(h * z) + pad};
+  if (isClip) {
+    const SDL_Rect rc = deviceClip();
+    if (rc.w <= 0 || rc.h <= 0) return;
+    beginClip(ren);
+  }
+  SDL_RenderCopyF(ren, tex, &src, &dst);
+  if (isClip) endClip(ren);
+}
+
+void mGraphics::drawImageSeamless(const ImagePtr& image, int x, int y) {
+  if (!image) return;
+  drawRegionSeamless(image, 0, 0, image->getWidth(), image->getHeight(), x, y);
+}
+
+void mGraphics::drawImageFog(const ImagePtr& image, int x, int y, int anchor) {
+  if (!image) return;
+  drawRegion(image, 0, 0, image->getRealImageWidth(), image->getRealImageHeight(), 0, x, y, anchor);
+}
+
+// ---- text ----
+
+void mGraphics::drawString(const std::string& text, int x, int y, const LabelStyle& style) {
+  if (text.empty() || !style.font) return;
+  SDL_Renderer* ren = renderer();
+  if (!ren) return;
+  auto& s = S();
+  // One white rendering per font and text; colour is applied as a modulation, so outline
+  // passes and differently coloured copies share it.
+  std::string key;
+  key.reserve(text.size() + 20);
+  char head[24];
+  std::snprintf(head, sizeof head, "%p|", static_cast<void*>(style.font));
+  key += head;
+  key += text;
+  CachedLabel* label = nullptr;
+  if (auto it = s.labels.find(key); it != s.labels.end()) {
+    label = &it->second;
+  } else if (auto old = s.oldLabels.find(key); old != s.oldLabels.end()) {
+    CachedLabel moved = std::move(old->second);
+    s.oldLabels.erase(old);
+    if (s.labels.size() >= kMaxCachedLabels) s.oldLabels = std::move(s.labels), s.labels.clear();
+    label = &(s.labels[key] = std::move(moved));
+  } else {
+    plat::SurfacePtr surf(TTF_RenderUTF8_Blended(style.font, text.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!surf) return;
+    CachedLabel made;
+    made.w = surf->w;
+    made.h = surf->h;
+    made.texture = plat::textureFromSurface(surf.get());
+    if (!made.texture) return;
+    ++s.labelRenders;
+    if (s.labels.size() >= kMaxCachedLabels) s.oldLabels = std::move(s.labels), s.labels.clear();
+    label = &(s.labels[key] = std::move(made));
+  }
+  const int z = s.zoomLevel;
+  const int boxW = logicalScreenW() * z;
+  int bx = x * z + translateX;
+  const int by = y * z + translateY;
+  if (style.alignment == 1) bx += boxW - label->w;
+  else if (style.alignment == 2) bx += (boxW - label->w) / 2;
+  SDL_Texture* tex = label->texture.get();
+  SDL_SetTextureColorMod(tex, toByte(style.color.r), toByte(style.color.g), toByte(style.color.b));
+  SDL_SetTextureAlphaMod(tex, toByte(style.color.a));
+  const SDL_Rect dst{bx, by, label->w, label->h};
+  if (isClip) {
+    const SDL_Rect rc = deviceClip();
+    if (rc.w <= 0 || rc.h <= 0) return;
+    beginClip(ren);
+  }
+  SDL_RenderCopy(ren, tex, nullptr, &dst);
+  if (isClip) endClip(ren);
+}
+
+// ---- helpers ----
+
+int mGraphics::getImageWidth(const ImagePtr& img) { return img ? img->getWidth() : 0; }
+int mGraphics::getImageHeight(const ImagePtr& img) { return img ? img->getHeight() : 0; }
+int mGraphics::getRealImageWidth(const ImagePtr& img) { return img ? img->w : 0; }
+int mGraphics::getRealImageHeight(const ImagePtr& img) { return img ? img->h : 0; }
+
+ImagePtr mGraphics::blend(const ImagePtr& img, float level, int rgb) {
+  plat::logInfo("BLEND ", std::string(52, '-'));
+  if (!img || !img->pixels()) return nullptr;
+  SDL_Surface* in = img->pixels();
+  plat::SurfacePtr out = plat::makeSurface(in->w, in->h);
+  if (!out) return nullptr;
+  const Color target = setColorObj(rgb);
+  const float tc[3] = {target.r, target.g, target.b};
+  SDL_LockSurface(out.get());
+  for (int y = 0; y < in->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
+    for (int x = 0; x < in->w; ++x) {
+      const uint32_t p = plat::surfacePixel(in, x, y);
+      float c[4] = {static_cast<float>((p >> 16) & 0xFF) / 256.f, static_cast<float>((p >> 8) & 0xFF) / 256.f,
+                    static_cast<float>(p & 0xFF) / 256.f, static_cast<float>(p >> 24) / 256.f};
+      if (isNotTranColor(Color{c[0], c[1], c[2], c[3]})) {
+        for (int k = 0; k < 3; ++k) c[k] = std::max(0.f, c[k] + (tc[k] - c[k]) * level);
+      }
+      row[x] = (uint32_t(p >> 24) << 24) | (uint32_t(toByte(c[0])) << 16) | (uint32_t(toByte(c[1])) << 8) |
+               toByte(c[2]);
+    }
+  }
+  SDL_UnlockSurface(out.get());
+  return Image::fromSurface(std::move(out));
+}
+
+int mGraphics::blendColor(float level, int color, int colorBlend) {
+  const int c1 = color & 0xFF, c2 = colorBlend & 0xFF;
+  const int v = static_cast<int>(static_cast<float>(c1) + static_cast<float>(c2 - c1) * level);
+  return std::clamp(v, 0, 255);
+}
+
+bool mGraphics::intersectRect(const SDL_Rect& r1, const SDL_Rect& r2) {
+  return SDL_HasIntersection(&r1, &r2) == SDL_TRUE;
+}
+
+}  // namespace rs

@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the client run headless from a script.
+
+Usage: check.py CASE --client BIN --scripts DIR [--keep]
+
+Each case runs the real client in a fresh temporary directory (its own data directory)
+and asserts on the exit status, stderr, the state log and the screenshots.
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+FIELDS = ["step", "instance", "updates", "screen", "dialog", "connected", "map", "zone", "x", "y",
+          "hp", "mp", "chars", "mobs", "npcs", "items", "info"]
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+# ---------------------------------------------------------------- PNG reading (stdlib only)
+
+def read_png(path):
+    """Returns (width, height, bytes per pixel, unfiltered rows)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG")
+    pos, idat, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+    expect(header is not None, f"{path}: no header")
+    width, height, depth, colour, _, _, interlace = header
+    expect(depth == 8 and colour in (2, 6) and interlace == 0,
+           f"{path}: unsupported PNG layout depth={depth} colour={colour} interlace={interlace}")
+    bpp = 4 if colour == 6 else 3
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * bpp
+    expect(len(raw) == height * (stride + 1), f"{path}: truncated image data")
+    rows, prior = [], bytearray(stride)
+    for r in range(height):
+        start = r * (stride + 1)
+        ftype = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        if ftype == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 0xFF
+        elif ftype == 2:
+            line = bytearray((a + b) & 0xFF for a, b in zip(line, prior))
+        elif ftype == 3:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + ((left + prior[i]) >> 1)) & 0xFF
+        elif ftype == 4:
+            for i in range(stride):
+                a = line[i - bpp] if i >= bpp else 0
+                b = prior[i]
+                c = prior[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        else:
+            expect(ftype == 0, f"{path}: bad filter {ftype} in row {r}")
+        rows.append(bytes(line))
+        prior = line
+    return width, height, bpp, rows
+
+
+def distinct_colours(rows, bpp):
+    seen = set()
+    for line in rows:
+        for i in range(0, len(line), bpp):
+            seen.add(line[i:i + 3])
+    return len(seen)
+
+
+def check_screenshot(path, width, height, min_colours=24):
+    expect(os.path.exists(path), f"no screenshot {path}")
+    w, h, bpp, rows = read_png(path)
+    expect((w, h) == (width, height), f"{path}: {w}x{h}, expected {width}x{height}")
+    n = distinct_colours(rows, bpp)
+    expect(n >= min_colours, f"{path}: only {n} distinct colours, looks blank")
+    return rows, bpp
+
+
+# ---------------------------------------------------------------- running the client
+
+class Run:
+    def __init__(self, args, work, script=None, size=None, extra=(), max_steps=None, log=True):
+        self.log_path = os.path.join(work, "state.jsonl")
+        cmd = [args.client, "--headless", "--data-dir", os.path.join(work, "data")]
+        if size:
+            cmd += ["--size", size]
+        if script:
+            cmd += ["--script", os.path.join(args.scripts, script)]
+        if log:
+            cmd += ["--state-log", self.log_path]
+        if max_steps:
+            cmd += ["--max-steps", str(max_steps)]
+        cmd += list(extra)
+        proc = subprocess.run(cmd, cwd=work, capture_output=True, text=True, timeout=60)
+        self.status, self.stderr = proc.returncode, proc.stderr
+        self.cmd = cmd
+
+    def lines(self):
+        if not os.path.exists(self.log_path):
+            return []
+        out = []
+        with open(self.log_path, encoding="utf-8") as f:
+            for n, text in enumerate(f, 1):
+                obj = json.loads(text)
+                expect(list(obj.keys())[:len(FIELDS)] == FIELDS, f"state line {n}: fields {list(obj.keys())}")
+                out.append(obj)
+        steps = [o["step"] for o in out]
+        expect(steps == list(range(1, len(out) + 1)), f"state steps not consecutive: {steps[:20]}...")
+        return out
+
+    def expect_status(self, status):
+        expect(self.status == status,
+               f"exit {self.status}, expected {status}\ncommand: {' '.join(self.cmd)}\nstderr:\n{self.stderr}")
+
+
+# ---------------------------------------------------------------- cases
+
+def case_boot(args, work):
+    run = Run(args, work, "boot.txt")
+    run.expect_status(0)
+    lines = run.lines()
+    expect(len(lines) == 10, f"{len(lines)} state lines, expected 10")
+    for o in lines[:9]:
+        expect(o["screen"] == "" and o["instance"] == 1 and o["updates"] == 0, f"early step shows {o}")
+    expect(lines[9]["screen"] == "SplashScr", f"step 10 shows {lines[9]['screen']!r}")
+    expect(lines[9]["updates"] == 1, f"step 10: {lines[9]['updates']} game steps")
+    # No --size: a first start opens at the default desktop size.
+    check_screenshot(os.path.join(work, "boot.png"), 1024, 600)
+
+
+def case_max_steps(args, work):
+    # No script: the real-time loop, stopped by the step limit.
+    run = Run(args, work, size="800x480", max_steps=12)
+    run.expect_status(0)
+    lines = run.lines()
+    expect(len(lines) == 12, f"{len(lines)} state lines, expected 12")
+    expect(lines[-1]["screen"] == "SplashScr", f"step 12 shows {lines[-1]['screen']!r}")
+
+
+def case_failures(args, work):
+    run = Run(args, work, "until_timeout.txt")
+    run.expect_status(3)
+    expect("until_timeout.txt:3:" in run.stderr, f"the time-out does not name line 3:\n{run.stderr}")
+    expect(len(run.lines()) == 6, "the until should have run exactly 5 steps after the wait")
+    expect(not os.path.exists(os.path.join(work, "never.png")), "ran past the failed until")
+
+    os.remove(run.log_path)
+    run = Run(args, work, "unknown_command.txt")
+    run.expect_status(2)
+    expect("unknown_command.txt:3:" in run.stderr and "jump" in run.stderr,
+           f"the parse error does not name line 3:\n{run.stderr}")
+    expect(run.lines() == [], "a bad script must fail before running any step")
+
+    run = Run(args, work, "cut_short.txt", max_steps=7)
+    run.expect_status(4)
+    expect(len(run.lines()) == 7, "the step limit should stop after 7 steps")
+
+    run = Run(args, work, extra=["--size", "big"], log=False)
+    run.expect_status(2)
+    expect("--size" in run.stderr, f"bad option not explained:\n{run.stderr}")
+
+
+def case_zoom(args, work):
+    shots = {}
+    for size in ("800x480", "1600x960"):
+        sub = os.path.join(work, size)
+        os.makedirs(sub)
+        run = Run(args, sub, "splash_shot.txt", size=size)
+        run.expect_status(0)
+        w, h = (int(v) for v in size.split("x"))
+        shots[size] = check_screenshot(os.path.join(sub, "splash.png"), w, h)
+    # At zoom 2 the picture is drawn at twice the scale, not the zoom-1 frame in a corner:
+    # its centre row must differ from its top row somewhere past the zoom-1 width.
+    rows, bpp = shots["1600x960"]
+    centre = rows[480]
+    expect(len(set(centre[i:i + 3] for i in range(800 * bpp, 1600 * bpp, bpp))) > 4,
+           "the right half of the zoom-2 frame is flat")
+
+
+def case_two_instances(args, work):
+    run = Run(args, work, "two_instances.txt", size="800x480")
+    run.expect_status(0)
+    lines = run.lines()
+    expect(len(lines) == 43, f"{len(lines)} state lines, expected 43")
+    first = lines[:12]
+    expect(all(o["instance"] == 1 for o in first), "steps 1-12 belong to instance 1")
+    expect(first[9]["screen"] == "SplashScr" and first[11]["updates"] == 3, f"instance 1 at step 12: {first[11]}")
+    second = lines[12:42]
+    expect(all(o["instance"] == 2 for o in second), "steps 13-42 belong to instance 2")
+    # Instance 2 starts from scratch: nine upkeep steps, then its own splash.
+    expect(all(o["screen"] == "" and o["updates"] == 0 for o in second[:9]), f"instance 2 early: {second[:9]}")
+    expect(second[9]["screen"] == "SplashScr" and second[9]["updates"] == 1, f"instance 2 step 10: {second[9]}")
+    back = lines[42]
+    expect(back["instance"] == 1, f"step 43: {back}")
+    # Instance 1 ran a game step in every one of steps 10..43 while it was off screen.
+    expect(back["updates"] == 34, f"instance 1 did not keep stepping: {back['updates']} game steps")
+    check_screenshot(os.path.join(work, "tab2.png"), 800, 480)
+
+
+def case_dialog(args, work):
+    run = Run(args, work, "dialog.txt", size="800x480")
+    run.expect_status(0)
+    lines = run.lines()
+    expect(lines and lines[-1]["dialog"] == "Máy chủ tắt hoặc mất sóng", f"last line {lines[-1:]}")
+    expect(all(o["dialog"] == "" for o in lines[:-1]), "the dialog showed before its step")
+    with open(run.log_path, "rb") as f:
+        expect("Máy chủ".encode() in f.read(), "Vietnamese text was escaped instead of passed through")
+
+
+CASES = {
+    "boot": case_boot,
+    "max_steps": case_max_steps,
+    "failures": case_failures,
+    "zoom": case_zoom,
+    "two_instances": case_two_instances,
+    "dialog": case_dialog,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--scripts", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the work directory")
+    args = parser.parse_args()
+    args.client = os.path.abspath(args.client)
+    args.scripts = os.path.abspath(args.scripts)
+    work = tempfile.mkdtemp(prefix=f"rs-e2e-{args.case}-")
+    try:
+        CASES[args.case](args, work)
+    except Failure as e:
+        print(f"FAIL {args.case}: {e}\n(work directory kept: {work})", file=sys.stderr)
+        return 1
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/ModFunc.h"
+#include "host/ClientInstance.h"
+#include "host/Cout.h"
+#include "host/GameCanvas.h"
+#include "host/GameMidlet.h"
+#include "host/Main.h"
+#include "host/Rms.h"
+#include "host/TabMn.h"
+#include "host/mScreen.h"
+#include "host/mSystem.h"
+#include "net/IMessageHandler.h"
+#include "net/ISession.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/Thread.h"
+#include "protocol/Controller.h"
+#include "screens/SplashScr.h"
+#include "ui/MsgDlg.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+#include "world/GameScr.h"
+
+namespace rs {
+namespace {
+
+constexpr int kDeviceW = 800, kDeviceH = 480;
+const char* const kLost = "Máy chủ tắt hoặc mất sóng";
+
+// A screen that records what reached it.
+struct RecordingScreen : mScreen {
+  std::vector<int> keys;
+  int updates = 0, unloads = 0;
+  void keyPress(int code) override { keys.push_back(code); }
+  void update() override { ++updates; }
+  void unLoad() override { ++unloads; }
+};
+
+// A session that reports a failure for an address other than the one last asked for.
+struct StaleFailSession : ISession {
+  IMessageHandler* handler = nullptr;
+  bool isMain = true;
+  void sendMessage(std::unique_ptr<Message>) override {}
+  void setHandler(IMessageHandler* h) override { handler = h; }
+  void connect(const std::string&, int) override {
+    if (handler) handler->onConnectionFail(isMain);
+  }
+  bool isConnected() const override { return false; }
+  void close() override {}
+  void update() override {}
+  void clearSendingMessage() override {}
+  bool isCompareIPConnect() const override { return false; }
+  void setMainSession(bool m) override { isMain = m; }
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rs_host_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    plat::setDataDir(dir_);
+    plat::setCurrentThreadName(plat::kMainThreadName);
+    ASSERT_TRUE(plat::initSdl(true));
+    display_ = plat::createHeadlessDisplay(kDeviceW, kDeviceH);
+    plat::setDisplay(display_.get());
+    TabMn::setTab(TabMn::Tab1);
+    plat::input() = plat::InputState{};
+  }
+  void TearDown() override {
+    plat::setDisplay(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Creation, first frame and `steps` fixed steps, with `ci` current.
+  static void start(Main& m, int steps = 10) {
+    m.onCreate();
+    m.onFirstFrame();
+    for (int i = 0; i < steps; ++i) m.fixedUpdate();
+  }
+  static int zoom() { return mGraphics::chooseZoom(kDeviceW, kDeviceH, true); }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<plat::Display> display_;
+  plat::ManualClock clock_;
+};
+
+TEST_F(HostTest, CanvasAndSplashAppearOnTheTenthFixedStep) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m, 9);
+  EXPECT_EQ(GameMidlet::S().gameCanvas, nullptr);
+  EXPECT_EQ(GameCanvas::S().currentScreen, nullptr);
+  EXPECT_EQ(m.updateCount, 0);
+  m.fixedUpdate();
+  ASSERT_NE(GameMidlet::S().gameCanvas, nullptr);
+  EXPECT_EQ(GameCanvas::S().currentScreen, &SplashScr::instance());
+  EXPECT_EQ(m.updateCount, 1);
+  EXPECT_EQ(Main::S().main, &m);
+  EXPECT_GT(GameCanvas::S().w, 0);
+  EXPECT_EQ(GameScr::S().d, std::max(GameCanvas::S().w, GameCanvas::S().h) + 20);
+  // The sessions got the instance's handler; the secondary one reports as secondary.
+  auto& sessions = GameMidlet::sessions();
+  EXPECT_EQ(sessions.nullMain.handler(), &Controller::gI());
+  EXPECT_TRUE(sessions.nullMain.isMainSession());
+  EXPECT_FALSE(sessions.nullSecond.isMainSession());
+
+  // A second host of the running instance steps aside and activates the instance's tab.
+  ClientInstance other(1);
+  {
+    InstanceScope s2(other);
+    Main first;
+    start(first);
+    TabMn::setTab(TabMn::Tab1);
+    Main second;
+    second.onCreate();
+    EXPECT_TRUE(second.isDestroyed());
+    EXPECT_EQ(TabMn::tab(), TabMn::Tab2);
+    second.fixedUpdate();
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(Main::S().main, &first);
+  }
+}
+
+TEST_F(HostTest, SplashWithoutConnectionReportsTheLostServer) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  // The tenth step already counted one splash step.
+  for (int i = 0; i < SplashScr::kHandOverStep - 2; ++i) m.fixedUpdate();
+  EXPECT_EQ(SplashScr::S().splashScrStat, SplashScr::kHandOverStep - 1);
+  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
+  // The splash reports the loss and the canvas reacts within the same step.
+  m.fixedUpdate();
+  ASSERT_NE(GameCanvas::S().currentDialog, nullptr);
+  EXPECT_EQ(GameCanvas::S().msgdlg->text, kLost);
+}
+
+struct WipeCase {
+  const char* name;
+  int languageVersion;  // -1: absent
+  bool versionDone;     // the record named after the version holds 1
+  int lastZoom;         // -2: the current zoom, -1: absent
+  bool wiped;
+};
+
+TEST_F(HostTest, StoreIsWipedOnceForANewVersionOrAForeignLayout) {
+  const WipeCase cases[] = {
+      {"same version and layout", 2, true, -1, false},
+      {"foreign layout", 5, true, -1, true},
+      {"absent layout", -1, true, -1, false},
+      {"new version", 2, false, -1, true},
+      {"new version, zoom unchanged on desktop", 2, false, -2, false},
+      {"foreign layout and new version", 7, false, 3, true},
+  };
+  for (const WipeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    {
+      ClientInstance ci(0);
+      InstanceScope scope(ci);
+      Rms::saveRMSInt("marker", 42);
+      if (c.languageVersion != -1) Rms::saveRMSInt("languageVersion", c.languageVersion);
+      if (c.versionDone) Rms::saveRMSInt(GameMidlet::S().VERSION, 1);
+      if (c.lastZoom != -1) Rms::saveRMSInt("lastZoomlevel", c.lastZoom == -2 ? zoom() : c.lastZoom);
+      Main m;
+      start(m);
+      EXPECT_EQ(Rms::loadRMSInt("marker"), c.wiped ? -1 : 42);
+      EXPECT_EQ(Rms::loadRMSInt(GameMidlet::S().VERSION), 1);
+      if (c.wiped) {
+        EXPECT_EQ(Rms::loadRMSInt("lastZoomlevel"), zoom());
+      }
+      Rms::saveRMSInt("marker", 43);
+    }
+    // The next start keeps everything.
+    ClientInstance ci(0);
+    InstanceScope scope(ci);
+    Main m;
+    start(m);
+    EXPECT_EQ(Rms::loadRMSInt("marker"), 43);
+    EXPECT_EQ(Rms::loadRMSInt("languageVersion"), 2);
+  }
+}
+
+TEST_F(HostTest, DesktopWindowSizeHasDefaultsAndAMinimum) {
+  struct Case {
+    int level, w, h;
+    WindowSize want;
+  } cases[] = {
+      {1, -1, -1, {720, 320}},   {0, -1, -1, {1024, 600}}, {-1, -1, -1, {1024, 600}},
+      {0, 500, 200, {640, 320}}, {0, 800, 319, {800, 320}}, {1, 1280, 720, {1280, 720}},
+      {0, 0, 0, {640, 320}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Main::desiredWindowSize(c.level, c.w, c.h), c.want)
+        << c.level << " " << c.w << "x" << c.h;
+  }
+  // The first frame reads the stored level and sizes.
+  plat::engineSettings().setInt("KN_WindowWidth", 300);
+  plat::engineSettings().setInt("KN_WindowHeight", 900);
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Rms::saveRMSInt("levelScreenKN", 1);
+  Main m;
+  m.onCreate();
+  m.onFirstFrame();
+  EXPECT_EQ(m.level, 1);
+  EXPECT_EQ(m.windowSize(), (WindowSize{640, 900}));
+}
+
+TEST_F(HostTest, WindowSizeIsSavedHalfASecondAfterTheLastChange) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  auto& settings = plat::engineSettings();
+  m.onRenderedFrame();
+  EXPECT_TRUE(m.saveWindowSizePending);
+  clock_.advance(499);
+  m.onRenderedFrame();
+  EXPECT_EQ(settings.getInt("KN_WindowWidth", -1), -1);
+  clock_.advance(1);
+  m.onRenderedFrame();
+  EXPECT_FALSE(m.saveWindowSizePending);
+  EXPECT_EQ(settings.getInt("KN_WindowWidth", -1), kDeviceW);
+  EXPECT_EQ(settings.getInt("KN_WindowHeight", -1), kDeviceH);
+}
+
+TEST_F(HostTest, KeyCodesMapToLogicalKeys) {
+  const std::pair<int, int> table[] = {
+      {'0', 0},  {'9', 9},  {'*', 10}, {'#', 11}, {-6, 12},  {-21, 12}, {-7, 13},
+      {-22, 13}, {-8, 14},  {-5, 15},  {10, 15},  {-26, 16}, {'q', 17}, {-1, 21},
+      {-38, 21}, {-2, 22},  {-39, 22}, {-3, 23},  {-4, 24},  {'a', -1}, {-1000, -1},
+      {64, -1},  {-9, -1},
+  };
+  for (auto [code, index] : table) EXPECT_EQ(GameCanvas::logicalKey(code), index) << code;
+}
+
+TEST_F(HostTest, MoveDigitsAndFireFollowTheScreenRules) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  GameCanvas& c = *GameMidlet::S().gameCanvas;
+  auto& s = GameCanvas::S();
+  const auto pressed = [&](int code, int index) {
+    GameCanvas::clearKeyPressed();
+    GameCanvas::clearKeyHold();
+    c.keyPressedz(code);
+    return s.keyPressed[index] && s.keyHold[index];
+  };
+  // Front screen: the move digits do nothing, the others work; fire sets both fire keys.
+  EXPECT_FALSE(pressed('5', 5));
+  EXPECT_FALSE(pressed('8', 8));
+  EXPECT_TRUE(pressed('7', 7));
+  EXPECT_TRUE(pressed('0', 0));
+  EXPECT_TRUE(pressed(-5, 15));
+  EXPECT_TRUE(s.keyPressed[25]);
+
+  RecordingScreen play, crack;
+  GameScr::S().instance = &play;
+  play.switchToMe();
+  EXPECT_TRUE(pressed('5', 5));
+  s.isMoveNumberPad = false;
+  EXPECT_FALSE(pressed('5', 5));
+  s.isMoveNumberPad = true;
+  s.isChatOpen = true;
+  EXPECT_FALSE(pressed('3', 3));
+  s.isChatOpen = false;
+  s.crackBallScr = &crack;
+  crack.switchToMe();
+  EXPECT_TRUE(pressed('3', 3));
+
+  // Attacking: a direction key or fire clears every held and pressed key.
+  play.switchToMe();
+  s.isCharAttacking = true;
+  c.keyPressedz('7');
+  EXPECT_TRUE(s.keyHold[7]);
+  c.keyPressedz(-3);
+  EXPECT_FALSE(s.keyHold[7]);
+  EXPECT_FALSE(s.keyPressed[23]);
+  s.isCharAttacking = false;
+
+  // Release clears hold and marks released.
+  c.keyPressedz(-4);
+  c.keyReleasedz(-4);
+  EXPECT_FALSE(s.keyHold[24]);
+  EXPECT_TRUE(s.keyReleased[24]);
+  EXPECT_EQ(s.keyAsciiPress, 0);
+  GameScr::S().instance = nullptr;
+}
+
+TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  RecordingScreen screen;
+  screen.switchToMe();
+  auto& in = plat::input();
+  in.keys = {{true, SDLK_2, KMOD_LSHIFT}, {true, SDLK_MINUS, KMOD_LSHIFT}, {true, SDLK_v, KMOD_LCTRL},
+             {true, SDLK_a, KMOD_NONE}};
+  const int z = std::max(1, mGraphics::S().zoomLevel);
+  in.pointerX = 41 * z + (z - 1);
+  in.pointerY = 23 * z;
+  in.pointerWentDown = in.pointerHeld = true;
+  m.onGUI(false);
+  EXPECT_EQ(screen.keys, (std::vector<int>{64, 95, -1000, 'a'}));
+  EXPECT_EQ(GameCanvas::S().keyAsciiPress, 'a');
+  EXPECT_TRUE(GameCanvas::S().isPointerDown);
+  EXPECT_EQ(GameCanvas::S().pxFirst, 41);
+  EXPECT_EQ(GameCanvas::S().pyFirst, 23);  // y grows downwards, as the device reports it
+  EXPECT_TRUE(in.keys.empty());
+  EXPECT_FALSE(in.pointerWentDown);
+
+  // The inactive tab samples nothing.
+  TabMn::setTab(TabMn::Tab2);
+  in.keys = {{true, SDLK_b, KMOD_NONE}};
+  m.onGUI(false);
+  EXPECT_EQ(screen.keys.size(), 4u);
+  EXPECT_EQ(in.keys.size(), 1u);
+  TabMn::setTab(TabMn::Tab1);
+}
+
+TEST_F(HostTest, ADragOfNinePixelsStaysAClick) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  GameCanvas& c = *GameMidlet::S().gameCanvas;
+  auto& s = GameCanvas::S();
+  struct Case {
+    int dx, dy;
+    bool click;
+  } cases[] = {{9, 0, true},    {0, 9, true},     {-9, -9, true},
+               {10, 0, false},  {0, -10, false},  {3, 12, false}};
+  for (const Case& k : cases) {
+    c.pointerPressed(100, 100);
+    c.pointerDragged(100 + k.dx, 100 + k.dy);
+    EXPECT_EQ(s.isPointerClick, k.click) << k.dx << "," << k.dy;
+    EXPECT_EQ(s.isPointerMove, !k.click) << k.dx << "," << k.dy;
+    EXPECT_EQ(s.px, 100 + k.dx);
+    EXPECT_EQ(s.arrPos[s.curPos].y, 100 + k.dy);
+    c.pointerReleased(100 + k.dx, 100 + k.dy);
+    EXPECT_FALSE(s.isPointerDown);
+    EXPECT_TRUE(s.isPointerJustRelease);
+    EXPECT_FALSE(s.isPointerMove);
+  }
+}
+
+TEST_F(HostTest, PaintsDoNotRunAheadOfSteps) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  ASSERT_EQ(m.updateCount, 1);
+  m.onGUI(false);  // not a repaint
+  EXPECT_EQ(m.paintCount, 0);
+  for (int i = 0; i < 4; ++i) m.onGUI(true);
+  EXPECT_EQ(m.paintCount, 2);
+  m.fixedUpdate();
+  m.onGUI(true);
+  m.onGUI(true);
+  EXPECT_EQ(m.paintCount, 3);
+  EXPECT_FALSE(ModFunc::GI().isWorldZoomPainting);
+  TabMn::setTab(TabMn::Tab2);
+  m.fixedUpdate();
+  m.onGUI(true);
+  EXPECT_EQ(m.paintCount, 3);
+  TabMn::setTab(TabMn::Tab1);
+}
+
+TEST_F(HostTest, LostConnectionShowsTheDialogAndResetsOnTheNextStep) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  RecordingScreen front;
+  GameCanvas::S().serverScreen = &front;
+  GameCanvas::S().keyHold[21] = true;
+  Controller::gI().isConnectionFail = true;
+  Controller::gI().onDisconnected(true);
+  m.fixedUpdate();
+  auto& s = GameCanvas::S();
+  ASSERT_NE(s.currentDialog, nullptr);
+  EXPECT_EQ(s.currentDialog, s.msgdlg);
+  EXPECT_EQ(s.msgdlg->text, kLost);
+  EXPECT_TRUE(s.isResume);
+  EXPECT_FALSE(s.keyHold[21]);
+  EXPECT_FALSE(Controller::gI().isDisconnected.load());
+  EXPECT_FALSE(Controller::gI().isConnectionFail.load());
+  EXPECT_TRUE(GameMidlet::S().gameCanvas->resetToLoginScr);
+  EXPECT_NE(s.currentScreen, &front);
+  m.fixedUpdate();
+  EXPECT_EQ(s.currentScreen, &front);
+  EXPECT_FALSE(GameMidlet::S().gameCanvas->resetToLoginScr);
+  // The dialog's OK closes it.
+  s.msgdlg->center->performAction();
+  EXPECT_EQ(s.currentDialog, nullptr);
+  GameCanvas::S().serverScreen = nullptr;
+}
+
+TEST_F(HostTest, AFailedConnectIsActedOnOnlyForTheAddressAskedFor) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  RecordingScreen login;
+  auto& s = GameCanvas::S();
+  s.loginScr = &login;
+  GameMidlet::S().IP = "127.0.0.1";
+  GameMidlet::S().PORT = 14445;
+  GameCanvas::connect();
+  EXPECT_EQ(GameMidlet::sessions().nullMain.host(), "127.0.0.1");
+  EXPECT_TRUE(Controller::gI().isConnectionFail.load());
+  m.fixedUpdate();
+  EXPECT_FALSE(Controller::gI().isConnectionFail.load());
+  EXPECT_TRUE(s.isResume);
+  EXPECT_TRUE(GameMidlet::S().gameCanvas->resetToLoginScr);
+
+  // A failure about an older address is dropped.
+  m.fixedUpdate();
+  s.isResume = false;
+  StaleFailSession stale, second;
+  GameMidlet::setSessions(stale, second);
+  stale.setHandler(&Controller::gI());
+  GameCanvas::connect();
+  m.fixedUpdate();
+  EXPECT_FALSE(Controller::gI().isConnectionFail.load());
+  EXPECT_FALSE(s.isResume);
+  EXPECT_FALSE(GameMidlet::S().gameCanvas->resetToLoginScr);
+
+  // A secondary failure does not run the main session's reaction.
+  auto& sessions = GameMidlet::sessions();
+  GameMidlet::setSessions(sessions.nullMain, sessions.nullSecond);
+  GameCanvas::connect2();
+  EXPECT_FALSE(Controller::gI().isMain.load());
+  m.fixedUpdate();
+  EXPECT_FALSE(s.isResume);
+  s.loginScr = nullptr;
+}
+
+TEST_F(HostTest, IdleLoginScreenShowsTheLostServerAtTheTickWrap) {
+  struct Case {
+    const char* name;
+    bool loginCurrent;
+    int64_t idleMs;
+    bool dialog;
+  } cases[] = {
+      {"idle on login", true, 20001, true},
+      {"exactly twenty seconds", true, 20000, false},
+      {"idle elsewhere", false, 60000, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ClientInstance ci(0);
+    InstanceScope scope(ci);
+    Main m;
+    start(m);
+    RecordingScreen login;
+    auto& s = GameCanvas::S();
+    s.loginScr = &login;
+    if (k.loginCurrent) login.switchToMe();
+    GameMidlet::S().gameCanvas->pointerPressed(1, 1);
+    clock_.advance(k.idleMs);
+    s.gameTick = 9999;
+    m.fixedUpdate();  // 10,000: no wrap yet
+    EXPECT_EQ(s.currentDialog, nullptr);
+    m.fixedUpdate();
+    EXPECT_EQ(s.gameTick, 0);
+    EXPECT_EQ(s.currentDialog != nullptr, k.dialog);
+    if (k.dialog) {
+      EXPECT_EQ(s.msgdlg->text, kLost);
+    }
+    s.loginScr = nullptr;
+  }
+}
+
+TEST_F(HostTest, TwoInstancesKeepTheirOwnCanvasState) {
+  ClientInstance a(0), b(1);
+  Main* ma;
+  Main* mb;
+  std::unique_ptr<Main> hostA, hostB;
+  {
+    InstanceScope s(a);
+    hostA = std::make_unique<Main>();
+    hostA->onCreate();
+    hostA->onFirstFrame();
+  }
+  {
+    InstanceScope s(b);
+    hostB = std::make_unique<Main>();
+    hostB->onCreate();
+    hostB->onFirstFrame();
+  }
+  ma = hostA.get();
+  mb = hostB.get();
+  for (int i = 0; i < 12; ++i) {
+    {
+      InstanceScope s(a);
+      ma->fixedUpdate();
+    }
+    InstanceScope s(b);
+    mb->fixedUpdate();
+  }
+  {
+    InstanceScope s(a);
+    GameCanvas::startOKDlg("chỉ ở tab 1");
+    GameCanvas::S().keyHold[3] = true;
+    EXPECT_NE(GameCanvas::S().currentDialog, nullptr);
+  }
+  {
+    InstanceScope s(b);
+    EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
+    EXPECT_FALSE(GameCanvas::S().keyHold[3]);
+    EXPECT_NE(GameMidlet::S().gameCanvas, nullptr);
+    mb->fixedUpdate();
+  }
+  InstanceScope s(a);
+  ma->fixedUpdate();
+  ASSERT_NE(GameCanvas::S().currentDialog, nullptr);
+  EXPECT_EQ(GameCanvas::S().msgdlg->text, "chỉ ở tab 1");
+  EXPECT_NE(GameMidlet::S().gameCanvas, nullptr);
+}
+
+TEST_F(HostTest, SceneryPaintsSkyOrTheHubColour) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  ASSERT_TRUE(GameCanvas::S().isLoadBGok);
+  m.onGUI(true);
+  auto frame = display_->readFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(plat::surfacePixel(frame.get(), 2, 2) & 0xffffff, 0x86c8eeu);
+  ModFunc::GI().GiamDungLuong = true;
+  ModFunc::GI().backgroundColor = 0x123456;
+  m.fixedUpdate();
+  m.onGUI(true);
+  frame = display_->readFrame();
+  EXPECT_EQ(plat::surfacePixel(frame.get(), 2, 2) & 0xffffff, 0x123456u);
+}
+
+TEST_F(HostTest, LogWritesOnlyInTestModeWithAlternatingPrefixes) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  plat::LogCapture cap;
+  Cout::println("hidden");
+  EXPECT_FALSE(cap.contains("hidden"));
+  mSystem::S().isTest = true;
+  Cout::println("one");
+  Cout::println("two");
+  Cout::println("three");
+  EXPECT_TRUE(cap.contains(">>>--- one"));
+  EXPECT_TRUE(cap.contains("***--- two"));
+  EXPECT_TRUE(cap.contains(">>>--- three"));
+}
+
+TEST_F(HostTest, OnlyWebLinksAreOpened) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://example.org/nap", true}, {"HTTP://example.org", true},
+      {"file:///etc/passwd", false},     {"javascript:alert(1)", false},
+      {"https://", false},               {"https://a b", false},
+      {"", false},
+  };
+  for (auto [url, ok] : cases) EXPECT_EQ(GameMidlet::isOpenableUrl(url), ok) << url;
+}
+
+}  // namespace
+}  // namespace rs
