@@ -68,7 +68,9 @@ bool App::startInstance(int index) {
     return false;
   }
   slot.main->onFirstFrame();
+  // Its first frame applied its game speed: the newest wish governs the engine.
   slot.lastTimeScale = Main::S().timeScale;
+  plat::setTimeScale(slot.lastTimeScale);
   plat::logInfo("instance ", index + 1, " started");
   return true;
 }

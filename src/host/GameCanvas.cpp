@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "protocol/Controller.h"
+#include "protocol/Service.h"
 #include "screens/SplashScr.h"
 #include "ui/AssetNames.h"
 #include "ui/Dialog.h"
@@ -284,22 +285,35 @@ void GameCanvas::update() {
       doResetToLoginScr(s.serverScreen);
     }
     Controller& ctl = Controller::gI();
+    const bool loginCurrent = s.loginScr && s.currentScreen == s.loginScr;
     if (ctl.isConnectOK.load()) {
-      // Main: the selected server is recorded and the client description is sent (server
-      // list, requests); secondary: its client description (requests).
+      if (ctl.isMain.load()) {
+        // The selected server is recorded here once the server list exists.
+        Service::setClientType();
+        Service::androidPack();
+      } else {
+        Service::setClientType2();
+        Service::androidPack2();
+      }
       ctl.isConnectOK.store(false);
     }
     if (ctl.isDisconnected.load()) {
-      if (ctl.isMain.load()) onDisconnected();
-      // Secondary: the server list cancels, or the login screen resets (server list, requests).
+      if (ctl.isMain.load()) {
+        onDisconnected();
+      } else if (!Service::gI().reciveFromMainSession) {
+        // The server list cancels its wait here once it exists.
+        if (loginCurrent) onDisconnected();
+      }
       ctl.isDisconnected.store(false);
     }
     if (ctl.isConnectionFail.load()) {
       plat::logInfo("connect fail");
       if (ctl.isMain.load()) {
         if (GameMidlet::session().isCompareIPConnect()) onConnectionFail();
+      } else if (!Service::gI().reciveFromMainSession) {
+        // The server list cancels its wait here once it exists.
+        if (loginCurrent) onConnectionFail();
       }
-      // Secondary: the server list cancels, or the login screen reacts (server list, requests).
       ctl.isConnectionFail.store(false);
     }
     if (Main::S().isResume) {

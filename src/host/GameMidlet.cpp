@@ -9,11 +9,15 @@
 #include "host/MotherCanvas.h"
 #include "host/mSystem.h"
 #include "host/Rms.h"
+#include "net/Session_ME.h"
+#include "net/Session_ME2.h"
 #include "platform/Log.h"
 #include "protocol/Controller.h"
 #include "screens/SplashScr.h"
 
 namespace rs {
+
+GameMidlet::Sessions::Sessions() : main(&Session_ME::gI()), second(&Session_ME2::gI()) {}
 
 void GameMidlet::setSessions(ISession& main, ISession& second) {
   sessions().main = &main;

@@ -31,12 +31,14 @@ class GameMidlet {
   };
   static Statics& S() { return per<Statics>(); }
 
-  // The instance's two sessions. Until real ones are installed (setSessions) both are
-  // NullSessions, which report every connect attempt as failed.
+  // The instance's two sessions: Session_ME and Session_ME2 unless others are installed
+  // (setSessions). The NullSessions, which report every connect attempt as failed, serve
+  // tests that must not touch the network.
   struct Sessions {
+    Sessions();
     NullSession nullMain, nullSecond;
-    ISession* main = &nullMain;
-    ISession* second = &nullSecond;
+    ISession* main;
+    ISession* second;
   };
   static Sessions& sessions() { return per<Sessions>(); }
   static ISession& session() { return *sessions().main; }

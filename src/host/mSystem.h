@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/ClientInstance.h"
 
@@ -14,6 +15,10 @@ class mSystem {
     bool isTest = false;
     // The kind of client reported to the server; stored under "clienttype" when below 8.
     int clientType = 4;
+    // The platform's package name reported after the client description; empty: none.
+    std::string android_pack;
+    // The platform part of the client description.
+    std::string platformName = "PC";
   };
   static Statics& S() { return per<Statics>(); }
 

@@ -18,6 +18,8 @@ class ISession {
   virtual void setHandler(IMessageHandler* handler) = 0;
   virtual void connect(const std::string& host, int port) = 0;
   virtual bool isConnected() const = 0;
+  // A connect attempt is under way (the socket is not up yet).
+  virtual bool isConnecting() const { return false; }
   // Ends the connection without reporting an event.
   virtual void close() = 0;
   // Frame thread, once per step: hands received messages to the handler.

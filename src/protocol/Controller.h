@@ -1,23 +1,70 @@
 // The protocol handler of one client instance: receives what both sessions report.
 // Connection events arrive on session threads and only set flags; the canvas update acts on
 // them on the frame thread.
+//
+// Received messages are routed by command through immutable tables of handlers: first the
+// Controller2 table, then the main one; commands -28, -29 and -30 are routed again by their
+// sub-command byte. A row whose handler is null is a known command that this client does not
+// act on yet: like an unknown command it is ignored without reading.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
 
 #include "host/ClientInstance.h"
 #include "net/IMessageHandler.h"
 
 namespace rs {
 
+class Message;
+
+using MessageHandler = void (*)(Message&);
+
+// One entry of a routing table; `name` is null for a code that no row names.
+struct CommandRoute {
+  const char* name = nullptr;
+  MessageHandler handler = nullptr;
+};
+using RouteTable = std::array<CommandRoute, 256>;
+
+struct RouteRow {
+  int8_t code;
+  const char* name;
+  MessageHandler handler;
+};
+
+constexpr std::size_t routeIndex(int8_t code) { return static_cast<uint8_t>(code); }
+
+constexpr RouteTable makeRouteTable(std::initializer_list<RouteRow> rows) {
+  RouteTable t{};
+  for (const RouteRow& r : rows) t[routeIndex(r.code)] = CommandRoute{r.name, r.handler};
+  return t;
+}
+
 class Controller final : public IMessageHandler {
  public:
   static Controller& gI() { return per<Controller>(); }
 
+  // Frame thread: routes one message; a failing handler abandons only that message.
   void onMessage(Message& message) override;
   void onConnectionFail(bool isMain) override;
   void onDisconnected(bool isMain) override;
   void onConnectOK(bool isMain) override;
+
+  // Sub-dispatchers of -29, -28 and -30: read the sub-command byte and route on it.
+  static void messageNotLogin(Message& msg);
+  static void messageNotMap(Message& msg);
+  static void messageSubCommand(Message& msg);
+
+  // The routing tables (by command code, or by sub-command for the three sub-dispatchers).
+  static const RouteTable& mainTable();
+  static const RouteTable& notLoginTable();
+  static const RouteTable& notMapTable();
+  static const RouteTable& subCommandTable();
 
   std::atomic<bool> isConnectOK{false};
   std::atomic<bool> isConnectionFail{false};
@@ -26,7 +73,16 @@ class Controller final : public IMessageHandler {
   std::atomic<bool> isMain{true};
   // A resource download is running (set by the download, frame thread).
   bool isLoadingData = false;
+  // While set the sessions hold received messages back (teleport and reset scenes).
   bool isStopReadMessage = false;
+
+ private:
+  void report(bool main, std::atomic<bool>& flag);
+  std::mutex eventLock_;  // orders the two sessions' reports
 };
+
+// Runs `handler` on `msg` under the catch-all: any failure abandons the rest of the message
+// and is logged with the command (never with payload bytes). False when it failed.
+bool runHandler(MessageHandler handler, Message& msg, const char* name);
 
 }  // namespace rs

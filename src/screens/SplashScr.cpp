@@ -8,6 +8,7 @@
 #include "net/ISession.h"
 #include "platform/Log.h"
 #include "protocol/Controller.h"
+#include "screens/ServerListScreen.h"
 #include "ui/AssetNames.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
@@ -42,8 +43,13 @@ void SplashScr::update() {
     if (chat != -1) GameScr::S().isPaintChatVip = chat == 0;
     const int sound = Rms::loadRMSInt("isPlaySound");
     if (sound != -1) GameCanvas::S().isPlaySound = sound == 1;
-    // Map music and sound options load here once sound exists; then the stored server is
-    // connected, or the server chooser opens on a first start (server list).
+    // Map music and sound options load here once sound exists.
+    if (Rms::loadRMSInt("svselect") != -1) {
+      ServerListScreen::LoadIP();
+    } else {
+      ServerListScreen::setServerArrays(ServerListScreen::S().linkDefault);
+      // A first start opens the server chooser here once it exists.
+    }
   }
   ++s.splashScrStat;
   if (s.splashScrStat >= kHandOverStep) {

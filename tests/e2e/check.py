@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """End-to-end checks of the client run headless from a script.
 
-Usage: check.py CASE --client BIN --scripts DIR [--keep]
+Usage: check.py CASE --client BIN --scripts DIR [--server BIN] [--keep]
 
 Each case runs the real client in a fresh temporary directory (its own data directory)
-and asserts on the exit status, stderr, the state log and the screenshots.
+and asserts on the exit status, stderr, the state log and the screenshots. Cases that need
+the world server start it (--server) as a child on a free loopback port.
 """
 import argparse
 import json
 import os
+import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 FIELDS = ["step", "instance", "updates", "screen", "dialog", "connected", "map", "zone", "x", "y",
@@ -233,6 +237,124 @@ def case_dialog(args, work):
         expect("Máy chủ".encode() in f.read(), "Vietnamese text was escaped instead of passed through")
 
 
+# ---------------------------------------------------------------- the world server
+
+class WorldServer:
+    """realmside-world on a free port; its stderr goes to a file in the work directory."""
+
+    def __init__(self, args, work, extra=()):
+        expect(args.server, "this case needs --server")
+        self.err_path = os.path.join(work, "server.log")
+        self.err = open(self.err_path, "wb")
+        self.proc = subprocess.Popen([args.server, "--port", "0", *extra], stdout=subprocess.PIPE,
+                                     stderr=self.err)
+        self.port = self.secondary_port = None
+        deadline = time.monotonic() + 10
+        while self.secondary_port is None and time.monotonic() < deadline:
+            ready, _, _ = select.select([self.proc.stdout], [], [], 0.1)
+            if not ready:
+                continue
+            line = self.proc.stdout.readline().decode()
+            if not line:
+                break
+            word, _, value = line.strip().partition(" ")
+            if word == "port":
+                self.port = int(value)
+            elif word == "secondary-port":
+                self.secondary_port = int(value)
+        if self.port is None:
+            self.kill()
+            raise Failure(f"the world server announced no port\n{self.log()}")
+
+    def log(self):
+        self.err.flush()
+        with open(self.err_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        """SIGTERM; returns the exit status."""
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            return self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            return None
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.err.close()
+
+
+class StateLog(Run):
+    """The state log of a client run started elsewhere."""
+
+    def __init__(self, log_path):
+        self.log_path = log_path
+
+
+def wait_for_state(log_path, client, field, value, timeout):
+    """Follows the state log of a running client until FIELD equals VALUE."""
+    deadline = time.monotonic() + timeout
+    seen = 0
+    while time.monotonic() < deadline:
+        if os.path.exists(log_path):
+            with open(log_path, "rb") as f:
+                lines = f.read().split(b"\n")
+            for text in lines[seen:-1]:  # the last piece may be a line still being written
+                if json.loads(text.decode("utf-8")).get(field) == value:
+                    return True
+            seen = max(seen, len(lines) - 1)
+        if client.poll() is not None:
+            return False
+        time.sleep(0.005)
+    return False
+
+
+def case_greeting(args, work):
+    greeting = "Chào mừng đến Realmside"
+    server = WorldServer(args, work, ["--greeting", greeting])
+    try:
+        data = os.path.join(work, "data")
+        # A first start migrates the fresh store, which would wipe a record written before it;
+        # it points at a closed port so the server sees nothing of it.
+        warm = subprocess.run([args.client, "--headless", "--data-dir", data, "--size", "800x480",
+                               "--max-steps", "12", "--server-list", "Local:127.0.0.1:1:0,0,0"],
+                              cwd=work, capture_output=True, text=True, timeout=60)
+        expect(warm.returncode == 0, f"the warm-up start failed with {warm.returncode}:\n{warm.stderr}")
+        with open(os.path.join(data, "svselect"), "wb") as f:
+            f.write(bytes([0]))  # the stored server choice: the first entry of the list
+        log_path = os.path.join(work, "state.jsonl")
+        cmd = [args.client, "--headless", "--data-dir", data, "--size", "800x480",
+               "--script", os.path.join(args.scripts, "greeting.txt"), "--state-log", log_path,
+               "--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"]
+        client = subprocess.Popen(cmd, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            greeted = wait_for_state(log_path, client, "dialog", greeting, 30)
+            status = server.stop() if greeted else None
+            out, err = client.communicate(timeout=30)
+        finally:
+            if client.poll() is None:
+                client.kill()
+                client.wait()
+        log = server.log()
+        expect(greeted, f"the greeting never showed\nclient stderr:\n{err}\nserver log:\n{log}")
+        expect(client.returncode == 0, f"client exit {client.returncode}\nstderr:\n{err}\nserver log:\n{log}")
+        expect(status == 0, f"the server exited with {status} on SIGTERM\n{log}")
+        # Both sessions finished the key exchange and described the client.
+        for endpoint in ("main", "secondary"):
+            expect(f" {endpoint}: key sent" in log, f"no key exchange on the {endpoint} session\n{log}")
+            expect(f" {endpoint}: client description" in log, f"no client description on the {endpoint} session\n{log}")
+        expect(log.count("client description:") == 2, f"expected 2 client descriptions\n{log}")
+        expect("shutting down" in log, f"the server did not shut down cleanly\n{log}")
+        expect("dropped undecodable" not in log, f"the server could not decode a request\n{log}")
+        states = StateLog(log_path).lines()
+        expect(states and states[-1]["dialog"] == "Máy chủ tắt hoặc mất sóng", f"last line {states[-1:]}")
+    finally:
+        server.kill()
+
+
 CASES = {
     "boot": case_boot,
     "max_steps": case_max_steps,
@@ -240,6 +362,7 @@ CASES = {
     "zoom": case_zoom,
     "two_instances": case_two_instances,
     "dialog": case_dialog,
+    "greeting": case_greeting,
 }
 
 
@@ -248,10 +371,13 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--client", required=True)
     parser.add_argument("--scripts", required=True)
+    parser.add_argument("--server", help="the world server binary (cases that need a server)")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     args = parser.parse_args()
     args.client = os.path.abspath(args.client)
     args.scripts = os.path.abspath(args.scripts)
+    if args.server:
+        args.server = os.path.abspath(args.server)
     work = tempfile.mkdtemp(prefix=f"rs-e2e-{args.case}-")
     try:
         CASES[args.case](args, work)

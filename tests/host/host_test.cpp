@@ -19,6 +19,8 @@
 #include "host/mSystem.h"
 #include "net/IMessageHandler.h"
 #include "net/ISession.h"
+#include "net/Session_ME.h"
+#include "net/Session_ME2.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
@@ -116,10 +118,12 @@ TEST_F(HostTest, CanvasAndSplashAppearOnTheTenthFixedStep) {
   EXPECT_GT(GameCanvas::S().w, 0);
   EXPECT_EQ(GameScr::S().d, std::max(GameCanvas::S().w, GameCanvas::S().h) + 20);
   // The sessions got the instance's handler; the secondary one reports as secondary.
-  auto& sessions = GameMidlet::sessions();
-  EXPECT_EQ(sessions.nullMain.handler(), &Controller::gI());
-  EXPECT_TRUE(sessions.nullMain.isMainSession());
-  EXPECT_FALSE(sessions.nullSecond.isMainSession());
+  ASSERT_EQ(&GameMidlet::session(), &Session_ME::gI());
+  ASSERT_EQ(&GameMidlet::session2(), &Session_ME2::gI());
+  EXPECT_EQ(Session_ME::gI().handler(), &Controller::gI());
+  EXPECT_EQ(Session_ME2::gI().handler(), &Controller::gI());
+  EXPECT_TRUE(Session_ME::gI().isMainSession());
+  EXPECT_FALSE(Session_ME2::gI().isMainSession());
 
   // A second host of the running instance steps aside and activates the instance's tab.
   ClientInstance other(1);
@@ -421,6 +425,8 @@ TEST_F(HostTest, LostConnectionShowsTheDialogAndResetsOnTheNextStep) {
 TEST_F(HostTest, AFailedConnectIsActedOnOnlyForTheAddressAskedFor) {
   ClientInstance ci(0);
   InstanceScope scope(ci);
+  // Sessions that fail at once, without a network.
+  GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
   Main m;
   start(m);
   RecordingScreen login;

@@ -1,0 +1,63 @@
+// Arbitrary messages into the protocol handler of a started client instance (canvas and
+// splash up, sessions that never touch the network). First byte: the command; the rest: the
+// payload.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ClientInstance.h"
+#include "host/GameMidlet.h"
+#include "host/Main.h"
+#include "net/Message.h"
+#include "platform/Display.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+#include "protocol/Controller.h"
+
+namespace {
+
+struct Host {
+  Host() {
+    dir = std::filesystem::temp_directory_path() / ("rs_fuzz_controller_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    rs::plat::setDataDir(dir);
+    rs::plat::setCurrentThreadName(rs::plat::kMainThreadName);
+    if (!rs::plat::initSdl(true)) __builtin_trap();
+    display = rs::plat::createHeadlessDisplay(800, 480);
+    rs::plat::setDisplay(display.get());
+    scope = std::make_unique<rs::InstanceScope>(instance);
+    main.onCreate();
+    main.onFirstFrame();
+    for (int i = 0; i < 10; ++i) main.fixedUpdate();
+    if (!rs::GameMidlet::S().gameCanvas) __builtin_trap();
+    auto& sessions = rs::GameMidlet::sessions();
+    rs::GameMidlet::setSessions(sessions.nullMain, sessions.nullSecond);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<rs::plat::Display> display;
+  rs::ClientInstance instance{0};
+  std::unique_ptr<rs::InstanceScope> scope;
+  rs::Main main;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Host* host = new Host();  // lives for the whole run
+  (void)host;
+  if (size == 0) return 0;
+  rs::plat::LogCapture quiet;
+  const auto command = static_cast<int8_t>(data[0]);
+  std::vector<int8_t> payload(reinterpret_cast<const int8_t*>(data + 1),
+                              reinterpret_cast<const int8_t*>(data + size));
+  rs::Message msg(command, std::move(payload));
+  rs::Controller::gI().onMessage(msg);
+  return 0;
+}

@@ -1,0 +1,100 @@
+#include "Options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace rs::world {
+
+namespace {
+
+// Whole decimal numbers only: "12x", "", "+3" and out-of-range values are refused.
+template <class T>
+std::optional<T> parseNumber(const std::string& text, T lo, T hi) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < lo || value > hi) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: realmside-world [options]\n"
+         "  --port N               main port on 127.0.0.1 (default 14445; 0 = any free port)\n"
+         "  --secondary-port N     secondary port (default: any free port)\n"
+         "  --no-secondary         no secondary endpoint; key messages say so\n"
+         "  --greeting TEXT        answer every client description with a notice carrying TEXT\n"
+         "  --max-connections N    concurrent connections (default 64)\n"
+         "  --idle-seconds S       close a connection after S seconds without a byte (default 120)\n"
+         "  --db FILE              reserved: the account database (accepted, not used yet)\n"
+         "  --client-key-file F    reserved: the token key shared with the client (accepted, not used yet)\n"
+         "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
+         "  --help                 this text\n"
+         "The chosen ports are printed on stdout as \"port N\" and \"secondary-port M\".\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options o;
+  bool secondaryPortGiven = false;
+  auto fail = [&](std::string why) {
+    result.error = std::move(why);
+    return result;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      result.help = true;
+      return result;
+    }
+    if (a == "--no-secondary") {
+      o.secondary = false;
+      continue;
+    }
+    static const char* const kWithValue[] = {"--port", "--secondary-port", "--greeting", "--max-connections",
+                                             "--idle-seconds", "--db", "--client-key-file", "--seed"};
+    bool known = false;
+    for (const char* name : kWithValue) known = known || a == name;
+    if (!known) return fail("unknown option " + a);
+    if (i + 1 >= args.size()) return fail(a + " needs a value");
+    const std::string& v = args[++i];
+    if (a == "--port" || a == "--secondary-port") {
+      auto n = parseNumber<int>(v, 0, 65535);
+      if (!n) return fail(a + ": not a port number: " + v);
+      if (a == "--port") {
+        o.port = *n;
+      } else {
+        o.secondaryPort = *n;
+        secondaryPortGiven = true;
+      }
+    } else if (a == "--greeting") {
+      // The notice carries a 16-bit length the client reads as signed.
+      if (v.size() > 32767) return fail("--greeting: longer than 32767 bytes");
+      o.greeting = v;
+    } else if (a == "--max-connections") {
+      auto n = parseNumber<int>(v, 1, 100000);
+      if (!n) return fail("--max-connections: expected 1..100000, got " + v);
+      o.maxConnections = *n;
+    } else if (a == "--idle-seconds") {
+      auto n = parseNumber<int>(v, 1, 24 * 3600);
+      if (!n) return fail("--idle-seconds: expected 1..86400, got " + v);
+      o.idleSeconds = *n;
+    } else if (a == "--db") {
+      o.dbFile = v;
+    } else if (a == "--client-key-file") {
+      o.clientKeyFile = v;
+    } else if (a == "--seed") {
+      auto n = parseNumber<uint64_t>(v, 0, std::numeric_limits<uint64_t>::max());
+      if (!n) return fail("--seed: not a number: " + v);
+      o.seed = *n;
+    }
+  }
+  if (secondaryPortGiven && !o.secondary) return fail("--secondary-port and --no-secondary exclude each other");
+  if (o.secondary && o.port != 0 && o.secondaryPort == o.port)
+    return fail("--secondary-port must differ from --port");
+  result.options = o;
+  return result;
+}
+
+}  // namespace rs::world

@@ -1,0 +1,285 @@
+#include "WorldServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "protocol/RequestTable.h"
+#include "protocol/ServerMessages.h"
+
+namespace rs::world {
+
+namespace {
+
+// Only the signal handler reads it: the write end of the self-pipe of the one server that
+// installed the handlers.
+volatile sig_atomic_t gSignalFd = -1;
+
+void onSignal(int) {
+  const int saved = errno;
+  const int fd = gSignalFd;
+  if (fd >= 0) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+  }
+  errno = saved;
+}
+
+// A listener on 127.0.0.1:port (0 = any free port). Returns the fd and the bound port.
+int listenLoopback(int port, int& boundPort, std::string& error) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  boundPort = ntohs(addr.sin_port);
+  return fd;
+}
+
+std::string subText(int sub) { return sub == req::kNoSub ? std::string() : "/" + std::to_string(sub); }
+
+const req::Value* field(const req::DecodedRequest& r, std::string_view name) {
+  for (const auto& f : r.fields)
+    if (f.name == name) return &f.value;
+  return nullptr;
+}
+
+int64_t intField(const req::DecodedRequest& r, std::string_view name) {
+  const req::Value* v = field(r, name);
+  const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
+  return i ? *i : 0;
+}
+
+std::string textField(const req::DecodedRequest& r, std::string_view name) {
+  const req::Value* v = field(r, name);
+  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string();
+}
+
+}  // namespace
+
+WorldServer::WorldServer(Options options) : options_(std::move(options)) {}
+
+WorldServer::~WorldServer() {
+  if (gSignalFd == wakeWrite_) gSignalFd = -1;
+  connections_.clear();
+  for (int fd : {mainFd_, secondaryFd_, wakeRead_, wakeWrite_})
+    if (fd >= 0) ::close(fd);
+}
+
+bool WorldServer::start(std::string& error) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("pipe: ") + std::strerror(errno);
+    return false;
+  }
+  wakeRead_ = pipeFds[0];
+  wakeWrite_ = pipeFds[1];
+  mainFd_ = listenLoopback(options_.port, mainPort_, error);
+  if (mainFd_ < 0) return false;
+  if (options_.secondary) {
+    secondaryFd_ = listenLoopback(options_.secondaryPort, secondaryPort_, error);
+    if (secondaryFd_ < 0) return false;
+  }
+  announce_.host = "127.0.0.1";
+  announce_.port = secondaryPort_;
+  announce_.connect = options_.secondary;
+  plat::logInfo("listening on 127.0.0.1:", mainPort_,
+                options_.secondary ? " (secondary 127.0.0.1:" + std::to_string(secondaryPort_) + ")"
+                                   : std::string(" (no secondary endpoint)"));
+  return true;
+}
+
+void WorldServer::stop() {
+  if (wakeWrite_ < 0) return;
+  const char b = 1;
+  [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
+}
+
+void WorldServer::installSignalHandlers(WorldServer* server) {
+  gSignalFd = server->wakeWrite_;
+  struct sigaction sa{};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  // Writes use MSG_NOSIGNAL; this covers anything else that writes to a dead peer.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+int WorldServer::pollTimeoutMs(int64_t now) const {
+  int64_t wait = 1000;
+  const int64_t idleMs = int64_t{options_.idleSeconds} * 1000;
+  for (const auto& [fd, c] : connections_) wait = std::min(wait, c->lastActivityMs() + idleMs - now);
+  return static_cast<int>(std::max<int64_t>(wait, 0));
+}
+
+bool WorldServer::run() {
+  std::vector<pollfd> fds;
+  bool ok = true;
+  for (;;) {
+    fds.clear();
+    fds.push_back({wakeRead_, POLLIN, 0});
+    fds.push_back({mainFd_, POLLIN, 0});
+    if (secondaryFd_ >= 0) fds.push_back({secondaryFd_, POLLIN, 0});
+    const size_t firstConnection = fds.size();
+    for (const auto& [fd, c] : connections_)
+      fds.push_back({fd, static_cast<short>(POLLIN | (c->wantsWrite() ? POLLOUT : 0)), 0});
+
+    const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs(plat::monotonicMillis()));
+    if (ready < 0 && errno != EINTR) {
+      plat::logError("poll: ", std::strerror(errno));
+      ok = false;
+      break;
+    }
+    const int64_t now = plat::monotonicMillis();
+    if (ready > 0) {
+      if (fds[0].revents & POLLIN) break;  // a signal or stop()
+      for (size_t i = firstConnection; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        auto it = connections_.find(fds[i].fd);
+        if (it == connections_.end()) continue;
+        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+          readFrom(*it->second, now);
+          // Reading may have closed it; nothing is accepted before this loop ends, so the fd
+          // cannot have been reused meanwhile.
+          it = connections_.find(fds[i].fd);
+          if (it == connections_.end()) continue;
+        }
+        if (!it->second->flush()) closeConnection(fds[i].fd, it->second->closeReason());
+      }
+      // New connections after the existing ones, so a burst cannot starve them.
+      if (fds[1].revents & POLLIN) acceptAll(mainFd_, Endpoint::Main, now);
+      if (secondaryFd_ >= 0 && (fds[2].revents & POLLIN)) acceptAll(secondaryFd_, Endpoint::Secondary, now);
+    }
+    closeIdle(now);
+  }
+  plat::logInfo("shutting down: closing ", connections_.size(), " connection(s)");
+  while (!connections_.empty()) closeConnection(connections_.begin()->first, "server shutting down");
+  for (int* fd : {&mainFd_, &secondaryFd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  return ok;
+}
+
+void WorldServer::acceptAll(int listenFd, Endpoint endpoint, int64_t now) {
+  for (;;) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) plat::logWarn("accept: ", std::strerror(errno));
+      return;
+    }
+    char ip[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
+    const std::string peer = std::string(ip) + ":" + std::to_string(ntohs(addr.sin_port));
+    if (static_cast<int>(connections_.size()) >= options_.maxConnections) {
+      plat::logWarn(endpointName(endpoint), " connection from ", peer, " refused: ", options_.maxConnections,
+                    " connections already open");
+      ::close(fd);
+      continue;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int id = nextId_++;
+    connections_[fd] = std::make_unique<Connection>(fd, id, endpoint, peer, now);
+    plat::logInfo("#", id, " ", endpointName(endpoint), ": opened from ", peer, " (", connections_.size(),
+                  " open)");
+  }
+}
+
+void WorldServer::readFrom(Connection& c, int64_t now) {
+  const int fd = c.fd();
+  int8_t buf[16384];
+  // A bounded number of reads per wake-up keeps one busy client from starving the others.
+  for (int round = 0; round < 8; ++round) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n == 0) {
+      closeConnection(fd, c.atFrameBoundary() ? "closed by the client" : "closed by the client mid-message");
+      return;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      closeConnection(fd, std::string("read failed: ") + std::strerror(errno));
+      return;
+    }
+    auto why = c.receive(std::span<const int8_t>(buf, static_cast<size_t>(n)), now, announce_,
+                         [this](Connection& conn, net::Frame& f) { handleFrame(conn, f); });
+    if (why) {
+      closeConnection(fd, *why);
+      return;
+    }
+    if (static_cast<size_t>(n) < sizeof buf) return;
+  }
+}
+
+void WorldServer::handleFrame(Connection& c, net::Frame& frame) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(frame.payload.data()),
+                                       frame.payload.size());
+  const req::DecodeResult r = req::decode(frame.command, bytes);
+  const int sub = req::isWrapped(frame.command) && !bytes.empty() ? static_cast<int8_t>(bytes[0]) : req::kNoSub;
+  // Only names and sizes are logged: payloads can hold passwords.
+  if (!r.ok()) {
+    plat::logWarn("#", c.id(), " ", endpointName(c.endpoint()), ": dropped undecodable request ",
+                  int(frame.command), subText(sub), ", ", bytes.size(), " bytes: ", r.error);
+    return;
+  }
+  const req::DecodedRequest& q = *r.request;
+  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": request ", q.name, " (", int(q.command),
+                subText(q.sub), "), ", bytes.size(), " bytes");
+  if (q.name == "setClientType") {
+    plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ",
+                  intField(q, "typeClient"), ", zoom ", intField(q, "zoomLevel"), ", ", intField(q, "w"), "x",
+                  intField(q, "h"), ", platform \"", textField(q, "platform"), "\"");
+    // The greeting is for the player, once: the secondary connection describes the same client.
+    if (options_.greeting && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, smsg::encodeNotice(*options_.greeting));
+  }
+}
+
+void WorldServer::closeConnection(int fd, const std::string& reason) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  const Connection& c = *it->second;
+  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
+  connections_.erase(it);
+}
+
+void WorldServer::closeIdle(int64_t now) {
+  const int64_t idleMs = int64_t{options_.idleSeconds} * 1000;
+  std::vector<int> idle;
+  for (const auto& [fd, c] : connections_)
+    if (now - c->lastActivityMs() >= idleMs) idle.push_back(fd);
+  for (int fd : idle) closeConnection(fd, "idle for " + std::to_string(options_.idleSeconds) + " s");
+}
+
+}  // namespace rs::world

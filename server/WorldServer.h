@@ -1,0 +1,57 @@
+// The world server's transport: two loopback listeners (main and secondary), one poll()
+// loop over non-blocking sockets, one Connection object per client, and a self-pipe that
+// turns SIGINT/SIGTERM (or stop()) into a clean shutdown.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Connection.h"
+#include "Options.h"
+
+namespace rs::world {
+
+class WorldServer {
+ public:
+  explicit WorldServer(Options options);
+  ~WorldServer();
+  WorldServer(const WorldServer&) = delete;
+  WorldServer& operator=(const WorldServer&) = delete;
+
+  // Opens the listeners; false with `error` set when a port cannot be bound.
+  bool start(std::string& error);
+  int mainPort() const { return mainPort_; }
+  int secondaryPort() const { return secondaryPort_; }  // 0 when there is none
+
+  // Serves until stop() or a handled signal; closes every socket before it returns. False
+  // when the loop itself failed.
+  bool run();
+  // Safe from a signal handler and from any thread.
+  void stop();
+
+  // Routes SIGINT and SIGTERM of this process to stop() of `server` (one server per process).
+  static void installSignalHandlers(WorldServer* server);
+
+ private:
+  void acceptAll(int listenFd, Endpoint endpoint, int64_t now);
+  void readFrom(Connection& c, int64_t now);
+  void handleFrame(Connection& c, net::Frame& frame);
+  void closeConnection(int fd, const std::string& reason);
+  void closeIdle(int64_t now);
+  int pollTimeoutMs(int64_t now) const;
+
+  Options options_;
+  SecondaryAnnounce announce_;
+  int mainFd_ = -1;
+  int secondaryFd_ = -1;
+  int mainPort_ = 0;
+  int secondaryPort_ = 0;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  int nextId_ = 1;
+  std::map<int, std::unique_ptr<Connection>> connections_;  // by fd
+};
+
+}  // namespace rs::world

@@ -1,0 +1,17 @@
+#include "net/MyStream.h"
+
+#include "host/ClientInstance.h"
+#include "host/Main.h"
+
+namespace rs {
+
+std::unique_ptr<DataInputStream> MyStream::readFile(const std::string& path) {
+  try {
+    const std::string prefix = ClientInstance::current() != nullptr ? Main::S().res : "res";
+    return DataInputStream::getResourceAsStream(prefix + path);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace rs

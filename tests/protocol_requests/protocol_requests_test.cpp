@@ -1,0 +1,623 @@
+// Every request of the catalogue, byte for byte, sent through Service into recording sessions
+// and decoded back through the request table as the world server does.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
+#include "host/GameMidlet.h"
+#include "host/Main.h"
+#include "host/Rms.h"
+#include "host/mSystem.h"
+#include "net/ISession.h"
+#include "net/Message.h"
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+#include "protocol/RequestTable.h"
+#include "protocol/Service.h"
+#include "ui/TField.h"
+#include "ui/mGraphics.h"
+
+namespace rs {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Sent {
+  int8_t command;
+  Bytes data;
+};
+
+class RecordingSession final : public ISession {
+ public:
+  void sendMessage(std::unique_ptr<Message> m) override {
+    Bytes data;
+    if (auto d = m->getData()) data.assign(d->begin(), d->end());
+    sent.push_back({m->command, std::move(data)});
+  }
+  void setHandler(IMessageHandler*) override {}
+  void connect(const std::string&, int) override { ++connects; }
+  bool isConnected() const override { return connected; }
+  bool isConnecting() const override { return connecting; }
+  void close() override {}
+  void update() override {}
+  void clearSendingMessage() override {}
+  bool isCompareIPConnect() const override { return true; }
+  void setMainSession(bool) override {}
+
+  std::vector<Sent> sent;
+  bool connected = false, connecting = false;
+  int connects = 0;
+};
+
+Bytes hex(std::string_view text) {
+  Bytes out;
+  int nibbles = 0, acc = 0;
+  for (char c : text) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else continue;
+    acc = acc * 16 + v;
+    if (++nibbles == 2) {
+      out.push_back(static_cast<uint8_t>(acc));
+      nibbles = acc = 0;
+    }
+  }
+  return out;
+}
+
+std::string toHex(const Bytes& b) {
+  static constexpr char d[] = "0123456789ABCDEF";
+  std::string s;
+  for (uint8_t x : b) {
+    if (!s.empty()) s += ' ';
+    s += d[x >> 4];
+    s += d[x & 15];
+  }
+  return s;
+}
+
+Bytes token() {
+  Bytes t(40);
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint8_t>(0xA0 + i);
+  return t;
+}
+std::string tokenHex() { return toHex(token()); }
+
+class RequestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rs-requests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir_ / "data");
+    std::filesystem::create_directories(dir_ / "assets" / "res");
+    plat::setDataDir(dir_ / "data");
+    plat::setAssetDir(dir_ / "assets");
+    plat::setCurrentThreadName(plat::kMainThreadName);
+    GameMidlet::setSessions(main_, second_);
+    main_.connected = true;
+    Main::S().typeClient = 4;
+    mGraphics::S().zoomLevel = 2;
+    GameCanvas::S().w = 800;
+    GameCanvas::S().h = 480;
+    GameCanvas::S().isTouch = false;
+    TField::S().isQwerty = true;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::filesystem::path dir_;
+  ClientInstance instance_{0};
+  InstanceScope scope_{instance_};
+  RecordingSession main_, second_;
+};
+
+struct Case {
+  std::string label;
+  std::function<void(Service&)> call;
+  int8_t command;
+  std::string payload;     // hex, after the command byte (sub-command byte first when wrapped)
+  std::string decodedAs = {};  // the row the server picks; empty: the label's operation
+  std::vector<req::NamedValue> fields = {};  // checked when given
+};
+
+using V = req::Value;
+req::NamedValue F(std::string n, int64_t v) { return {std::move(n), V{v}}; }
+req::NamedValue F(std::string n, std::string v) { return {std::move(n), V{std::move(v)}}; }
+req::NamedValue F(std::string n, std::vector<int64_t> v) { return {std::move(n), V{std::move(v)}}; }
+
+std::vector<Case> catalogue() {
+  const std::string T = tokenHex();
+  using S = Service;
+  return {
+      {"gotoPlayer", [](S& s) { s.gotoPlayer(7); }, 18, "00000007", "", {F("id", 7)}},
+      {"androidPack",
+       [](S&) {
+         mSystem::S().android_pack = "ab";
+         Service::androidPack();
+       },
+       126, "0002 6162", "", {F("android_pack", "ab")}},
+      {"androidPack2",
+       [](S&) {
+         mSystem::S().android_pack = "ab";
+         Service::androidPack2();
+       },
+       126, "0002 6162", "androidPack"},
+      {"charInfo", [](S& s) { s.charInfo("1", "2", "3", "a", "b", "c", "d", "e", "f"); }, 42,
+       "0001 31 0001 32 0001 33 0001 61 0001 62 0001 63 0001 64 0001 65 0001 66", "",
+       {F("day", "1"), F("month", "2"), F("year", "3"), F("address", "a"), F("cmnd", "b"), F("dayCmnd", "c"),
+        F("noiCapCmnd", "d"), F("sdt", "e"), F("name", "f")}},
+      {"combine", [](S& s) { s.combine(1, {3, 4}); }, -81, "01 02 03 04", "",
+       {F("action", 1), F("indexUI", std::vector<int64_t>{3, 4})}},
+      {"combine", [](S& s) { s.combine(0, {3}); }, -81, "00", "", {F("action", 0)}},
+      {"giaodich", [](S& s) { s.giaodich(0, 99, 5, 6); }, -86, "00 00000063", "",
+       {F("action", 0), F("playerID", 99)}},
+      {"giaodich", [](S& s) { s.giaodich(1, 99, 5, 6); }, -86, "01 00000063"},
+      {"giaodich", [](S& s) { s.giaodich(2, 99, 5, 6); }, -86, "02 05 00000006", "",
+       {F("action", 2), F("index", 5), F("num", 6)}},
+      {"giaodich", [](S& s) { s.giaodich(3, 99, 5, 6); }, -86, "03"},
+      {"giaodich", [](S& s) { s.giaodich(4, 99, 5, 6); }, -86, "04 05"},
+      {"sendClientInput", [](S& s) { s.sendClientInput({"ab", "c"}); }, -125, "02 0002 6162 0001 63"},
+      {"speacialSkill", [](S& s) { s.speacialSkill(3); }, 112, "03"},
+      {"mobCapcha", [](S& s) { s.mobCapcha(u'A'); }, -85, "00 41", "", {F("ch", 0x41)}},
+      {"friend", [](S& s) { s.friend_(1, 258); }, -80, "01 00000102"},
+      {"getArchivemnt", [](S& s) { s.getArchivemnt(2); }, -76, "02"},
+      {"getPlayerMenu", [](S& s) { s.getPlayerMenu(5); }, -79, "00000005"},
+      {"clanImage", [](S& s) { s.clanImage(9); }, -62, "09"},
+      // 20 alone is still skill_not_focus: the one-byte length decides, not the value.
+      {"skill_not_focus", [](S& s) { s.skill_not_focus(20); }, -45, "14", "", {F("status", 20)}},
+      {"new_skill_not_focus", [](S& s) { s.new_skill_not_focus(7, 1, 300, 400, 100, 200); }, -45,
+       "14 07 0064 00C8 01 012C 0190", "",
+       {F("idTemplateSkill", 7), F("myX", 100), F("myY", 200), F("dir", 1), F("x", 300), F("y", 400)}},
+      {"clanDonate", [](S& s) { s.clanDonate(1); }, -54, "00000001"},
+      {"clanMessage", [](S& s) { s.clanMessage(2, "hi", 77); }, -51, "02 0000004D 0002 6869", "",
+       {F("type", 2), F("clanID", 77), F("text", "hi")}},
+      {"useItem", [](S& s) { s.useItem(0, 1, 2, 300, 0); }, -43, "00 01 02 012C"},
+      {"joinClan", [](S& s) { s.joinClan(5, 1); }, -49, "00000005 01"},
+      {"clanMember", [](S& s) { s.clanMember(5); }, -50, "00000005"},
+      {"searchClan", [](S& s) { s.searchClan("x"); }, -47, "0001 78"},
+      {"clanRemote", [](S& s) { s.clanRemote(5, 2); }, -56, "00000005 02"},
+      {"leaveClan", [](S& s) { s.leaveClan(); }, -55, ""},
+      {"clanInvite", [](S& s) { s.clanInvite(0, 9, 3, 4); }, -57, "00 00000009"},
+      {"clanInvite", [](S& s) { s.clanInvite(2, 9, 3, 4); }, -57, "02 00000003 00000004", "",
+       {F("action", 2), F("clanID", 3), F("code", 4)}},
+      {"getClan", [](S& s) { s.getClan(1, 2, "a"); }, -46, "01 02 0001 61"},
+      {"updateCaption", [](S& s) { s.updateCaption(1); }, -41, "01"},
+      {"getItem", [](S& s) { s.getItem(1, 2); }, -40, "01 02"},
+      {"setClientType2",
+       [](S&) {
+         mSystem::S().clientType = 6;
+         Service::setClientType2();
+       },
+       -29, "02 06 02 00 00000320 000001E0 01 00 0008 50437C322E342E30", "setClientType"},
+      {"setClientType", [](S&) { Service::setClientType(); }, -29,
+       "02 04 02 00 00000320 000001E0 01 00 0008 50437C322E342E30", "",
+       {F("typeClient", 4), F("zoomLevel", 2), F("flag", 0), F("w", 800), F("h", 480), F("isQwerty", 1),
+        F("isTouch", 0), F("platform", "PC|2.4.0")}},
+      {"sendCheckController", [](S& s) { s.sendCheckController(); }, -120, ""},
+      {"sendCheckMap", [](S& s) { s.sendCheckMap(); }, -121, ""},
+      {"login", [](S& s) { s.login("u", "p", "2.4.0", 0); }, -29, "00 0001 75 0001 70 0005 322E342E30 00", "",
+       {F("username", "u"), F("pass", "p"), F("version", "2.4.0"), F("type", 0)}},
+      {"requestRegister", [](S& s) { s.requestRegister("u", "p", "ao", "ignored", "v"); }, -29,
+       "01 0001 75 0001 70 0002 616F 0001 61", "",
+       {F("username", "u"), F("pass", "p"), F("usernameAo", "ao"), F("passAo", "a")}},
+      {"requestRegister", [](S& s) { s.requestRegister("u", "p", "", "ignored", "v"); }, -29, "01 0001 75 0001 70"},
+      {"requestAccountRegistration", [](S& s) { s.requestAccountRegistration("u", "p", true); }, 42,
+       "0001 75 0001 70 01", "", {F("username", "u"), F("password", "p"), F("acceptedTerms", 1)}},
+      {"requestChangeMap", [](S& s) { s.requestChangeMap(); }, -23, ""},
+      {"magicTree", [](S& s) { s.magicTree(1); }, -34, "01"},
+      {"getMagicTree", [](S& s) { s.getMagicTree(2); }, -34, "02", "magicTree"},
+      {"requestChangeZone", [](S& s) { s.requestChangeZone(5, 2); }, 21, "05", "", {F("zoneId", 5)}},
+      {"checkMMove", [](S& s) { s.checkMMove(60); }, -78, "0000003C"},
+      {"charMove",
+       [](S& s) {
+         Service::MoveState st;
+         st.cx = 300, st.cxSend = 290, st.cy = st.cySend = 40;
+         s.charMove(st);
+       },
+       -7, "00 012C", "", {F("state", 0), F("x", 300)}},
+      {"createChar", [](S& s) { s.createChar("n", 1, 2); }, -28, "02 0001 6E 01 02"},
+      {"requestModTemplate", [](S& s) { s.requestModTemplate(3); }, 11, "03"},
+      {"saleItem", [](S& s) { s.saleItem(1, 2, 300); }, 7, "01 02 012C"},
+      {"buyItem", [](S& s) { s.buyItem(1, 300, 1); }, 6, "01 012C", "", {F("type", 1), F("id", 300)}},
+      {"buyItem", [](S& s) { s.buyItem(1, 300, 5); }, 6, "01 012C 0005", "",
+       {F("type", 1), F("id", 300), F("quantity", 5)}},
+      {"selectSkill", [](S& s) { s.selectSkill(300); }, 34, "012C"},
+      {"getEffData", [](S& s) { s.getEffData(5); }, -66, "0005"},
+      {"openUIZone", [](S& s) { s.openUIZone(); }, 29, ""},
+      {"confirmMenu", [](S& s) { s.confirmMenu(5, 1); }, 32, "0005 01"},
+      {"openMenu", [](S& s) { s.openMenu(5); }, 33, "0005"},
+      {"menu", [](S& s) { s.menu(1, 2, 3); }, 22, "01 02 03"},
+      {"menuId", [](S& s) { s.menuId(7); }, 27, "0007"},
+      {"textBoxId", [](S& s) { s.textBoxId(7, "a"); }, 88, "0007 0001 61"},
+      {"crystalCollectLock", [](S& s) { s.crystalCollectLock({1, 2}); }, 13, "01 02", "",
+       {F("indexUI", std::vector<int64_t>{1, 2})}},
+      {"acceptInviteTrade", [](S& s) { s.acceptInviteTrade(5); }, 37, "00000005"},
+      {"cancelInviteTrade", [](S& s) { s.cancelInviteTrade(); }, 50, ""},
+      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}, {70000, true}}, {}, 1, -1); }, 54,
+       "03 FF 00011170 FF", "",
+       {F("mobId", std::vector<int64_t>{3, 70000}), F("summoned", std::vector<int64_t>{0, 1}), F("cdir", -1)}},
+      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({}, {7, std::nullopt}, 2, 1); }, -60,
+       "00000007 FFFFFFFF 01", "", {F("charID", std::vector<int64_t>{7, -1}), F("cdir", 1)}},
+      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}}, {7}, 1, 1); }, -4, "01 03 00000007 01", "",
+       {F("mobId", std::vector<int64_t>{3}), F("charID", std::vector<int64_t>{7}), F("cdir", 1)}},
+      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}}, {7}, 2, 1); }, 67, "01 03 00000007 01"},
+      {"pickItem", [](S& s) { s.pickItem(5); }, -20, "0005"},
+      {"returnTownFromDead", [](S& s) { s.returnTownFromDead(); }, -15, ""},
+      {"wakeUpFromDead", [](S& s) { s.wakeUpFromDead(); }, -16, ""},
+      {"chat", [](S& s) { s.chat("a"); }, 44, "0001 61"},
+      {"updateData", [](S& s) { s.updateData(); }, -87, ""},
+      {"updateMap", [](S& s) { s.updateMap(); }, -28, "06"},
+      {"updateSkill", [](S& s) { s.updateSkill(); }, -28, "07"},
+      {"updateItem", [](S& s) { s.updateItem(); }, -28, "08"},
+      {"clientOk", [](S& s) { s.clientOk(); }, -28, "0D"},
+      {"addFriend", [](S& s) { s.addFriend("a"); }, 53, "0001 61"},
+      {"addPartyAccept", [](S& s) { s.addPartyAccept(5); }, 76, "00000005"},
+      {"addPartyCancel", [](S& s) { s.addPartyCancel(5); }, 77, "00000005"},
+      {"player_vs_player", [](S& s) { s.player_vs_player(1, 2, 5); }, -59, "01 02 00000005"},
+      {"requestMaptemplate", [](S& s) { s.requestMaptemplate(3); }, -28, "0A 03"},
+      {"acceptPleaseParty", [](S& s) { s.acceptPleaseParty("a"); }, 17, "0001 61"},
+      {"chatPlayer", [](S& s) { s.chatPlayer("a", 5); }, -72, "00000005 0001 61"},
+      {"chatGlobal", [](S& s) { s.chatGlobal("a"); }, -71, "0001 61"},
+      {"sendCardInfo", [](S& s) { s.sendCardInfo("1", "2"); }, -28, "10 0001 31 0001 32"},
+      {"changeName", [](S& s) { s.changeName("a", 5); }, -28, "12 00000005 0001 61"},
+      {"requestIcon", [](S& s) { s.requestIcon(5); }, -67, "00000005"},
+      {"activeAccProtect", [](S& s) { s.activeAccProtect(1234); }, -28, "25 000004D2"},
+      {"clearAccProtect", [](S& s) { s.clearAccProtect(1234); }, -28, "29 000004D2"},
+      {"openLockAccProtect", [](S& s) { s.openLockAccProtect(1234); }, -28, "27 000004D2"},
+      {"getBgTemplate", [](S& s) { s.getBgTemplate(5); }, -32, "0005"},
+      {"getMapOffline", [](S& s) { s.getMapOffline(); }, -33, ""},
+      {"finishUpdate", [](S& s) { s.finishUpdate(); }, -38, ""},
+      {"finishUpdate(playerID)", [](S& s) { s.finishUpdate(5); }, -38, "00000005", "", {F("playerID", 5)}},
+      {"finishLoadMap", [](S& s) { s.finishLoadMap(); }, -39, ""},
+      {"requestBagImage", [](S& s) { s.requestBagImage(3); }, -63, "03"},
+      {"login2", [](S& s) { s.login2("u"); }, -101, "0001 75 01", "", {F("user", "u")}},
+      {"upPotential", [](S& s) { s.upPotential(false, 1, 10); }, -30, "10 01 000A"},
+      {"upPotential", [](S& s) { s.upPotential(true, 1, 10); }, -30, "12 01 000A"},
+      {"reportResourceProgress", [](S& s) { s.reportResourceProgress(token(), 7); }, -74, T + " 04 00000007", "",
+       {{"token", V{token()}}, F("savedFiles", 7)}},
+      {"getResource", [](S& s) { s.getResource(token(), 1, nullptr); }, -74, T + " 01"},
+      {"getResource",
+       [](S& s) {
+         const std::vector<std::string> list{"3", "4"};
+         s.getResource(token(), 2, &list);
+       },
+       -74, T + " 02 0002 0003 0004", "",
+       {{"token", V{token()}}, F("action", 2), F("vResourceIndex", std::vector<int64_t>{3, 4})}},
+      {"getResource", [](S& s) { s.getResource(token(), 3, nullptr); }, -74, T + " 03"},
+      {"requestMapSelect", [](S& s) { s.requestMapSelect(1); }, -91, "01"},
+      {"loadMocTamBao", [](S& s) { s.loadMocTamBao(); }, 106, ""},
+      {"NhanQuaTamBao", [](S& s) { s.NhanQuaTamBao(5); }, 107, "00 00000005", "", {F("id", 5)}},
+      {"QuayTamBaoMoi", [](S& s) { s.QuayTamBaoMoi(10); }, 107, "01 0000000A", "", {F("soLan", 10)}},
+      {"LoadTopTamBao", [](S& s) { s.LoadTopTamBao(); }, 107, "02"},
+      {"ResetTopTamBao", [](S& s) { s.ResetTopTamBao(); }, 107, "03"},
+      {"loadPhucLoi", [](S& s) { s.loadPhucLoi(); }, 103, ""},
+      {"ActivePhucLoi", [](S& s) { s.ActivePhucLoi(5); }, 105, "00000005"},
+      {"LoadBossAlive", [](S& s) { s.LoadBossAlive(); }, 108, ""},
+      {"petInfo", [](S& s) { s.petInfo(); }, -107, ""},
+      {"PetInfo2", [](S& s) { s.PetInfo2(); }, 3, "00"},
+      {"pet2Status", [](S& s) { s.pet2Status(2); }, 3, "01 02", "", {F("status", 2)}},
+      {"petStatus", [](S& s) { s.petStatus(1); }, -108, "01"},
+      {"sendTop", [](S& s) { s.sendTop("a", 1); }, -96, "0001 61 01"},
+      {"enemy", [](S& s) { s.enemy(1, 5); }, -99, "01 00000005"},
+      {"kigui", [](S& s) { s.kigui(0, 300, 1, 1000, 2); }, -100, "00 012C 01 000003E8 00000002", "",
+       {F("action", 0), F("itemId", 300), F("moneyType", 1), F("money", 1000), F("quaintly", 2)}},
+      {"kigui", [](S& s) { s.kigui(1, 300, 1, 1000, 2); }, -100, "01 012C"},
+      {"kigui", [](S& s) { s.kigui(2, 300, 1, 1000, 2); }, -100, "02 012C"},
+      {"kigui", [](S& s) { s.kigui(3, 300, 1, 1000, 2); }, -100, "03 012C 01 000003E8"},
+      {"kigui", [](S& s) { s.kigui(4, 300, 2, 3, 2); }, -100, "04 02 03", "",
+       {F("action", 4), F("moneyType", 2), F("money", 3)}},
+      {"kigui", [](S& s) { s.kigui(5, 300, 1, 1000, 2); }, -100, "05 012C"},
+      {"getFlag", [](S& s) { s.getFlag(1, 2); }, -103, "01 02"},
+      {"setLockInventory", [](S& s) { s.setLockInventory(1234); }, -104, "000004D2"},
+      {"transportNow", [](S& s) { s.transportNow(); }, -105, ""},
+      {"funsion", [](S& s) { s.funsion(1); }, 125, "01"},
+      {"imageSource", [](S& s) { s.imageSource({"a", "bc"}); }, -111, "0002 0001 61 0002 6263"},
+      {"sendServerData", [](S& s) { s.sendServerData(1, 5, {1, 2}); }, -110, "01 00000005 0002 0102", "",
+       {F("action", 1), F("id", 5), {"data", V{Bytes{1, 2}}}}},
+      {"sendServerData", [](S& s) { s.sendServerData(0, 5, {1, 2}); }, -110, "00"},
+      {"changeOnKeyScr", [](S& s) { s.changeOnKeyScr({1, -1, 3}); }, -113, "01 FF 03", "",
+       {F("slots", std::vector<int64_t>{1, -1, 3})}},
+      {"requestPean", [](S& s) { s.requestPean(); }, -114, ""},
+      {"sendThachDau", [](S& s) { s.sendThachDau(5); }, -118, "00000005"},
+      {"messagePlayerMenu", [](S& s) { s.messagePlayerMenu(5); }, -30, "3F 00000005"},
+      {"playerMenuAction", [](S& s) { s.playerMenuAction(5, 2); }, -30, "40 00000005 0002"},
+      {"getImgByName", [](S& s) { s.getImgByName("a"); }, 66, "0001 61"},
+      {"SendCrackBall", [](S& s) { s.SendCrackBall(1, 0); }, -127, "01", "", {F("type", 1)}},
+      {"SendCrackBall", [](S& s) { s.SendCrackBall(1, 3); }, -127, "01 03", "", {F("type", 1), F("soluong", 3)}},
+      {"SendRada", [](S& s) { s.SendRada(1, 300); }, 127, "01 012C", "", {F("i", 1), F("id", 300)}},
+      {"SendAuraVisibility", [](S& s) { s.SendAuraVisibility(true, false); }, 127, "05 01 00", "",
+       {F("hidePowerAura", 1), F("hideCollectionAura", 0)}},
+      {"sendDelAcc", [](S& s) { s.sendDelAcc(); }, 69, ""},
+  };
+}
+
+TEST_F(RequestsTest, EveryRequestSendsItsBytesAndDecodesBackToItsRow) {
+  for (const Case& c : catalogue()) {
+    SCOPED_TRACE(c.label + " -> " + c.payload);
+    main_.sent.clear();
+    c.call(Service::gI());
+    ASSERT_EQ(main_.sent.size(), 1u);
+    EXPECT_TRUE(second_.sent.empty());
+    const Sent& m = main_.sent[0];
+    EXPECT_EQ(m.command, c.command);
+    EXPECT_EQ(toHex(m.data), toHex(hex(c.payload)));
+
+    const auto d = req::decode(m.command, m.data);
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.request->name, c.decodedAs.empty() ? c.label : c.decodedAs);
+    if (!c.fields.empty()) {
+      EXPECT_EQ(d.request->fields, c.fields);
+    }
+  }
+}
+
+TEST_F(RequestsTest, EveryRowOfTheTableIsCoveredByTheCatalogue) {
+  std::vector<const req::Row*> seen;
+  for (const Case& c : catalogue()) {
+    main_.sent.clear();
+    c.call(Service::gI());
+    ASSERT_EQ(main_.sent.size(), 1u) << c.label;
+    const auto d = req::decode(main_.sent[0].command, main_.sent[0].data);
+    ASSERT_TRUE(d.ok()) << c.label;
+    seen.push_back(d.request->row);
+  }
+  // Rows whose bytes equal an earlier row's are sent, but decode as that row.
+  const std::vector<std::string_view> aliases{"androidPack2", "setClientType2", "getMagicTree"};
+  for (const req::Row& r : req::rows()) {
+    if (std::find(aliases.begin(), aliases.end(), r.name) != aliases.end()) continue;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &r), seen.end()) << r.name << " " << int(r.command);
+  }
+}
+
+TEST_F(RequestsTest, RequestsThatSendNothing) {
+  Service& s = Service::gI();
+  Service::MoveState still;
+  still.cx = still.cxSend = 10;
+  still.cy = still.cySend = 20;
+  Service::MoveState teleport = still;
+  teleport.cx = 50;
+  teleport.isTeleport = true;
+
+  const std::vector<std::pair<std::string, std::function<void()>>> cases{
+      {"attack of type 0", [&] { s.sendPlayerAttack({{3, false}}, {7}, 0, 1); }},
+      {"attack on nobody", [&] { s.sendPlayerAttack({}, {}, 1, 1); }},
+      {"attack on both, type 3", [&] { s.sendPlayerAttack({{3, false}}, {7}, 3, 1); }},
+      {"useItem while statusMe is 14", [&] { s.useItem(0, 1, 2, 300, 14); }},
+      {"androidPack without a package name", [] { Service::androidPack(); }},
+      {"androidPack2 without a package name", [] { Service::androidPack2(); }},
+      {"charMove without a change", [&] { EXPECT_FALSE(s.charMove(still)); }},
+      {"charMove while teleporting", [&] { EXPECT_FALSE(s.charMove(teleport)); }},
+      {"SendRemoteAddress", [&] { s.SendRemoteAddress(); }},
+      {"getResource with an index that is not a number",
+       [&] {
+         const std::vector<std::string> list{"3", "x4"};
+         s.getResource(token(), 2, &list);
+       }},
+      {"a text the peer cannot read back", [&] { s.chat(std::string(40000, 'a')); }},
+  };
+  for (const auto& [label, call] : cases) {
+    call();
+    EXPECT_TRUE(main_.sent.empty()) << label;
+    EXPECT_TRUE(second_.sent.empty()) << label;
+  }
+  EXPECT_EQ(teleport.cxSend, 10);
+}
+
+TEST_F(RequestsTest, CharMoveCarriesYOnlyWhenItChangedAndChargesKiInTheAir) {
+  Service& s = Service::gI();
+  Service::MoveState st;
+  st.cx = 100, st.cy = 50, st.cxSend = 90, st.cySend = 50, st.cdir = -1, st.statusMe = 2;
+  st.cMP = 1000, st.cMPGoc = 1000;
+  ASSERT_TRUE(s.charMove(st));
+  EXPECT_EQ(main_.sent.back().command, -7);
+  EXPECT_EQ(toHex(main_.sent.back().data), "00 00 64");
+  EXPECT_EQ(st.cxSend, 100);
+  EXPECT_EQ(st.cdirSend, -1);
+  EXPECT_EQ(st.statusMeSend, 2);
+  EXPECT_EQ(st.cMP, 1000);  // on the ground: free
+
+  st.cy = 40, st.onSolidTile = false, st.flyingWithoutMount = true;
+  ASSERT_TRUE(s.charMove(st));
+  EXPECT_EQ(toHex(main_.sent.back().data), "01 00 64 00 28");
+  EXPECT_EQ(st.cySend, 40);
+  EXPECT_EQ(st.cMP, 990);  // 1 % of the base ki
+
+  const auto d = req::decode(-7, main_.sent.back().data);
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ(d.request->fields, (std::vector<req::NamedValue>{F("state", 1), F("x", 100), F("y", 40)}));
+
+  st.cx = 120, st.isMonkey = 1;
+  ASSERT_TRUE(s.charMove(st));
+  EXPECT_EQ(st.cMP, 970);  // 2 % while transformed
+
+  st.cx = 130, st.cMP = 5;
+  ASSERT_TRUE(s.charMove(st));
+  EXPECT_EQ(st.cMP, 0);  // never below 0
+
+  st.cx = 140, st.cMP = 500, st.flyingWithoutMount = false;  // in the air on a mount
+  ASSERT_TRUE(s.charMove(st));
+  EXPECT_EQ(st.cMP, 500);
+}
+
+TEST_F(RequestsTest, SessionChoice) {
+  Service& s = Service::gI();
+  struct Route {
+    std::string label;
+    bool secondConnected, secondConnecting;
+    std::function<void()> call;
+    bool toSecond;
+  };
+  mSystem::S().android_pack = "com.rs";
+  const std::vector<Route> routes{
+      {"update, secondary ready", true, false, [&] { s.updateData(); }, true},
+      {"update, secondary connecting", true, true, [&] { s.updateMap(); }, false},
+      {"update, secondary down", false, false, [&] { s.updateSkill(); }, false},
+      {"updateItem, secondary ready", true, false, [&] { s.updateItem(); }, true},
+      {"getBgTemplate, secondary ready", true, false, [&] { s.getBgTemplate(1); }, true},
+      {"requestIcon, secondary ready", true, false, [&] { s.requestIcon(1); }, true},
+      {"setClientType2, secondary ready", true, false, [] { Service::setClientType2(); }, true},
+      {"androidPack2, secondary ready", true, false, [] { Service::androidPack2(); }, true},
+      {"androidPack2, secondary down", false, false, [] { Service::androidPack2(); }, false},
+      {"androidPack always main", true, false, [] { Service::androidPack(); }, false},
+      {"getResource always main", true, false, [&] { s.getResource(token(), 1, nullptr); }, false},
+      {"reportResourceProgress always main", true, false, [&] { s.reportResourceProgress(token(), 1); }, false},
+      {"chat goes to the main session", true, false, [&] { s.chat("a"); }, false},
+  };
+  for (const Route& r : routes) {
+    main_.sent.clear();
+    second_.sent.clear();
+    second_.connected = r.secondConnected;
+    second_.connecting = r.secondConnecting;
+    r.call();
+    EXPECT_EQ(second_.sent.size(), r.toSecond ? 1u : 0u) << r.label;
+    EXPECT_EQ(main_.sent.size(), r.toSecond ? 0u : 1u) << r.label;
+  }
+}
+
+TEST_F(RequestsTest, ImageSourceAndGetResourceRecordWhichSessionCarriedThem) {
+  Service& s = Service::gI();
+  second_.connected = true;
+  s.imageSource({"a"});
+  EXPECT_FALSE(s.reciveFromMainSession);
+  EXPECT_EQ(second_.sent.size(), 1u);
+  s.getResource(token(), 1, nullptr);
+  EXPECT_TRUE(s.reciveFromMainSession);
+  second_.connected = false;
+  s.imageSource({"a"});
+  EXPECT_TRUE(s.reciveFromMainSession);
+}
+
+TEST_F(RequestsTest, PackageNameWhenSet) {
+  mSystem::S().android_pack = "com.x";
+  Service::androidPack();
+  ASSERT_EQ(main_.sent.size(), 1u);
+  EXPECT_EQ(main_.sent[0].command, 126);
+  EXPECT_EQ(toHex(main_.sent[0].data), "00 05 63 6F 6D 2E 78");
+}
+
+TEST_F(RequestsTest, ClientDescriptionUsesStoredTypeSystemTypeAndInfoBlob) {
+  Rms::saveRMSInt("clienttype", 7);
+  {
+    std::ofstream info(dir_ / "assets" / "res" / "info", std::ios::binary);
+    info << "\x01\x02\x03";
+  }
+  Service::setClientType();
+  ASSERT_EQ(main_.sent.size(), 1u);
+  EXPECT_EQ(toHex(main_.sent[0].data), "02 07 02 00 00 00 03 20 00 00 01 E0 01 00 00 08 50 43 7C 32 2E 34 2E 30 00 03 01 02 03");
+  EXPECT_EQ(Main::S().typeClient, 7);
+  const auto d = req::decode(-29, main_.sent[0].data);
+  ASSERT_TRUE(d.ok()) << d.error;
+  EXPECT_EQ(d.request->fields.back(), (req::NamedValue{"info", V{Bytes{1, 2, 3}}}));
+
+  mSystem::S().clientType = 5;
+  second_.connected = true;
+  Service::setClientType2();
+  ASSERT_EQ(second_.sent.size(), 1u);
+  EXPECT_EQ(second_.sent[0].data[1], 5);
+}
+
+TEST_F(RequestsTest, QuickPlayPasswordComesFromTheSetting) {
+  Service::S().quickPlayPassword = "z";
+  Service::gI().requestRegister("u", "p", "ao", "a", "v");
+  ASSERT_EQ(main_.sent.size(), 1u);
+  EXPECT_EQ(toHex(main_.sent[0].data), "01 00 01 75 00 01 70 00 02 61 6F 00 01 7A");
+}
+
+TEST_F(RequestsTest, RequestIconAsksTheMainSessionToConnectFirst) {
+  main_.connected = false;
+  Service::gI().requestIcon(3);
+  EXPECT_EQ(main_.connects, 1);
+  EXPECT_EQ(main_.sent.size(), 1u);
+}
+
+TEST_F(RequestsTest, CheckRequestsRecordTheirSendTime) {
+  Service& s = Service::gI();
+  const int64_t before = mSystem::currentTimeMillis();
+  s.sendCheckController();
+  s.sendCheckMap();
+  EXPECT_GE(s.curCheckController, before);
+  EXPECT_GE(s.curCheckMap, before);
+}
+
+TEST_F(RequestsTest, WrappersWriteTheSubCommandFirst) {
+  for (auto [make, cmd] : {std::pair{&Service::messageNotLogin, int8_t(-29)}, std::pair{&Service::messageNotMap, int8_t(-28)},
+                           std::pair{&Service::messageSubCommand, int8_t(-30)}}) {
+    auto m = make(9);
+    EXPECT_EQ(m->command, cmd);
+    ASSERT_TRUE(m->getData());
+    EXPECT_EQ(*m->getData(), std::vector<int8_t>{9});
+  }
+}
+
+// ---- the server-side decoder on bad input ----
+
+TEST(RequestDecode, MalformedPayloadsFailCleanly) {
+  const std::string T = tokenHex();
+  const std::vector<std::pair<int8_t, std::string>> bad{
+      {18, "000000"},                      // int32 cut short
+      {44, "0005 6162"},                   // string count beyond the data
+      {44, "8000"},                        // negative string count
+      {-29, ""},                           // no sub-command
+      {-29, "63"},                         // unknown sub-command
+      {-28, "06 00"},                      // trailing byte
+      {-74, T.substr(0, 30)},              // token cut short
+      {-74, T + " 04 0000"},               // progress count cut short
+      {-74, T + " 02 0003 0001"},          // list shorter than its count
+      {-45, "14 07 0064"},                 // new skill cut short
+      {107, "07"},                         // no such selector
+      {107, "00 0000"},                    // id cut short
+      {54, "FF 0001"},                     // summoned id cut short
+      {54, ""},                            // no direction
+      {-60, "00000007"},                   // no direction
+      {-4, "05 01 02"},                    // fewer monsters than counted
+      {-125, "03 0001 61"},                // fewer texts than counted
+      {-110, "01 00000005 0010 01"},       // data shorter than its length
+      {-101, "0001 75 02"},                // wrong fixed byte
+      {-29, "02 04 02 00 00000320"},       // client description cut short
+      {-29, "02 04 02 00 00000320 000001E0 01 00 0000 0005 01"},  // info blob cut short
+      {100, ""},                           // no such request
+  };
+  for (const auto& [cmd, payload] : bad) {
+    const auto d = req::decode(cmd, hex(payload));
+    EXPECT_FALSE(d.ok()) << int(cmd) << " " << payload;
+    EXPECT_FALSE(d.error.empty());
+  }
+}
+
+TEST(RequestDecode, SurvivesRandomAndTruncatedBytes) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    Bytes b(rng() % 64);
+    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    const auto d = req::decode(static_cast<int8_t>(rng()), b);
+    EXPECT_TRUE(d.ok() || !d.error.empty());
+  }
+}
+
+TEST(RequestDecode, LookupPicksTheGroupOfTheCommand) {
+  for (const req::Row& r : req::rows()) {
+    const auto group = req::candidates(r.command, r.sub);
+    EXPECT_NE(std::find(group.begin(), group.end(), &r), group.end()) << r.name;
+    for (const req::Row* other : group) {
+      EXPECT_EQ(other->command, r.command);
+      EXPECT_EQ(other->sub, r.sub);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rs

@@ -1,0 +1,81 @@
+// The world server run as a child process on port 0, and a minimal protocol client built
+// from the shared framing, for the transport tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/Framing.h"
+
+namespace rs::test {
+
+class ServerProcess {
+ public:
+  // Starts realmside-world with `args` (plus --port 0 unless args name a port) and waits
+  // for the port lines on its stdout. stderr goes to a file (log()).
+  explicit ServerProcess(std::vector<std::string> args);
+  ~ServerProcess();
+  bool started() const { return port_ > 0; }
+  int port() const { return port_; }
+  int secondaryPort() const { return secondaryPort_; }
+  std::string log() const;
+  // Waits until the log holds `needle` `times` times.
+  bool waitForLog(const std::string& needle, int times = 1, int timeoutMs = 3000) const;
+  int countInLog(const std::string& needle) const;
+  // Sends the signal and waits for the exit; the exit status, or -1 on a time-out / crash.
+  int signalAndWait(int sig, int timeoutMs = 3000);
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int secondaryPort_ = 0;
+  std::string dir_;
+  std::string logPath_;
+};
+
+// Runs the binary to completion (for option checks); returns the exit status.
+int runServer(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 3000);
+
+class TestClient {
+ public:
+  explicit TestClient(int port);
+  ~TestClient();
+  TestClient(const TestClient&) = delete;
+  TestClient& operator=(const TestClient&) = delete;
+  bool connected() const { return fd_ >= 0; }
+
+  void sendRaw(std::span<const int8_t> bytes);
+  void sendRaw(std::initializer_list<int> bytes);
+  // The raw bytes of the first server frame, as they came off the wire (for the key message).
+  std::vector<int8_t> readRaw(std::size_t n, int timeoutMs = 2000);
+  // Sends the key request and reads the key message; installs the key on success.
+  std::optional<net::KeyMessage> handshake();
+  // Reads the key message (the key request already sent) and installs the key.
+  std::optional<net::KeyMessage> acceptKey();
+  // A scrambled frame's bytes, without sending them (advances the write cursor).
+  std::vector<int8_t> encode(int8_t command, std::span<const uint8_t> payload);
+  // A scrambled client->server frame.
+  void send(int8_t command, std::span<const int8_t> payload);
+  void send(int8_t command, std::span<const uint8_t> payload);
+  std::optional<net::Frame> readFrame(int timeoutMs = 2000);
+  // True when the server closed the connection within the time-out.
+  bool closedByPeer(int timeoutMs = 2000);
+
+ private:
+  int fd_ = -1;
+  net::KeyStream ks_;
+  net::FrameDecoder decoder_{net::Direction::ServerToClient};
+};
+
+// The client description (-29/2 payload, sub-command byte first).
+std::vector<uint8_t> clientDescription(const std::string& platform = "Linux|test");
+// The sub-command byte, then the body.
+std::vector<uint8_t> withSub(int sub, const std::vector<uint8_t>& body);
+
+}  // namespace rs::test

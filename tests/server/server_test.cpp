@@ -1,0 +1,305 @@
+// Transport of realmside-world, tested against the real binary on loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ServerHarness.h"
+#include "net/myReader.h"
+#include "platform/Clock.h"
+#include "protocol/RequestTable.h"
+#include "protocol/ServerMessages.h"
+
+namespace rs::test {
+namespace {
+
+const std::string kGreeting = "Chào mừng đến Realmside";
+
+std::string noticeText(const net::Frame& f) {
+  myReader r(f.payload);
+  return smsg::decodeNotice(r);
+}
+
+TEST(ServerMessages, NoticeIsOneUtfString) {
+  const auto bytes = smsg::encodeNotice(kGreeting);
+  ASSERT_EQ(bytes.size(), 2 + kGreeting.size());
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[1]), kGreeting.size());
+  myReader r(bytes);
+  EXPECT_EQ(smsg::decodeNotice(r), kGreeting);
+  EXPECT_EQ(r.available(), 0);
+
+  myReader cut(std::span<const int8_t>(bytes).first(5));
+  EXPECT_THROW(smsg::decodeNotice(cut), ReadError);
+  EXPECT_THROW(smsg::encodeNotice(std::string(32768, 'x')), std::length_error);
+  EXPECT_EQ(smsg::encodeNotice(std::string(32767, 'x')).size(), 32769u);
+}
+
+TEST(ServerOptions, HelpAndUsageErrors) {
+  std::string out;
+  ASSERT_EQ(runServer({"--help"}, &out), 0);
+  EXPECT_NE(out.find("--greeting"), std::string::npos);
+  EXPECT_NE(out.find("reserved"), std::string::npos);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},
+      {"--port"},
+      {"--port", "70000"},
+      {"--port", "12x"},
+      {"--idle-seconds", "0"},
+      {"--max-connections", "-1"},
+      {"--seed", "abc"},
+      {"--no-secondary", "--secondary-port", "5000"},
+      {"--port", "5000", "--secondary-port", "5000"},
+  };
+  for (const auto& args : bad) {
+    std::string text;
+    EXPECT_EQ(runServer(args, &text), 2) << args[0];
+    EXPECT_NE(text.find("usage:"), std::string::npos) << args[0];
+  }
+}
+
+TEST(ServerKey, KeyMessageFormatAndFreshKeys) {
+  ServerProcess server({"--db", "unused.db", "--seed", "7", "--client-key-file", "none"});
+  ASSERT_TRUE(server.started());
+  ASSERT_GT(server.secondaryPort(), 0);
+  ASSERT_NE(server.secondaryPort(), server.port());
+
+  std::set<size_t> lengths;
+  std::set<std::vector<int8_t>> keys;
+  for (int i = 0; i < 40; ++i) {
+    TestClient c(i % 2 ? server.secondaryPort() : server.port());
+    ASSERT_TRUE(c.connected());
+    c.sendRaw({0xE5, 0x00, 0x00});
+    // Header unscrambled: command E5, a 2-byte big-endian length, then exactly that payload.
+    const auto head = c.readRaw(3);
+    ASSERT_EQ(head.size(), 3u);
+    EXPECT_EQ(head[0], net::kKeyCommand);
+    const size_t len = (static_cast<uint8_t>(head[1]) << 8) | static_cast<uint8_t>(head[2]);
+    const auto payload = c.readRaw(len);
+    ASSERT_EQ(payload.size(), len);
+    const auto km = net::KeyMessage::decode(payload);
+    ASSERT_TRUE(km && km->complete);
+    ASSERT_GE(km->rawKey.size(), 1u);
+    ASSERT_LE(km->rawKey.size(), 127u);
+    EXPECT_EQ(len, 1 + km->rawKey.size() + 2 + 9 + 4 + 1);  // nothing after the flag
+    EXPECT_EQ(km->host, "127.0.0.1");
+    EXPECT_EQ(km->port, server.secondaryPort());
+    EXPECT_TRUE(km->connect);
+    lengths.insert(km->rawKey.size());
+    keys.insert(km->rawKey);
+  }
+  EXPECT_GT(lengths.size(), 5u) << "the key length is not random";
+  EXPECT_EQ(keys.size(), 40u) << "a key was reused";
+  EXPECT_TRUE(server.waitForLog("key sent", 40));
+}
+
+TEST(ServerKey, NoSecondaryIsAnnounced) {
+  ServerProcess server({"--no-secondary"});
+  ASSERT_TRUE(server.started());
+  EXPECT_EQ(server.secondaryPort(), 0);
+  TestClient c(server.port());
+  const auto km = c.handshake();
+  ASSERT_TRUE(km);
+  EXPECT_FALSE(km->connect);
+  EXPECT_EQ(km->port, 0);
+}
+
+TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
+  ServerProcess server({"--greeting", kGreeting});
+  ASSERT_TRUE(server.started());
+  TestClient main(server.port());
+  ASSERT_TRUE(main.handshake());
+  // Several frames in one write, the password never reaching the log.
+  const req::Row* login = req::find("login");
+  const std::vector<req::Value> creds = {std::string("alice"), std::string("s3cret-pw"), std::string("1.0"),
+                                         int64_t{0}};
+  auto loginBody = req::encode(*login, creds);
+  ASSERT_TRUE(loginBody);
+  const auto loginPayload = withSub(0, *loginBody);
+  main.send(-29, std::span<const uint8_t>(loginPayload));
+  main.send(-29, std::span<const uint8_t>(clientDescription("Linux|1.0")));
+
+  const auto notice = main.readFrame();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->command, smsg::kNotice);
+  EXPECT_EQ(noticeText(*notice), kGreeting);
+
+  // A second description: the server's write cursor carried on correctly.
+  main.send(-29, std::span<const uint8_t>(clientDescription()));
+  const auto again = main.readFrame();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(noticeText(*again), kGreeting);
+
+  TestClient second(server.secondaryPort());
+  ASSERT_TRUE(second.handshake());
+  second.send(-29, std::span<const uint8_t>(clientDescription()));
+  ASSERT_TRUE(server.waitForLog("secondary: client description"));
+  EXPECT_FALSE(second.readFrame(300)) << "the secondary connection got a greeting";
+
+  const std::string log = server.log();
+  EXPECT_NE(log.find("request login (-29/0)"), std::string::npos) << log;
+  EXPECT_NE(log.find("main: client description: type 4, zoom 1, 800x480, platform \"Linux|1.0\""),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("s3cret-pw"), std::string::npos) << "a password reached the log";
+}
+
+TEST(ServerSession, KeyRequestInPiecesAndFramesByteByByte) {
+  ServerProcess server({"--greeting", "hi"});
+  ASSERT_TRUE(server.started());
+  TestClient c(server.port());
+  for (int b : {0xE5, 0x00, 0x00}) {
+    c.sendRaw({b});
+    plat::sleepMillis(20);
+  }
+  ASSERT_TRUE(c.acceptKey());
+  const auto frame = c.encode(-29, clientDescription());
+  for (int8_t b : frame) {
+    c.sendRaw(std::span<const int8_t>(&b, 1));
+    plat::sleepMillis(2);
+  }
+  const auto notice = c.readFrame();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(noticeText(*notice), "hi");
+}
+
+TEST(ServerSession, BytesBeforeTheKeyRequestClose) {
+  ServerProcess server({});
+  ASSERT_TRUE(server.started());
+  const std::vector<std::vector<int>> cases = {
+      {'G', 'E', 'T', ' ', '/'},  // someone else's protocol
+      {0xE5, 0x00, 0x01},         // a key request with a length
+      {0x00, 0x00, 0x00},         // another command first
+      {0xE5, 0x01},
+  };
+  for (const auto& bytes : cases) {
+    TestClient c(server.port());
+    for (int b : bytes) c.sendRaw({b});
+    EXPECT_TRUE(c.closedByPeer()) << "first byte " << bytes[0];
+  }
+  EXPECT_TRUE(server.waitForLog("closed: bytes before the key request", int(cases.size())));
+  // The server still serves.
+  TestClient ok(server.port());
+  EXPECT_TRUE(ok.handshake());
+}
+
+TEST(ServerSession, BrokenFramingClosesOnlyThatConnection) {
+  ServerProcess server({"--greeting", "still here"});
+  ASSERT_TRUE(server.started());
+  TestClient good(server.port()), bad(server.port()), huge(server.port());
+  ASSERT_TRUE(good.handshake() && bad.handshake() && huge.handshake());
+  // A length the cap refuses: the header alone (scrambled) is enough to close.
+  const std::vector<uint8_t> big(40000, 0);
+  auto frame = bad.encode(-23, big);
+  frame.resize(3);
+  bad.sendRaw(frame);
+  EXPECT_TRUE(bad.closedByPeer());
+  EXPECT_TRUE(server.waitForLog("closed: broken framing"));
+  // A complete frame just under 64 KiB is still over the cap.
+  const std::vector<uint8_t> large(65535, 1);
+  huge.send(-23, std::span<const uint8_t>(large));
+  EXPECT_TRUE(huge.closedByPeer());
+
+  good.send(-29, std::span<const uint8_t>(clientDescription()));
+  const auto notice = good.readFrame();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(noticeText(*notice), "still here");
+}
+
+TEST(ServerSession, UndecodableRequestsAreLoggedAndDropped) {
+  ServerProcess server({"--greeting", "alive"});
+  ASSERT_TRUE(server.started());
+  TestClient c(server.port());
+  ASSERT_TRUE(c.handshake());
+  const std::vector<uint8_t> truncatedLogin = {0, 0, 9, 'p', 'w'};  // a cut-short username field
+  c.send(-29, std::span<const uint8_t>(truncatedLogin));
+  c.send(-29, std::span<const uint8_t>(std::vector<uint8_t>{99}));  // unknown sub-command
+  c.send(-29, std::span<const uint8_t>(std::vector<uint8_t>{}));    // no sub-command at all
+  c.send(-27, std::span<const uint8_t>(std::vector<uint8_t>{}));    // a second key request
+  ASSERT_TRUE(server.waitForLog("dropped undecodable request", 4)) << server.log();
+  const std::string log = server.log();
+  EXPECT_NE(log.find("dropped undecodable request -29/0, 5 bytes"), std::string::npos) << log;
+  EXPECT_NE(log.find("dropped undecodable request -29/99, 1 bytes"), std::string::npos) << log;
+
+  c.send(-29, std::span<const uint8_t>(clientDescription()));
+  const auto notice = c.readFrame();
+  ASSERT_TRUE(notice) << "the connection did not survive";
+  EXPECT_EQ(noticeText(*notice), "alive");
+}
+
+TEST(ServerLimits, ConnectionCap) {
+  ServerProcess server({"--max-connections", "2"});
+  ASSERT_TRUE(server.started());
+  auto first = std::make_unique<TestClient>(server.port());
+  TestClient second(server.secondaryPort());  // the cap counts both endpoints
+  ASSERT_TRUE(first->handshake() && second.handshake());
+  TestClient third(server.port());
+  EXPECT_TRUE(third.closedByPeer());
+  EXPECT_TRUE(server.waitForLog("refused: 2 connections already open"));
+  first.reset();
+  ASSERT_TRUE(server.waitForLog("closed: closed by the client"));
+  TestClient fourth(server.port());
+  EXPECT_TRUE(fourth.handshake());
+}
+
+TEST(ServerLimits, IdleConnectionsClose) {
+  ServerProcess server({"--idle-seconds", "1"});
+  ASSERT_TRUE(server.started());
+  TestClient idle(server.port()), busy(server.port()), silent(server.port());
+  ASSERT_TRUE(idle.handshake() && busy.handshake());
+  // The busy client sends every 250 ms; the others fall silent. Note when each one closes.
+  const int64_t start = plat::monotonicMillis();
+  int64_t idleClosed = -1, silentClosed = -1;
+  for (int i = 0; i < 8; ++i) {
+    busy.send(-23, std::span<const uint8_t>());
+    for (auto [client, closedAt] : {std::pair{&idle, &idleClosed}, std::pair{&silent, &silentClosed}}) {
+      if (*closedAt >= 0)
+        plat::sleepMillis(125);
+      else if (client->closedByPeer(125))
+        *closedAt = plat::monotonicMillis() - start;
+    }
+  }
+  EXPECT_GE(idleClosed, 900);
+  EXPECT_LE(idleClosed, 1700);
+  EXPECT_GE(silentClosed, 900) << "a connection that never sent the key request must time out too";
+  EXPECT_LE(silentClosed, 1700);
+  EXPECT_EQ(server.countInLog("closed: idle for 1 s"), 2) << server.log();
+  EXPECT_FALSE(busy.closedByPeer(50)) << "the busy connection was closed";
+}
+
+TEST(ServerLimits, SlowReaderIsDroppedAtTheOutputBound) {
+  ServerProcess server({"--greeting", std::string(32000, 'g')});
+  ASSERT_TRUE(server.started());
+  TestClient reader(server.port());
+  ASSERT_TRUE(reader.handshake());
+  // ~1000 greetings of 32 KB each, never read: far beyond the socket buffers and the bound.
+  std::vector<int8_t> burst;
+  for (int i = 0; i < 1000; ++i) {
+    const auto f = reader.encode(-29, clientDescription());
+    burst.insert(burst.end(), f.begin(), f.end());
+  }
+  reader.sendRaw(burst);
+  EXPECT_TRUE(server.waitForLog("closed: output backlog over", 1, 5000)) << server.log().substr(0, 2000);
+  TestClient other(server.port());
+  EXPECT_TRUE(other.handshake());
+}
+
+TEST(ServerLifecycle, SignalsShutDownCleanly) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    ServerProcess server({});
+    ASSERT_TRUE(server.started());
+    TestClient a(server.port()), b(server.secondaryPort());
+    ASSERT_TRUE(a.handshake() && b.handshake());
+    ASSERT_TRUE(server.waitForLog("key sent", 2));
+    EXPECT_EQ(server.signalAndWait(sig), 0) << "signal " << sig;
+    EXPECT_TRUE(a.closedByPeer(500));
+    EXPECT_TRUE(b.closedByPeer(500));
+    EXPECT_NE(server.log().find("shutting down: closing 2 connection(s)"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace rs::test
