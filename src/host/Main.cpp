@@ -289,7 +289,8 @@ void Main::HandleWindowResize() {
       // The play screen reloads its camera here once it exists.
     }
   }
-  if (saveWindowSizePending && t - lastWindowResizeTime >= kWindowSaveDelayMs) {
+  // Only a real window has a size worth remembering; offscreen runs keep the stored one.
+  if (saveWindowSizePending && !d->isHeadless() && t - lastWindowResizeTime >= kWindowSaveDelayMs) {
     auto& settings = plat::engineSettings();
     settings.setInt("KN_WindowWidth", dw);
     settings.setInt("KN_WindowHeight", dh);

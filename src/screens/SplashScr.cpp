@@ -27,6 +27,7 @@ void SplashScr::LoadImg() {
 
 void SplashScr::loadSplashScr() {
   S().splashScrStat = 0;
+  S().lossReported = false;
   if (auto* canvas = GameMidlet::S().gameCanvas) canvas->loadBG(0);
 }
 
@@ -54,7 +55,12 @@ void SplashScr::update() {
   ++s.splashScrStat;
   if (s.splashScrStat >= kHandOverStep) {
     // Connected: the front screen takes over here (server list).
-    if (!GameMidlet::session().isConnected()) Controller::gI().isDisconnected.store(true);
+    // Report the loss once: until the front screen exists nothing switches away from the
+    // splash, and a report every step would reopen the dialog faster than it can be closed.
+    if (!GameMidlet::session().isConnected() && !s.lossReported) {
+      s.lossReported = true;
+      Controller::gI().isDisconnected.store(true);
+    }
   }
 }
 

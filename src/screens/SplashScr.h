@@ -17,6 +17,7 @@ class SplashScr : public mScreen {
     std::vector<ImagePtr> loadingBackground, waitingBackground;
     ImagePtr imgSplash;
     bool settingsRead = false;  // the step-30 settings were read
+    bool lossReported = false;  // the hand-over step found no connection once already
   };
   static Statics& S() { return per<Statics>(); }
   static SplashScr& instance() { return per<SplashScr>(); }

@@ -230,7 +230,35 @@ TEST_F(HostTest, DesktopWindowSizeHasDefaultsAndAMinimum) {
   EXPECT_EQ(m.windowSize(), (WindowSize{640, 900}));
 }
 
+// The offscreen display standing in for a desktop window: only windows remember their size.
+class WindowLikeDisplay final : public plat::Display {
+ public:
+  explicit WindowLikeDisplay(plat::Display& inner) : inner_(inner) {}
+  SDL_Renderer* renderer() override { return inner_.renderer(); }
+  int width() const override { return inner_.width(); }
+  int height() const override { return inner_.height(); }
+  void present() override { inner_.present(); }
+  plat::SurfacePtr readFrame() override { return inner_.readFrame(); }
+  bool isHeadless() const override { return false; }
+
+ private:
+  plat::Display& inner_;
+};
+
+TEST_F(HostTest, HeadlessRunsDoNotStoreTheWindowSize) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  m.onRenderedFrame();
+  clock_.advance(1000);
+  m.onRenderedFrame();
+  EXPECT_EQ(plat::engineSettings().getInt("KN_WindowWidth", -1), -1);
+}
+
 TEST_F(HostTest, WindowSizeIsSavedHalfASecondAfterTheLastChange) {
+  WindowLikeDisplay window(*display_);
+  plat::setDisplay(&window);
   ClientInstance ci(0);
   InstanceScope scope(ci);
   Main m;
@@ -588,6 +616,27 @@ TEST_F(HostTest, OnlyWebLinksAreOpened) {
       {"", false},
   };
   for (auto [url, ok] : cases) EXPECT_EQ(GameMidlet::isOpenableUrl(url), ok) << url;
+}
+
+}  // namespace
+}  // namespace rs
+
+namespace rs {
+namespace {
+
+// With no connection by the hand-over step the loss is reported once: a closed dialog stays
+// closed while the splash is still the current screen.
+TEST_F(HostTest, SplashReportsAMissingConnectionOnce) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m, 10 + 160);
+  auto& c = GameCanvas::S();
+  ASSERT_NE(c.currentDialog, nullptr);
+  EXPECT_EQ(c.msgdlg->text, mResources::S().maychutathoacmatsong);
+  GameCanvas::endDlg();
+  for (int i = 0; i < 50; ++i) m.fixedUpdate();
+  EXPECT_EQ(c.currentDialog, nullptr);
 }
 
 }  // namespace
