@@ -27,7 +27,9 @@ std::string usageText() {
          "  --greeting TEXT        answer every client description with a notice carrying TEXT\n"
          "  --max-connections N    concurrent connections (default 64)\n"
          "  --idle-seconds S       close a connection after S seconds without a byte (default 120)\n"
-         "  --db FILE              reserved: the account database (accepted, not used yet)\n"
+         "  --db FILE              the account database (default realmside-world.db; :memory: = not kept)\n"
+         "  --hash-iterations N    PBKDF2 rounds for new password hashes (default 100000)\n"
+         "  --quick-play-password P  the password every quick-play account uses (default: the client's)\n"
          "  --client-key-file F    reserved: the token key shared with the client (accepted, not used yet)\n"
          "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
          "  --help                 this text\n"
@@ -53,7 +55,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       continue;
     }
     static const char* const kWithValue[] = {"--port", "--secondary-port", "--greeting", "--max-connections",
-                                             "--idle-seconds", "--db", "--client-key-file", "--seed"};
+                                             "--idle-seconds", "--db", "--client-key-file", "--seed",
+                                             "--hash-iterations", "--quick-play-password"};
     bool known = false;
     for (const char* name : kWithValue) known = known || a == name;
     if (!known) return fail("unknown option " + a);
@@ -81,7 +84,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!n) return fail("--idle-seconds: expected 1..86400, got " + v);
       o.idleSeconds = *n;
     } else if (a == "--db") {
+      if (v.empty()) return fail("--db: empty file name");
       o.dbFile = v;
+    } else if (a == "--hash-iterations") {
+      auto n = parseNumber<int>(v, 1, 10'000'000);
+      if (!n) return fail("--hash-iterations: expected 1..10000000, got " + v);
+      o.hashIterations = *n;
+    } else if (a == "--quick-play-password") {
+      if (v.empty() || v.size() > 64) return fail("--quick-play-password: expected 1..64 bytes");
+      o.quickPlayPassword = v;
     } else if (a == "--client-key-file") {
       o.clientKeyFile = v;
     } else if (a == "--seed") {

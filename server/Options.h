@@ -15,9 +15,12 @@ struct Options {
   std::optional<std::string> greeting;
   int maxConnections = 64;
   int idleSeconds = 120;
-  // Reserved for the account store, the resource token and the world clock; accepted now so
-  // scripts written today keep working.
-  std::string dbFile;
+  std::string dbFile = "realmside-world.db";  // ":memory:" for a throw-away store
+  int hashIterations = 100000;                 // PBKDF2 rounds for new password hashes
+  // Shared with the client's deployment: every quick-play account logs in with it.
+  std::string quickPlayPassword = "a";
+  // Reserved for the resource token and the world clock; accepted now so scripts written
+  // today keep working.
   std::string clientKeyFile;
   std::optional<uint64_t> seed;
 };

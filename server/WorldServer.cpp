@@ -100,6 +100,10 @@ bool WorldServer::start(std::string& error) {
   }
   wakeRead_ = pipeFds[0];
   wakeWrite_ = pipeFds[1];
+  if (!db_.open(options_.dbFile, error)) return false;
+  accounts_ = std::make_unique<AccountStore>(db_, options_.hashIterations);
+  loginRoad_ = std::make_unique<LoginRoad>(*accounts_, options_.quickPlayPassword);
+  plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;
   if (options_.secondary) {
@@ -234,7 +238,7 @@ void WorldServer::readFrom(Connection& c, int64_t now) {
       return;
     }
     auto why = c.receive(std::span<const int8_t>(buf, static_cast<size_t>(n)), now, announce_,
-                         [this](Connection& conn, net::Frame& f) { handleFrame(conn, f); });
+                         [this, now](Connection& conn, net::Frame& f) { handleFrame(conn, f, now); });
     if (why) {
       closeConnection(fd, *why);
       return;
@@ -243,7 +247,7 @@ void WorldServer::readFrom(Connection& c, int64_t now) {
   }
 }
 
-void WorldServer::handleFrame(Connection& c, net::Frame& frame) {
+void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(frame.payload.data()),
                                        frame.payload.size());
   const req::DecodeResult r = req::decode(frame.command, bytes);
@@ -263,7 +267,10 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame) {
                   intField(q, "h"), ", platform \"", textField(q, "platform"), "\"");
     // The greeting is for the player, once: the secondary connection describes the same client.
     if (options_.greeting && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, smsg::encodeNotice(*options_.greeting));
+    return;
   }
+  // Accounts are the main connection's business; the secondary one only downloads.
+  if (c.endpoint() == Endpoint::Main) loginRoad_->handle(c, q, now);
 }
 
 void WorldServer::closeConnection(int fd, const std::string& reason) {
@@ -271,6 +278,7 @@ void WorldServer::closeConnection(int fd, const std::string& reason) {
   if (it == connections_.end()) return;
   const Connection& c = *it->second;
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
+  if (loginRoad_) loginRoad_->forget(c.id());
   connections_.erase(it);
 }
 

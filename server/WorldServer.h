@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "Accounts.h"
 #include "Connection.h"
+#include "Database.h"
+#include "LoginRoad.h"
 #include "Options.h"
 
 namespace rs::world {
@@ -20,7 +23,7 @@ class WorldServer {
   WorldServer(const WorldServer&) = delete;
   WorldServer& operator=(const WorldServer&) = delete;
 
-  // Opens the listeners; false with `error` set when a port cannot be bound.
+  // Opens the database and the listeners; false with `error` set when a port cannot be bound.
   bool start(std::string& error);
   int mainPort() const { return mainPort_; }
   int secondaryPort() const { return secondaryPort_; }  // 0 when there is none
@@ -37,12 +40,15 @@ class WorldServer {
  private:
   void acceptAll(int listenFd, Endpoint endpoint, int64_t now);
   void readFrom(Connection& c, int64_t now);
-  void handleFrame(Connection& c, net::Frame& frame);
+  void handleFrame(Connection& c, net::Frame& frame, int64_t now);
   void closeConnection(int fd, const std::string& reason);
   void closeIdle(int64_t now);
   int pollTimeoutMs(int64_t now) const;
 
   Options options_;
+  Database db_;
+  std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<LoginRoad> loginRoad_;
   SecondaryAnnounce announce_;
   int mainFd_ = -1;
   int secondaryFd_ = -1;

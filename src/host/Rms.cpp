@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
+#include "ui/Utf8.h"
 
 namespace rs {
 
@@ -369,24 +370,6 @@ std::optional<std::vector<int8_t>> encodeString(std::string_view utf8) {
 }
 
 namespace {
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 bool cont(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // Decodes the sequence at s[i] (n bytes left); returns its length, or 0 when malformed.
@@ -440,10 +423,10 @@ std::optional<std::string> decodeString(const uint8_t* data, size_t size) {
     char32_t cp = 0;
     const size_t len = decodeOne(s + i, n - i, cp);
     if (len == 0) {
-      appendUtf8(out, U'\uFFFD');
+      utf8::append(out, U'\uFFFD');
       ++i;
     } else {
-      appendUtf8(out, cp);
+      utf8::append(out, cp);
       i += len;
     }
   }

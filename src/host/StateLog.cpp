@@ -10,6 +10,7 @@
 
 #include "host/ClientInstance.h"
 #include "host/GameCanvas.h"
+#include "host/GameMidlet.h"
 #include "host/Main.h"
 #include "host/mScreen.h"
 #include "platform/Log.h"
@@ -77,8 +78,11 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
     if (c.currentScreen) s.screen = screenName(*c.currentScreen);
     if (const auto* msg = dynamic_cast<const MsgDlg*>(c.currentDialog)) s.dialog = msg->text;
   }
-  // The world fields (connected, map, zone, x, y, hp, mp, list sizes, info) come from the
-  // main session and the play screen; they stay at their defaults until those exist.
+  if (instance.has<GameMidlet::Sessions>()) {
+    s.connected = instance.state<GameMidlet::Sessions>().main->isConnected();
+  }
+  // The world fields (map, zone, x, y, hp, mp, list sizes, info) come from the play screen;
+  // they stay at their defaults until it exists.
   return s;
 }
 

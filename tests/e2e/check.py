@@ -246,7 +246,7 @@ class WorldServer:
         expect(args.server, "this case needs --server")
         self.err_path = os.path.join(work, "server.log")
         self.err = open(self.err_path, "wb")
-        self.proc = subprocess.Popen([args.server, "--port", "0", *extra], stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([args.server, "--port", "0", "--db", ":memory:", *extra], stdout=subprocess.PIPE,
                                      stderr=self.err)
         self.port = self.secondary_port = None
         deadline = time.monotonic() + 10
@@ -332,6 +332,10 @@ def case_greeting(args, work):
         client = subprocess.Popen(cmd, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             greeted = wait_for_state(log_path, client, "dialog", greeting, 30)
+            # A connection lost within 500 ms of connecting counts as a failed connect, which
+            # the splash answers by reconnecting; stop the server once the link is older.
+            if greeted:
+                time.sleep(1.0)
             status = server.stop() if greeted else None
             out, err = client.communicate(timeout=30)
         finally:
@@ -351,6 +355,9 @@ def case_greeting(args, work):
         expect("dropped undecodable" not in log, f"the server could not decode a request\n{log}")
         states = StateLog(log_path).lines()
         expect(states and states[-1]["dialog"] == "Máy chủ tắt hoặc mất sóng", f"last line {states[-1:]}")
+        greeted_at = next(i for i, s in enumerate(states) if s["dialog"] == greeting)
+        expect(states[greeted_at]["connected"], f"not connected when greeted: {states[greeted_at]}")
+        expect(not states[-1]["connected"], f"still connected after the server stopped: {states[-1]}")
     finally:
         server.kill()
 

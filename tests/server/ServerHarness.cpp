@@ -64,8 +64,16 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
   char tmpl[] = "/tmp/rs-world-test-XXXXXX";
   dir_ = ::mkdtemp(tmpl);
   logPath_ = dir_ + "/stderr.log";
-  bool hasPort = false;
-  for (const auto& a : args) hasPort = hasPort || a == "--port";
+  bool hasPort = false, hasDb = false;
+  for (const auto& a : args) {
+    hasPort = hasPort || a == "--port";
+    hasDb = hasDb || a == "--db";
+  }
+  // No test leaves a database behind in the working directory unless it asks for one.
+  if (!hasDb) {
+    args.push_back("--db");
+    args.push_back(":memory:");
+  }
   if (!hasPort) {
     args.push_back("--port");
     args.push_back("0");

@@ -62,7 +62,7 @@ TEST(ServerOptions, HelpAndUsageErrors) {
 }
 
 TEST(ServerKey, KeyMessageFormatAndFreshKeys) {
-  ServerProcess server({"--db", "unused.db", "--seed", "7", "--client-key-file", "none"});
+  ServerProcess server({"--db", ":memory:", "--seed", "7", "--client-key-file", "none"});
   ASSERT_TRUE(server.started());
   ASSERT_GT(server.secondaryPort(), 0);
   ASSERT_NE(server.secondaryPort(), server.port());
@@ -122,6 +122,10 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   main.send(-29, std::span<const uint8_t>(loginPayload));
   main.send(-29, std::span<const uint8_t>(clientDescription("Linux|1.0")));
 
+  // The unknown account is refused first, in order.
+  const auto refused = main.readFrame();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(noticeText(*refused), "Tài khoản hoặc mật khẩu không đúng");
   const auto notice = main.readFrame();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->command, smsg::kNotice);

@@ -1,0 +1,237 @@
+#include "Accounts.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/Crypto.h"
+
+namespace rs::world {
+
+namespace {
+
+// Hair values the creation screen sends, by race (its hairIDOld table).
+constexpr int kHair[3][3] = {{64, 30, 31}, {9, 29, 32}, {6, 27, 28}};
+constexpr int kBody[3] = {157, 149, 151};
+constexpr int kLeg[3] = {158, 150, 152};
+
+std::vector<uint8_t> pbkdf2(std::string_view password, std::span<const uint8_t> salt, int iterations) {
+  std::vector<uint8_t> out(kHashSize);
+  if (iterations < 1 ||
+      PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1)
+    throw std::runtime_error("PBKDF2 failed");
+  return out;
+}
+
+int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool isAlnum(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); }
+
+PasswordHash storedHash(const Statement& s, int firstColumn) {
+  return {s.getBlob(firstColumn), s.getBlob(firstColumn + 1), static_cast<int>(s.getInt(firstColumn + 2))};
+}
+
+Character readCharacter(const Statement& s) {
+  Character c;
+  c.id = s.getInt(0);
+  c.accountId = s.getInt(1);
+  c.name = s.getText(2);
+  c.gender = static_cast<int>(s.getInt(3));
+  c.hair = static_cast<int>(s.getInt(4));
+  c.power = s.getInt(5);
+  c.gold = s.getInt(6);
+  c.gems = static_cast<int32_t>(s.getInt(7));
+  c.lockedGems = static_cast<int32_t>(s.getInt(8));
+  return c;
+}
+
+constexpr std::string_view kCharacterColumns =
+    "SELECT id, account_id, name, gender, hair, power, gold, gems, locked_gems FROM characters ";
+
+}  // namespace
+
+PasswordHash hashPassword(std::string_view password, int iterations) {
+  PasswordHash h;
+  h.salt = plat::randomBytes(kSaltSize);
+  h.iterations = iterations;
+  h.hash = pbkdf2(password, h.salt, iterations);
+  return h;
+}
+
+bool verifyPassword(std::string_view password, const PasswordHash& stored) {
+  if (stored.iterations < 1 || stored.hash.size() != kHashSize) return false;
+  return plat::constantTimeEqual(pbkdf2(password, stored.salt, stored.iterations), stored.hash);
+}
+
+bool validAccountName(std::string_view name) {
+  return name.size() >= 4 && name.size() <= 20 &&
+         std::all_of(name.begin(), name.end(), [](char ch) { return isAlnum(ch) || ch == '_'; });
+}
+
+bool validPassword(std::string_view password) { return !password.empty() && password.size() <= 64; }
+
+bool validCharacterName(std::string_view name) {
+  return name.size() >= 5 && name.size() <= 15 && std::all_of(name.begin(), name.end(), isAlnum);
+}
+
+bool validLook(int gender, int hair) {
+  if (gender < 0 || gender > 2) return false;
+  return std::find(std::begin(kHair[gender]), std::end(kHair[gender]), hair) != std::end(kHair[gender]);
+}
+
+int defaultBody(int gender) { return kBody[std::clamp(gender, 0, 2)]; }
+int defaultLeg(int gender) { return kLeg[std::clamp(gender, 0, 2)]; }
+
+RegisterResult AccountStore::registerAccount(std::string_view name, std::string_view password) {
+  if (!validAccountName(name)) return RegisterResult::BadName;
+  if (!validPassword(password)) return RegisterResult::BadPassword;
+  const PasswordHash h = hashPassword(password, iterations_);
+  try {
+    auto s = db_.prepare("INSERT INTO accounts (name, salt, hash, iterations, quick_play, created_at) "
+                         "VALUES (?1, ?2, ?3, ?4, 0, ?5)");
+    s.bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, int64_t{h.iterations}).bind(5, unixNow()).step();
+  } catch (const DbError& e) {
+    if (e.uniqueViolation()) return RegisterResult::NameTaken;
+    throw;
+  }
+  return RegisterResult::Ok;
+}
+
+RegisterResult AccountStore::bindQuickPlay(std::string_view quickName, std::string_view quickPassword,
+                                           std::string_view expectedQuickPassword, std::string_view name,
+                                           std::string_view password) {
+  if (!validAccountName(name)) return RegisterResult::BadName;
+  if (!validPassword(password)) return RegisterResult::BadPassword;
+  const auto* a = reinterpret_cast<const uint8_t*>(quickPassword.data());
+  const auto* b = reinterpret_cast<const uint8_t*>(expectedQuickPassword.data());
+  if (!plat::constantTimeEqual({a, quickPassword.size()}, {b, expectedQuickPassword.size()}))
+    return RegisterResult::BadQuickPlay;
+  const PasswordHash h = hashPassword(password, iterations_);
+  try {
+    auto s = db_.prepare("UPDATE accounts SET name = ?1, salt = ?2, hash = ?3, iterations = ?4, quick_play = 0 "
+                         "WHERE name = ?5 AND quick_play = 1");
+    s.bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, int64_t{h.iterations}).bind(5, quickName).step();
+  } catch (const DbError& e) {
+    if (e.uniqueViolation()) return RegisterResult::NameTaken;
+    throw;
+  }
+  return db_.changes() == 1 ? RegisterResult::Ok : RegisterResult::BadQuickPlay;
+}
+
+Account AccountStore::createQuickPlay(std::string_view quickPlayPassword) {
+  // The name is all a quick-play player holds (the password is shared by every such
+  // account), so it carries enough secure randomness not to be guessed: 15 of 36 symbols.
+  static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const PasswordHash h = hashPassword(quickPlayPassword, iterations_);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = "qp_";
+    for (uint8_t b : plat::randomBytes(15)) name += kSymbols[b % 36];
+    try {
+      auto s = db_.prepare("INSERT INTO accounts (name, salt, hash, iterations, quick_play, created_at) "
+                           "VALUES (?1, ?2, ?3, ?4, 1, ?5)");
+      s.bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, int64_t{h.iterations}).bind(5, unixNow()).step();
+      return {db_.lastInsertId(), name, true};
+    } catch (const DbError& e) {
+      if (!e.uniqueViolation()) throw;
+    }
+  }
+  throw std::runtime_error("no free quick-play name");
+}
+
+std::optional<Account> AccountStore::authenticate(std::string_view name, std::string_view password,
+                                                  bool quickPlay) {
+  auto s = db_.prepare("SELECT id, name, quick_play, salt, hash, iterations FROM accounts WHERE name = ?1");
+  s.bind(1, name);
+  if (!s.step()) {
+    // The same work as for a real account: the answer time does not tell which names exist.
+    verifyPassword(password, {std::vector<uint8_t>(kSaltSize), std::vector<uint8_t>(kHashSize), iterations_});
+    return std::nullopt;
+  }
+  const bool ok = verifyPassword(password, storedHash(s, 3));
+  if (!ok || (s.getInt(2) != 0) != quickPlay) return std::nullopt;
+  return Account{s.getInt(0), s.getText(1), quickPlay};
+}
+
+std::vector<Character> AccountStore::characters(int64_t accountId) {
+  auto s = db_.prepare(std::string(kCharacterColumns) + "WHERE account_id = ?1 ORDER BY id");
+  s.bind(1, accountId);
+  std::vector<Character> out;
+  while (s.step()) out.push_back(readCharacter(s));
+  return out;
+}
+
+std::optional<Character> AccountStore::character(int64_t accountId, int64_t characterId) {
+  auto s = db_.prepare(std::string(kCharacterColumns) + "WHERE id = ?1 AND account_id = ?2");
+  s.bind(1, characterId).bind(2, accountId);
+  if (!s.step()) return std::nullopt;
+  return readCharacter(s);
+}
+
+CreateResult AccountStore::createCharacter(int64_t accountId, std::string_view name, int gender, int hair,
+                                           Character* created) {
+  if (!validCharacterName(name)) return CreateResult::BadName;
+  if (!validLook(gender, hair)) return CreateResult::BadLook;
+  // Count and insert in one transaction, so two connections of one account cannot both
+  // take the last free slot.
+  Database::Transaction t(db_);
+  {
+    auto count = db_.prepare("SELECT COUNT(*) FROM characters WHERE account_id = ?1");
+    count.bind(1, accountId);
+    if (count.step() && count.getInt(0) >= kMaxCharactersPerAccount) return CreateResult::TooMany;
+  }
+  try {
+    auto s = db_.prepare("INSERT INTO characters (account_id, name, gender, hair, created_at) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5)");
+    s.bind(1, accountId).bind(2, name).bind(3, int64_t{gender}).bind(4, int64_t{hair}).bind(5, unixNow()).step();
+  } catch (const DbError& e) {
+    if (e.uniqueViolation()) return CreateResult::NameTaken;
+    throw;
+  }
+  const int64_t id = db_.lastInsertId();
+  t.commit();
+  if (created) *created = character(accountId, id).value_or(Character{});
+  return CreateResult::Ok;
+}
+
+std::string LoginThrottle::key(std::string_view name) {
+  std::string k(name);
+  for (char& ch : k)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return k;
+}
+
+void LoginThrottle::prune(int64_t nowMs) {
+  for (auto it = failures_.begin(); it != failures_.end();) {
+    auto& times = it->second;
+    while (!times.empty() && nowMs - times.front() >= windowMs_) times.pop_front();
+    it = times.empty() ? failures_.erase(it) : std::next(it);
+  }
+}
+
+int LoginThrottle::waitSeconds(std::string_view name, int64_t nowMs) {
+  auto it = failures_.find(key(name));
+  if (it == failures_.end()) return 0;
+  auto& times = it->second;
+  while (!times.empty() && nowMs - times.front() >= windowMs_) times.pop_front();
+  if (static_cast<int>(times.size()) < maxFailures_) return 0;
+  const int64_t leftMs = times.front() + windowMs_ - nowMs;
+  return static_cast<int>(std::clamp<int64_t>((leftMs + 999) / 1000, 1, 32767));
+}
+
+void LoginThrottle::recordFailure(std::string_view name, int64_t nowMs) {
+  // Bounded: names nobody retries are dropped once their window has passed.
+  if (failures_.size() > 10000) prune(nowMs);
+  auto& times = failures_[key(name)];
+  times.push_back(nowMs);
+  while (static_cast<int>(times.size()) > maxFailures_) times.pop_front();
+}
+
+void LoginThrottle::clear(std::string_view name) { failures_.erase(key(name)); }
+
+}  // namespace rs::world

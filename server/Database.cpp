@@ -1,0 +1,169 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include "platform/Log.h"
+
+namespace rs::world {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Migration n (1-based) brings the schema from version n-1 to n. Append only: a shipped
+// migration never changes.
+constexpr std::string_view kMigrations[][3] = {
+    {
+        "CREATE TABLE accounts ("
+        " id INTEGER PRIMARY KEY,"
+        " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+        " salt BLOB NOT NULL,"
+        " hash BLOB NOT NULL,"
+        " iterations INTEGER NOT NULL,"
+        " quick_play INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)",
+        "CREATE TABLE characters ("
+        " id INTEGER PRIMARY KEY,"
+        " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+        " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+        " gender INTEGER NOT NULL,"
+        " hair INTEGER NOT NULL,"
+        " power INTEGER NOT NULL DEFAULT 0,"
+        " gold INTEGER NOT NULL DEFAULT 0,"
+        " gems INTEGER NOT NULL DEFAULT 0,"
+        " locked_gems INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)",
+        "CREATE INDEX characters_by_account ON characters(account_id)",
+    },
+};
+
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+  throw DbError(std::string(what) + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+}
+
+}  // namespace
+
+bool DbError::uniqueViolation() const {
+  return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+    fail(db, "prepare");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::bind(int index, int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+  if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+    fail(db_, "bind");
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::span<const uint8_t> blob) {
+  if (sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+    fail(db_, "bind");
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(db_, "step");
+}
+
+int64_t Statement::getInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::getText(int column) const {
+  const auto* p = sqlite3_column_text(stmt_, column);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+           : std::string();
+}
+
+std::vector<uint8_t> Statement::getBlob(int column) const {
+  const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
+  return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+int Database::latestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
+
+bool Database::open(const std::string& path, std::string& error) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    error = "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    return false;
+  }
+  try {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
+    {
+      Statement wal(db_, "PRAGMA journal_mode=WAL");
+      wal.step();
+      const std::string mode = wal.getText(0);
+      if (mode != "wal" && path != ":memory:") plat::logWarn("database: journal mode is ", mode, ", not wal");
+    }
+    run("PRAGMA synchronous=NORMAL");
+    run("PRAGMA foreign_keys=ON");
+    migrate();
+  } catch (const DbError& e) {
+    error = "database " + path + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+void Database::run(std::string_view sql) {
+  Statement s(db_, sql);
+  while (s.step()) {
+  }
+}
+
+int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+int Database::schemaVersion() {
+  Statement s(db_, "PRAGMA user_version");
+  return s.step() ? static_cast<int>(s.getInt(0)) : 0;
+}
+
+void Database::migrate() {
+  const int from = schemaVersion();
+  if (from > latestSchemaVersion())
+    throw DbError("schema version " + std::to_string(from) + " is newer than this server knows", SQLITE_ERROR);
+  for (int v = from; v < latestSchemaVersion(); ++v) {
+    Transaction t(*this);
+    for (std::string_view sql : kMigrations[v])
+      if (!sql.empty()) run(sql);
+    // A pragma takes no bound parameter; the value is our own constant.
+    run("PRAGMA user_version = " + std::to_string(v + 1));
+    t.commit();
+    plat::logInfo("database: schema migrated to version ", v + 1);
+  }
+}
+
+Database::Transaction::Transaction(Database& db) : db_(db) { db_.run("BEGIN IMMEDIATE"); }
+
+Database::Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    db_.run("ROLLBACK");
+  } catch (const DbError& e) {
+    plat::logError("database: rollback failed: ", e.what());
+  }
+}
+
+void Database::Transaction::commit() {
+  db_.run("COMMIT");
+  done_ = true;
+}
+
+}  // namespace rs::world

@@ -1,0 +1,315 @@
+#include "LoginRoad.h"
+
+#include <stdexcept>
+
+#include "DataVersions.h"
+#include "net/myWriter.h"
+#include "platform/Log.h"
+#include "protocol/ServerMessages.h"
+
+namespace rs::world {
+
+namespace {
+
+constexpr const char* kWrongLogin = "Tài khoản hoặc mật khẩu không đúng";
+constexpr const char* kNotLoggedIn = "Bạn chưa đăng nhập";
+constexpr const char* kServerBusy = "Máy chủ đang bận, vui lòng thử lại sau";
+constexpr const char* kNoSuchCharacter = "Nhân vật không tồn tại";
+
+const req::Value* field(const req::DecodedRequest& r, std::string_view name) {
+  for (const auto& f : r.fields)
+    if (f.name == name) return &f.value;
+  return nullptr;
+}
+
+int64_t intField(const req::DecodedRequest& r, std::string_view name) {
+  const req::Value* v = field(r, name);
+  const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
+  return i ? *i : 0;
+}
+
+std::string textField(const req::DecodedRequest& r, std::string_view name) {
+  const req::Value* v = field(r, name);
+  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string();
+}
+
+// The client reads 64-bit numbers big-endian; the writer has no such call.
+void writeLong(myWriter& w, int64_t v) {
+  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
+  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) & 0xffffffffu));
+}
+
+std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
+
+// Names are logged only when they follow the account rule, so no typed-in password or
+// control character reaches the log through the name field.
+std::string loggable(const std::string& name) { return validAccountName(name) ? name : "(invalid name)"; }
+
+const char* registerText(RegisterResult r) {
+  switch (r) {
+    case RegisterResult::Ok: return "";
+    case RegisterResult::NameTaken: return "Tài khoản đã tồn tại";
+    case RegisterResult::BadName:
+      return "Tên tài khoản phải dài 4-20 kí tự, chỉ gồm chữ cái, chữ số và dấu gạch dưới";
+    case RegisterResult::BadPassword: return "Mật khẩu phải dài 1-64 kí tự";
+    case RegisterResult::BadQuickPlay: return "Tài khoản chơi ngay không hợp lệ";
+  }
+  return "";
+}
+
+const char* registerLog(RegisterResult r) {
+  switch (r) {
+    case RegisterResult::Ok: return "registered";
+    case RegisterResult::NameTaken: return "refused: name taken";
+    case RegisterResult::BadName: return "refused: invalid name";
+    case RegisterResult::BadPassword: return "refused: invalid password";
+    case RegisterResult::BadQuickPlay: return "refused: quick-play account not bound";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::vector<int8_t> encodeDataVersions() {
+  myWriter w;
+  w.writeByte(4);
+  w.writeByte(kDataVersions.data);
+  w.writeByte(kDataVersions.map);
+  w.writeByte(kDataVersions.skill);
+  w.writeByte(kDataVersions.item);
+  w.writeByte(0);  // read and not used by the client
+  w.writeByte(static_cast<int>(kPowerPerLevel.size()));
+  for (int64_t p : kPowerPerLevel) writeLong(w, p);
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters) {
+  myWriter w;
+  w.writeByte(static_cast<int>(characters.size()));
+  for (const Character& c : characters) {
+    w.writeInt(static_cast<int32_t>(c.id));
+    w.writeUTF(c.name);
+    w.writeShort(c.hair);
+    w.writeShort(defaultBody(c.gender));
+    w.writeShort(defaultLeg(c.gender));
+    writeLong(w, c.power);
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeOwnCharacter(const Character& c) {
+  myWriter w;
+  w.writeByte(0);  // sub-command
+  // identity
+  w.writeInt(static_cast<int32_t>(c.id));
+  w.writeByte(0);  // task
+  w.writeByte(c.gender);
+  w.writeShort(c.hair);
+  w.writeUTF(c.name);
+  w.writeByte(0);  // PK state
+  w.writeByte(0);  // PK type
+  writeLong(w, c.power);
+  // buffs
+  w.writeShort(0);
+  w.writeShort(0);
+  // class: one per race
+  w.writeByte(c.gender);
+  // skills
+  w.writeByte(0);
+  // money
+  writeLong(w, c.gold);
+  w.writeInt(c.lockedGems);
+  w.writeInt(c.gems);
+  // equipment, bag, box: empty
+  w.writeUnsignedByte(0);
+  w.writeByte(0);
+  w.writeByte(0);
+  // head table: none
+  w.writeShort(0);
+  // information bar avatar: head, body, leg
+  w.writeShort(c.hair);
+  w.writeShort(defaultBody(c.gender));
+  w.writeShort(defaultLeg(c.gender));
+  // state
+  w.writeByte(0);  // isNhapThe
+  w.writeInt(0);   // deltaTime
+  w.writeByte(0);  // isNewMember
+  // effects: none
+  w.writeShort(-1);
+  w.writeByte(-1);
+  w.writeShort(-1);
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why) {
+  myWriter w;
+  w.writeBoolean(ok);
+  if (!ok) w.writeUTF(why);
+  return bytesOf(w);
+}
+
+bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs) {
+  const std::string& n = q.name;
+  const bool ours = n == "login" || n == "login2" || n == "requestRegister" || n == "requestAccountRegistration" ||
+                    n == "clientOk" || n == "createChar" || n == "finishUpdate(playerID)";
+  if (!ours) return false;
+  Session& s = sessions_[c.id()];
+  try {
+    if (n == "login") login(c, s, q, nowMs);
+    else if (n == "login2") quickPlay(c, s);
+    else if (n == "requestRegister") registerAccount(c, q, false);
+    else if (n == "requestAccountRegistration") registerAccount(c, q, true);
+    else if (n == "clientOk") clientOk(c, s);
+    else if (n == "createChar") createCharacter(c, s, q);
+    else chooseCharacter(c, s, intField(q, "playerID"));
+  } catch (const std::exception& e) {
+    plat::logError("#", c.id(), " ", n, " failed: ", e.what());
+    notice(c, kServerBusy);
+  }
+  return true;
+}
+
+void LoginRoad::notice(Connection& c, const std::string& text) { c.send(smsg::kNotice, smsg::encodeNotice(text)); }
+
+void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, int64_t nowMs) {
+  const std::string name = textField(q, "username");
+  std::string password = textField(q, "pass");
+  const bool quick = intField(q, "type") == 1;
+  // The client logs a quick-play account in with an empty password or with the placeholder.
+  if (quick && password.empty()) password = quickPlayPassword_;
+  if (const int wait = throttle_.waitSeconds(name, nowMs); wait > 0) {
+    plat::logInfo("#", c.id(), " login ", loggable(name), ": refused, wait ", wait, " s");
+    myWriter w;
+    w.writeShort(wait);
+    c.send(kLoginWait, w.view());
+    return;
+  }
+  const auto account = validAccountName(name) && validPassword(password)
+                           ? store_.authenticate(name, password, quick)
+                           : std::nullopt;
+  if (!account) {
+    throttle_.recordFailure(name, nowMs);
+    plat::logInfo("#", c.id(), " login ", loggable(name), ": refused, wrong account or password");
+    notice(c, kWrongLogin);
+    return;
+  }
+  throttle_.clear(name);
+  const bool created = s.quickPlayCreated;
+  s = Session{};
+  s.quickPlayCreated = created;
+  s.accountId = account->id;
+  s.account = account->name;
+  s.quickPlay = account->quickPlay;
+  plat::logInfo("#", c.id(), " login ", account->name, quick ? " (quick play)" : "", ": ok");
+  c.send(kDataVersionsCommand, encodeDataVersions());
+}
+
+void LoginRoad::quickPlay(Connection& c, Session& s) {
+  // One quick-play account per connection: a client cannot fill the database by repeating it.
+  if (s.quickPlayCreated) {
+    plat::logInfo("#", c.id(), " quick play: refused, already created on this connection");
+    notice(c, kServerBusy);
+    return;
+  }
+  const Account a = store_.createQuickPlay(quickPlayPassword_);
+  s.quickPlayCreated = true;
+  plat::logInfo("#", c.id(), " quick play: created ", a.name);
+  myWriter w;
+  w.writeUTF(a.name);
+  c.send(kQuickPlayAccount, w.view());
+}
+
+void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm) {
+  const std::string name = textField(q, "username");
+  const std::string password = textField(q, fromForm ? "password" : "pass");
+  const std::string quickName = textField(q, "usernameAo");
+  RegisterResult r;
+  if (fromForm && intField(q, "acceptedTerms") == 0) {
+    plat::logInfo("#", c.id(), " register ", loggable(name), ": refused, terms not accepted");
+    c.send(kRegistrationResult, encodeRegistrationResult(false, "Bạn cần đồng ý với điều khoản sử dụng"));
+    return;
+  }
+  if (!quickName.empty())
+    r = store_.bindQuickPlay(quickName, textField(q, "passAo"), quickPlayPassword_, name, password);
+  else
+    r = store_.registerAccount(name, password);
+  plat::logInfo("#", c.id(), " register ", loggable(name), quickName.empty() ? "" : " from quick play", ": ",
+                registerLog(r));
+  c.send(kRegistrationResult, encodeRegistrationResult(r == RegisterResult::Ok, registerText(r)));
+}
+
+void LoginRoad::clientOk(Connection& c, Session& s) {
+  if (!s.accountId) {
+    notice(c, kNotLoggedIn);
+    return;
+  }
+  const auto list = store_.characters(s.accountId);
+  plat::logInfo("#", c.id(), " ", s.account, ": ", list.size(), " character(s)");
+  if (list.empty())
+    c.send(kCreateCharacter, {});
+  else
+    c.send(kCharacterList, encodeCharacterList(list));
+}
+
+void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedRequest& q) {
+  if (!s.accountId) {
+    notice(c, kNotLoggedIn);
+    return;
+  }
+  if (s.characterId) {
+    notice(c, "Bạn đang ở trong trò chơi");
+    return;
+  }
+  Character ch;
+  const auto r = store_.createCharacter(s.accountId, textField(q, "name"), static_cast<int>(intField(q, "gender")),
+                                        static_cast<int>(intField(q, "hair")), &ch);
+  switch (r) {
+    case CreateResult::Ok:
+      plat::logInfo("#", c.id(), " ", s.account, ": created character ", ch.name, " (", ch.id, ")");
+      enter(c, s, ch);
+      return;
+    case CreateResult::NameTaken:
+      plat::logInfo("#", c.id(), " ", s.account, ": character refused, name taken");
+      notice(c, "Tên nhân vật đã tồn tại");
+      return;
+    case CreateResult::BadName:
+      plat::logInfo("#", c.id(), " ", s.account, ": character refused, invalid name");
+      notice(c, "Tên nhân vật phải dài 5-15 kí tự, chỉ gồm chữ cái và chữ số");
+      return;
+    case CreateResult::BadLook:
+      plat::logInfo("#", c.id(), " ", s.account, ": character refused, invalid race or hair");
+      notice(c, "Lựa chọn không hợp lệ");
+      return;
+    case CreateResult::TooMany:
+      plat::logInfo("#", c.id(), " ", s.account, ": character refused, account full");
+      notice(c, "Tài khoản đã có đủ nhân vật");
+      return;
+  }
+}
+
+void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) {
+  if (!s.accountId) {
+    notice(c, kNotLoggedIn);
+    return;
+  }
+  if (s.characterId) {
+    notice(c, "Bạn đang ở trong trò chơi");
+    return;
+  }
+  const auto ch = store_.character(s.accountId, characterId);
+  if (!ch) {
+    plat::logWarn("#", c.id(), " ", s.account, ": refused character ", characterId, " (not of this account)");
+    notice(c, kNoSuchCharacter);
+    return;
+  }
+  enter(c, s, *ch);
+}
+
+void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
+  s.characterId = ch.id;
+  plat::logInfo("#", c.id(), " ", s.account, ": playing ", ch.name, " (", ch.id, ")");
+  c.send(kOwnCharacterCommand, encodeOwnCharacter(ch));
+}
+
+}  // namespace rs::world

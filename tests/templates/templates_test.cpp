@@ -1,0 +1,710 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "host/ClientInstance.h"
+#include "host/Rms.h"
+#include "net/myReader.h"
+#include "net/myWriter.h"
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+#include "world/Item.h"
+#include "world/Templates.h"
+
+namespace rs {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<int8_t>;
+
+Bytes bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
+
+// ---------------------------------------------------------------- payload builders
+
+Bytes skillPayload(int8_t version) {
+  myWriter w;
+  w.writeByte(version);
+  w.writeByte(2);  // skill option templates
+  w.writeUTF("Giảm #%");
+  w.writeUTF("Tăng #");
+  w.writeByte(1);  // classes
+  w.writeUTF("Lớp A");
+  w.writeByte(1);  // skill templates
+  w.writeByte(7);  // id
+  w.writeUTF("Chưởng");
+  w.writeByte(5);   // maxPoint
+  w.writeByte(1);   // manaUseType
+  w.writeByte(1);   // type: attack
+  w.writeShort(321);
+  w.writeUTF("dam");
+  w.writeUTF("một hai ba");
+  w.writeByte(2);  // levels
+  for (int l = 0; l < 2; ++l) {
+    w.writeShort(100 + l);
+    w.writeByte(l + 1);
+    w.writeInt(0);  // powRequire high word
+    w.writeInt(5000 + l);
+    w.writeShort(30);
+    w.writeInt(1500);
+    w.writeShort(40);
+    w.writeShort(50);
+    w.writeByte(3);
+    w.writeShort(-2);
+    w.writeShort(9);
+    w.writeUTF("thêm");
+  }
+  return bytesOf(w);
+}
+
+Bytes mapPayload(int8_t version) {
+  myWriter w;
+  w.writeByte(version);
+  w.writeByte(200);  // uint8 map names: 200 proves the count is unsigned
+  for (int i = 0; i < 200; ++i) w.writeUTF("Làng " + std::to_string(i));
+  w.writeByte(1);  // NPC
+  w.writeUTF("Ông già");
+  w.writeShort(1);
+  w.writeShort(2);
+  w.writeShort(3);
+  w.writeByte(2);  // menus
+  w.writeByte(1);
+  w.writeUTF("Nói chuyện");
+  w.writeByte(0);
+  w.writeByte(1);  // monster
+  w.writeByte(4);
+  w.writeUTF("Khủng long");
+  w.writeInt(1);  // hp: 2^32 + 7
+  w.writeInt(7);
+  w.writeByte(2);
+  w.writeByte(3);
+  w.writeByte(-1);
+  return bytesOf(w);
+}
+
+void writeItemTemplate(myWriter& w, int type, const std::string& name) {
+  w.writeByte(type);
+  w.writeByte(1);  // gender
+  w.writeUTF(name);
+  w.writeUTF("mô tả  ");  // kept exactly, trailing spaces included
+  w.writeByte(3);
+  w.writeInt(123456);
+  w.writeShort(77);
+  w.writeShort(-1);
+  w.writeBoolean(true);
+}
+
+Bytes itemPart0(int8_t version, int n, bool shortCount = false) {
+  myWriter w;
+  w.writeByte(version);
+  w.writeByte(0);
+  if (shortCount) w.writeShort(n);
+  else w.writeByte(n);
+  for (int i = 0; i < n; ++i) {
+    w.writeUTF("Tấn công +#$");
+    w.writeByte(i % 3);
+  }
+  return bytesOf(w);
+}
+
+Bytes itemPart1(int8_t version, int n) {
+  myWriter w;
+  w.writeByte(version);
+  w.writeByte(1);
+  w.writeShort(n);
+  for (int i = 0; i < n; ++i) writeItemTemplate(w, i % 7, "Áo " + std::to_string(i));
+  return bytesOf(w);
+}
+
+Bytes itemPart2(int8_t version, int start, int end) {
+  myWriter w;
+  w.writeByte(version);
+  w.writeByte(2);
+  w.writeShort(start);
+  w.writeShort(end);
+  for (int i = start; i < end; ++i) writeItemTemplate(w, 6, "Đậu " + std::to_string(i));
+  return bytesOf(w);
+}
+
+Bytes itemPart100(int8_t version) {
+  myWriter w;
+  w.writeByte(version);
+  w.writeByte(100);
+  w.writeShort(2);
+  w.writeByte(2);
+  w.writeShort(10);
+  w.writeShort(11);
+  w.writeByte(0);
+  return bytesOf(w);
+}
+
+Bytes dataPayload(int8_t version) {
+  myWriter w;
+  w.writeByte(version);
+  for (int i = 0; i < 6; ++i) {
+    w.writeInt(i);
+    for (int j = 0; j < i; ++j) w.writeByte(i * 10 + j);
+  }
+  return bytesOf(w);
+}
+
+// ---------------------------------------------------------------- pure decoders
+
+TEST(ItemOptionTest, ThousandsIdsTextsAndValidity) {
+  std::vector<ItemOptionTemplate> opts;
+  for (int i = 0; i < 60; ++i) opts.push_back({i, "Op" + std::to_string(i) + " +#$", 0});
+  struct Case { int id; int32_t param; int shownId; int32_t shownParam; };
+  for (const Case c : {Case{22, 5, 6, 5000}, Case{23, 2, 7, 2000}, Case{251, 3, 0, 3000},
+                       Case{252, 1, 47, 1000}, Case{6, 5, 6, 5}}) {
+    const ItemOption o(c.id, c.param, opts);
+    EXPECT_EQ(o.optionTemplateId, c.shownId) << c.id;
+    EXPECT_EQ(o.param, c.shownParam) << c.id;
+    ASSERT_TRUE(o.optionTemplate) << c.id;
+    EXPECT_EQ(o.optionTemplate->id, c.shownId);
+  }
+  const ItemOption o(22, 5, opts);
+  EXPECT_EQ(o.getOptionString(), "Op6 +5000$");
+  EXPECT_EQ(o.getOptiongColor(), "Op6 +#");
+  EXPECT_EQ(ItemOption(22, 3000000, opts).param, INT32_MAX);  // saturates, no overflow
+
+  for (int id : {21, 34, 35, 36, 57, 58, 72, 102, 107, 200}) EXPECT_FALSE(ItemOption(id, 1, opts).IsValidOption()) << id;
+  for (int id : {0, 1, 22, 47, 101, 199}) EXPECT_TRUE(ItemOption(id, 1, opts).IsValidOption()) << id;
+
+  const ItemOption unknown(500, 1, opts);
+  EXPECT_FALSE(unknown.optionTemplate);
+  EXPECT_EQ(unknown.getOptionString(), "");
+
+  myWriter w;
+  w.writeShort(22);
+  w.writeInt(4);
+  Bytes b = bytesOf(w);
+  myReader r(b);
+  auto read = readItemOption(r, opts);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->param, 4000);
+  EXPECT_FALSE(readItemOption(r, opts));  // past the end yields nothing
+}
+
+TEST(DecodeSkills, ReadsClassesTemplatesAndLevelsInOrder) {
+  const Bytes p = skillPayload(9);
+  std::vector<std::string> seen;
+  auto d = decodeSkills(p, [&](const std::string& s) {
+    seen.push_back(s);
+    return std::vector<std::string>{"một", "hai ba"};
+  });
+  ASSERT_TRUE(d.ok()) << d.error;
+  const SkillTables& t = *d.value;
+  EXPECT_EQ(t.version, 9);
+  ASSERT_EQ(t.sOptionTemplates.size(), 2u);
+  EXPECT_EQ(t.sOptionTemplates[1].id, 1);
+  EXPECT_EQ(t.sOptionTemplates[1].name, "Tăng #");
+  ASSERT_EQ(t.nClasss.size(), 1u);
+  EXPECT_EQ(t.nClasss[0].name, "Lớp A");
+  ASSERT_EQ(t.nClasss[0].skillTemplates.size(), 1u);
+  const SkillTemplate& st = t.nClasss[0].skillTemplates[0];
+  EXPECT_EQ(st.id, 7);
+  EXPECT_EQ(st.name, "Chưởng");
+  EXPECT_EQ(st.maxPoint, 5);
+  EXPECT_EQ(st.manaUseType, 1);
+  EXPECT_TRUE(st.isAttackSkill());
+  EXPECT_FALSE(st.isBuffToPlayer());
+  EXPECT_EQ(st.iconId, 321);
+  EXPECT_EQ(st.damInfo, "dam");
+  EXPECT_EQ(st.descriptionText, "một hai ba");
+  EXPECT_EQ(seen, std::vector<std::string>{"một hai ba"});
+  EXPECT_EQ(st.description, (std::vector<std::string>{"một", "hai ba"}));
+  ASSERT_EQ(st.skills.size(), 2u);
+  const Skill& s = st.skills[1];
+  EXPECT_EQ(s.skillId, 101);
+  EXPECT_EQ(s.point, 2);
+  EXPECT_EQ(s.powRequire, 5001);
+  EXPECT_EQ(s.manaUse, 30);
+  EXPECT_EQ(s.coolDown, 1500);
+  EXPECT_EQ(s.dx, 40);
+  EXPECT_EQ(s.dy, 50);
+  EXPECT_EQ(s.maxFight, 3);
+  EXPECT_EQ(s.damage, -2);
+  EXPECT_EQ(s.price, 9);
+  EXPECT_EQ(s.moreInfo, "thêm");
+  EXPECT_EQ(s.templateId, 7);
+  ASSERT_EQ(t.skills.size(), 2u);
+  EXPECT_EQ(t.skills.at(101), s);
+
+  // Without a splitter the description is one line.
+  EXPECT_EQ(decodeSkills(p).value->nClasss[0].skillTemplates[0].description, std::vector<std::string>{"một hai ba"});
+
+  EXPECT_EQ(skillDescriptionWidth(128, 400), 100);
+  EXPECT_EQ(skillDescriptionWidth(320, 208), 100);
+  EXPECT_EQ(skillDescriptionWidth(320, 209), 130);
+}
+
+TEST(DecodeMapTemplates, ReadsNamesNpcsAndMonsters) {
+  auto d = decodeMapTemplates(mapPayload(4));
+  ASSERT_TRUE(d.ok()) << d.error;
+  EXPECT_EQ(d.value->version, 4);
+  ASSERT_EQ(d.value->mapNames.size(), 200u);
+  EXPECT_EQ(d.value->mapNames[199], "Làng 199");
+  ASSERT_EQ(d.value->npcTemplates.size(), 1u);
+  const NpcTemplate& n = d.value->npcTemplates[0];
+  EXPECT_EQ(n.name, "Ông già");
+  EXPECT_EQ(n.legId, 3);
+  EXPECT_EQ(n.menu, (std::vector<std::vector<std::string>>{{"Nói chuyện"}, {}}));
+  ASSERT_EQ(d.value->mobTemplates.size(), 1u);
+  const MobTemplate& m = d.value->mobTemplates[0];
+  EXPECT_EQ(m.type, 4);
+  EXPECT_EQ(m.name, "Khủng long");
+  EXPECT_EQ(m.hp, 4294967303.0);
+  EXPECT_EQ(m.dartType, -1);
+}
+
+TEST(DecodeItemPart, EachPartKind) {
+  const ItemReadOptions byteIds{}, shortIds{true, false};
+  auto p0 = decodeItemPart(itemPart0(3, 200), byteIds);
+  ASSERT_TRUE(p0.ok()) << p0.error;
+  EXPECT_EQ(p0.value->part, 0);
+  ASSERT_EQ(p0.value->options.size(), 200u);  // unsigned byte count
+  EXPECT_EQ(p0.value->options[199].id, 199);
+  EXPECT_EQ(p0.value->options[5].type, 2);
+  EXPECT_EQ(p0.value->options[5].name, "Tấn công +#$");
+  auto p0s = decodeItemPart(itemPart0(3, 300, true), shortIds);
+  ASSERT_TRUE(p0s.ok()) << p0s.error;
+  EXPECT_EQ(p0s.value->options.size(), 300u);
+
+  auto p1 = decodeItemPart(itemPart1(3, 4), byteIds);
+  ASSERT_TRUE(p1.ok()) << p1.error;
+  ASSERT_EQ(p1.value->templates.size(), 4u);
+  const ItemTemplate& t = p1.value->templates[3];
+  EXPECT_EQ(t.id, 3);
+  EXPECT_EQ(t.type, 3);
+  EXPECT_EQ(t.gender, 1);
+  EXPECT_EQ(t.name, "Áo 3");
+  EXPECT_EQ(t.description, "mô tả  ");
+  EXPECT_EQ(t.level, 3);
+  EXPECT_EQ(t.strRequire, 123456);
+  EXPECT_EQ(t.iconID, 77);
+  EXPECT_EQ(t.part, -1);
+  EXPECT_TRUE(t.isUpToUp);
+
+  auto p2 = decodeItemPart(itemPart2(3, 10, 12), byteIds);
+  ASSERT_TRUE(p2.ok()) << p2.error;
+  ASSERT_EQ(p2.value->templates.size(), 2u);
+  EXPECT_EQ(p2.value->templates[1].id, 11);
+  auto empty = decodeItemPart(itemPart2(3, 5, 5), byteIds);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value->templates.empty());
+
+  auto p100 = decodeItemPart(itemPart100(3), byteIds);
+  ASSERT_TRUE(p100.ok()) << p100.error;
+  EXPECT_EQ(p100.value->heads2Fr, (std::vector<std::vector<int16_t>>{{10, 11}, {}}));
+
+  EXPECT_FALSE(decodeItemPart(Bytes{3, 101}, byteIds).ok());
+}
+
+TEST(DecodeItemRecord, SlotsOptionsAndServerSwitches) {
+  std::vector<ItemOptionTemplate> opts;
+  for (int i = 0; i < 10; ++i) opts.push_back({i, "o#", 0});
+  ItemTemplates table;
+  ItemTemplate bean;
+  bean.id = 12;
+  bean.type = Item::TYPE_DAUTHAN;
+  table.add(bean);
+
+  for (const ItemReadOptions opt : {ItemReadOptions{false, false}, ItemReadOptions{true, false},
+                                    ItemReadOptions{false, true}, ItemReadOptions{true, true}}) {
+    SCOPED_TRACE(testing::Message() << opt.isShortOptionTemp << opt.isReadInt);
+    myWriter w;
+    w.writeShort(-1);  // empty slot: nothing follows
+    w.writeShort(12);
+    w.writeInt(99);
+    w.writeUTF("info");
+    w.writeUTF("nội dung");
+    w.writeByte(3);
+    auto option = [&](int id, int param) {
+      if (opt.isShortOptionTemp) w.writeShort(id);
+      else w.writeByte(id);
+      if (opt.isReadInt) w.writeShort(param);
+      else w.writeInt(param);
+    };
+    option(22, 60000);  // also read as unsigned 16-bit
+    option(opt.isShortOptionTemp ? -1 : 255, 1);
+    option(3, 7);
+    w.writeShort(400);  // unknown template
+    w.writeInt(1);
+    w.writeUTF("");
+    w.writeUTF("");
+    w.writeByte(0);
+    const Bytes b = bytesOf(w);
+    myReader r(b);
+
+    auto slot = decodeItemRecord(r, opt, opts, table);
+    ASSERT_TRUE(slot.ok());
+    EXPECT_FALSE(*slot.value);
+    EXPECT_EQ(r.posRead, 2);
+
+    auto rec = decodeItemRecord(r, opt, opts, table);
+    ASSERT_TRUE(rec.ok()) << rec.error;
+    const int recEnd = r.posRead;
+    const Item& it = **rec.value;
+    ASSERT_TRUE(it.template_);
+    EXPECT_EQ(it.template_->type, Item::TYPE_DAUTHAN);
+    EXPECT_EQ(it.quantity, 99);
+    EXPECT_EQ(it.info, "info");
+    EXPECT_EQ(it.content, "nội dung");
+    ASSERT_EQ(it.itemOption.size(), 3u);
+    ASSERT_TRUE(it.itemOption[0]);
+    EXPECT_EQ(it.itemOption[0]->optionTemplateId, 6);
+    EXPECT_EQ(it.itemOption[0]->param, 60000 * 1000);
+    if (opt.isShortOptionTemp) {
+      EXPECT_FALSE(it.itemOption[1]);  // id -1 leaves the entry empty
+    } else {
+      ASSERT_TRUE(it.itemOption[1]);
+      EXPECT_EQ(it.itemOption[1]->optionTemplateId, 255);
+      EXPECT_FALSE(it.itemOption[1]->optionTemplate);
+    }
+    EXPECT_EQ(it.itemOption[2]->getOptionString(), "o7");
+
+    auto unknown = decodeItemRecord(r, opt, opts, table);
+    ASSERT_TRUE(unknown.ok());
+    EXPECT_EQ((*unknown.value)->templateId, 400);
+    EXPECT_FALSE((*unknown.value)->template_);
+    EXPECT_EQ(r.available(), 0);
+
+    // Every cut of the record is an error, never a crash.
+    for (int cut = 0; cut < recEnd - 2; ++cut) {
+      myReader part(std::span<const int8_t>(b.data() + 2, static_cast<size_t>(cut)));
+      EXPECT_FALSE(decodeItemRecord(part, opt, opts, table).ok()) << cut;
+    }
+  }
+}
+
+void writeInfoPaint(myWriter& w, int base) {
+  w.writeByte(base);
+  for (int i = 0; i < 12; ++i) w.writeShort(base + i);
+}
+
+TEST(AnimationRecords, SkillPaintsDartsArrowsEffectsParts) {
+  {  // skill paints: 1111 is the last index; an id outside the table keeps what came before
+    myWriter w;
+    w.writeShort(3);
+    w.writeShort(0);
+    w.writeShort(0);  // effectHappenOnMob 0 -> 80
+    w.writeByte(2);
+    w.writeByte(1);
+    writeInfoPaint(w, 5);
+    w.writeByte(0);
+    w.writeShort(1111);
+    w.writeShort(12);
+    w.writeByte(1);
+    w.writeByte(0);
+    w.writeByte(1);
+    writeInfoPaint(w, 9);
+    w.writeShort(50);
+    w.writeShort(1);
+    w.writeByte(0);
+    w.writeByte(0);
+    w.writeByte(0);
+    auto sp = decodeSkillPaints(bytesOf(w), 4);
+    ASSERT_EQ(sp.sks.size(), 4u);
+    ASSERT_TRUE(sp.sks[0]);
+    EXPECT_EQ(sp.sks[0]->effectHappenOnMob, 80);
+    EXPECT_EQ(sp.sks[0]->numEff, 2);
+    ASSERT_EQ(sp.sks[0]->skillStand.size(), 1u);
+    EXPECT_EQ(sp.sks[0]->skillStand[0].status, 5);
+    EXPECT_EQ(sp.sks[0]->skillStand[0].ady, 16);
+    ASSERT_TRUE(sp.sks[2]);  // 1111 -> n - 1
+    EXPECT_EQ(sp.sks[2]->effectHappenOnMob, 12);
+    EXPECT_EQ(sp.sks[2]->skillfly[0].effS1Id, 12);
+    EXPECT_FALSE(sp.sks[1]);
+    EXPECT_NE(sp.error.find("outside"), std::string::npos);
+  }
+  {
+    myWriter w;
+    w.writeShort(1);
+    for (int v : {1, 2, 3, 4}) w.writeShort(v);
+    for (int k = 0; k < 4; ++k) {
+      w.writeShort(1);
+      w.writeShort(10 + k);
+    }
+    w.writeShort(1);  // head: one row of two
+    w.writeShort(2);
+    w.writeShort(7);
+    w.writeShort(8);
+    w.writeShort(0);  // headBorder: none
+    auto d = decodeDarts(bytesOf(w));
+    ASSERT_TRUE(d.ok()) << d.error;
+    const DartInfo& x = d.value->at(0);
+    EXPECT_EQ(x.xdPercent, 4);
+    EXPECT_EQ(x.xd2, std::vector<int16_t>{13});
+    EXPECT_EQ(x.head, (std::vector<std::vector<int16_t>>{{7, 8}}));
+    EXPECT_TRUE(x.headBorder.empty());
+  }
+  {
+    myWriter w;
+    w.writeShort(1);
+    for (int v : {5, 6, 7, 8}) w.writeShort(v);
+    auto a = decodeArrows(bytesOf(w));
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(a.value->at(0).id, 5);
+    EXPECT_EQ(a.value->at(0).imgId[2], 8);
+  }
+  {
+    myWriter w;
+    w.writeShort(1);
+    w.writeShort(33);
+    w.writeByte(1);
+    w.writeShort(44);
+    w.writeByte(-3);
+    w.writeByte(4);
+    auto e = decodeEffects(bytesOf(w));
+    ASSERT_TRUE(e.ok());
+    EXPECT_EQ(e.value->at(0).idEf, 33);
+    EXPECT_EQ(e.value->at(0).arrEfInfo.at(0), (EffectInfoPaint{44, -3, 4}));
+  }
+  {
+    myWriter w;
+    w.writeShort(2);
+    for (int type : {0, 3}) {
+      w.writeByte(type);
+      for (int j = 0; j < (type == 0 ? 3 : 2); ++j) {
+        w.writeShort(100 + j);
+        w.writeByte(j);
+        w.writeByte(-j);
+      }
+    }
+    auto p = decodeParts(bytesOf(w));
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.value->at(0).pi.size(), 3u);
+    EXPECT_EQ(p.value->at(1).pi.at(1), (PartImage{101, 1, -1}));
+    Bytes bad = bytesOf(w);
+    bad[2] = 9;  // unknown part type
+    EXPECT_FALSE(decodeParts(bad).ok());
+  }
+}
+
+TEST(DecodeGameData, BlobsOnlyWhenSaved) {
+  auto d = decodeGameData(dataPayload(6), true);
+  ASSERT_TRUE(d.ok()) << d.error;
+  EXPECT_EQ(d.value->version, 6);
+  ASSERT_EQ(d.value->blobs.size(), 6u);
+  EXPECT_EQ(d.value->blobs[5], (Bytes{50, 51, 52, 53, 54}));
+  auto v = decodeGameData(Bytes{6}, false);
+  ASSERT_TRUE(v.ok());
+  EXPECT_TRUE(v.value->blobs.empty());
+}
+
+// Inconsistent payloads of every table: a truncation at each length, a count larger than
+// the data and a negative count are errors.
+TEST(DecodeFailures, TruncatedAndInconsistentPayloads) {
+  const ItemReadOptions o{};
+  const std::map<std::string, std::pair<Bytes, std::function<bool(const Bytes&)>>> tables = {
+      {"skills", {skillPayload(1), [](const Bytes& b) { return decodeSkills(b).ok(); }}},
+      {"maps", {mapPayload(1), [](const Bytes& b) { return decodeMapTemplates(b).ok(); }}},
+      {"item0", {itemPart0(1, 3), [&](const Bytes& b) { return decodeItemPart(b, o).ok(); }}},
+      {"item1", {itemPart1(1, 3), [&](const Bytes& b) { return decodeItemPart(b, o).ok(); }}},
+      {"item2", {itemPart2(1, 0, 2), [&](const Bytes& b) { return decodeItemPart(b, o).ok(); }}},
+      {"item100", {itemPart100(1), [&](const Bytes& b) { return decodeItemPart(b, o).ok(); }}},
+      {"data", {dataPayload(1), [](const Bytes& b) { return decodeGameData(b, true).ok(); }}},
+  };
+  for (const auto& [name, entry] : tables) {
+    const auto& [full, decodes] = entry;
+    EXPECT_TRUE(decodes(full)) << name;
+    for (size_t cut = 0; cut < full.size(); ++cut) EXPECT_FALSE(decodes(Bytes(full.begin(), full.begin() + cut))) << name << " cut " << cut;
+  }
+  Bytes big = itemPart1(1, 3);
+  big[2] = 0x7f;  // 32512+ templates announced, three present
+  EXPECT_FALSE(decodeItemPart(big, o).ok());
+  Bytes neg = itemPart1(1, 3);
+  neg[2] = -1;
+  EXPECT_FALSE(decodeItemPart(neg, o).ok());
+  Bytes negClasses = skillPayload(1);
+  negClasses[1] = -2;  // option template count
+  EXPECT_FALSE(decodeSkills(negClasses).ok());
+  Bytes hugeBlob = dataPayload(1);
+  hugeBlob[1] = 0x7f;  // first blob: about 2 GB announced
+  EXPECT_FALSE(decodeGameData(hugeBlob, true).ok());
+  EXPECT_FALSE(decodeItemPart(itemPart2(1, -3, 0), o).ok());
+}
+
+// ---------------------------------------------------------------- records
+
+class StoredTemplates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir_ = fs::temp_directory_path() / ("rs-templates-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    plat::setDataDir(dir_);
+    plat::setCurrentThreadName(plat::kMainThreadName);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Every file of the data directory with its bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      out[fs::relative(e.path(), dir_).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+  }
+  fs::path dir_;
+};
+
+TEST_F(StoredTemplates, RoundTripToTheNextStart) {
+  SkillTables skills;
+  MapTemplates maps;
+  ItemTemplates items;
+  std::vector<ItemOptionTemplate> options;
+  {
+    ClientInstance first(0);
+    InstanceScope scope(first);
+    EXPECT_TRUE(Templates::applyGameData(dataPayload(6)).versionStored);
+    EXPECT_TRUE(Templates::applySkills(skillPayload(7)).versionStored);
+    EXPECT_TRUE(Templates::applyMapTemplates(mapPayload(8)).versionStored);
+    for (const Bytes& p : {itemPart0(9, 4), itemPart1(9, 3), itemPart100(9)}) {
+      const auto a = Templates::applyItemPart(p);
+      EXPECT_TRUE(a.stored && !a.versionStored) << a.error;
+    }
+    EXPECT_FALSE(Rms::loadRMS("TVitemVersion"));  // only part 2 stores the version
+    EXPECT_TRUE(Templates::applyItemPart(itemPart2(9, 3, 5)).versionStored);
+    auto& s = Templates::S();
+    EXPECT_EQ(s.vcData, 6);
+    EXPECT_EQ(s.vcItem, 9);
+    EXPECT_EQ(s.itemTemplates.size(), 5u);
+    skills = s.skills;
+    maps = s.maps;
+    items = s.itemTemplates;
+    options = s.iOptionTemplates;
+    EXPECT_EQ(Rms::loadRMS("TV_skill"), (Bytes{50, 51, 52, 53, 54}));
+  }
+  ClientInstance next(0);
+  InstanceScope scope(next);
+  Templates::loadVersions();
+  auto& s = Templates::S();
+  EXPECT_EQ(s.vcData, 6);
+  EXPECT_EQ(s.vcMap, 8);
+  EXPECT_EQ(s.vcSkill, 7);
+  EXPECT_EQ(s.vcItem, 9);
+  s.vsData = 6, s.vsMap = 8, s.vsSkill = 7, s.vsItem = 9;
+  EXPECT_TRUE(Templates::allCurrent());
+  EXPECT_TRUE(s.skills.nClasss.empty());
+  ASSERT_TRUE(Templates::loadStoredSkills());
+  ASSERT_TRUE(Templates::loadStoredMapTemplates());
+  ASSERT_TRUE(Templates::loadStoredItems());
+  EXPECT_EQ(s.skills, skills);
+  EXPECT_EQ(s.maps, maps);
+  EXPECT_EQ(s.itemTemplates, items);
+  EXPECT_EQ(s.iOptionTemplates, options);
+  EXPECT_EQ(s.arrHead2Fr, (std::vector<std::vector<int16_t>>{{10, 11}, {}}));
+}
+
+TEST_F(StoredTemplates, AFailedPayloadLeavesTablesRecordsAndVersionsAlone) {
+  ClientInstance inst(0);
+  InstanceScope scope(inst);
+  ASSERT_TRUE(Templates::applyGameData(dataPayload(1)).versionStored);
+  ASSERT_TRUE(Templates::applySkills(skillPayload(1)).versionStored);
+  ASSERT_TRUE(Templates::applyMapTemplates(mapPayload(1)).versionStored);
+  for (const Bytes& p : {itemPart0(1, 4), itemPart1(1, 3), itemPart2(1, 3, 4)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
+  const auto before = files();
+  const SkillTables skills = Templates::S().skills;
+  const ItemTemplates items = Templates::S().itemTemplates;
+
+  auto cut = [](Bytes b) { b.resize(b.size() - 3); return b; };
+  Bytes tooMany = skillPayload(2);
+  tooMany[1] = 100;  // option templates announced beyond the data
+  Bytes negative = itemPart1(2, 3);
+  negative[2] = -1;  // int16 count -1..
+  negative[3] = -1;
+  Bytes mapBig = mapPayload(2);
+  mapBig[1] = -1;  // 255 names, 200 present
+
+  struct Case { std::string name; std::function<Templates::Applied()> apply; };
+  const std::vector<Case> cases = {
+      {"truncated data", [&] { return Templates::applyGameData(cut(dataPayload(2))); }},
+      {"truncated skills", [&] { return Templates::applySkills(cut(skillPayload(2))); }},
+      {"skills count too large", [&] { return Templates::applySkills(tooMany); }},
+      {"truncated maps", [&] { return Templates::applyMapTemplates(cut(mapPayload(2))); }},
+      {"map count too large", [&] { return Templates::applyMapTemplates(mapBig); }},
+      {"negative item count", [&] { return Templates::applyItemPart(negative); }},
+      {"truncated item range", [&] { return Templates::applyItemPart(cut(itemPart2(2, 0, 2))); }},
+  };
+  for (const auto& c : cases) {
+    const auto a = c.apply();
+    EXPECT_FALSE(a.applied || a.stored || a.versionStored) << c.name;
+    EXPECT_FALSE(a.error.empty()) << c.name;
+    EXPECT_EQ(files(), before) << c.name;
+  }
+  const auto& s = Templates::S();
+  EXPECT_EQ(s.skills, skills);
+  EXPECT_EQ(s.itemTemplates, items);
+  EXPECT_EQ(s.vcData, 1);
+  EXPECT_EQ(s.vcMap, 1);
+  EXPECT_EQ(s.vcSkill, 1);
+  EXPECT_EQ(s.vcItem, 1);
+}
+
+TEST_F(StoredTemplates, AFailedItemPartKeepsTheOldItemVersion) {
+  ClientInstance inst(0);
+  InstanceScope scope(inst);
+  for (const Bytes& p : {itemPart0(1, 4), itemPart1(1, 3), itemPart2(1, 3, 4)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
+  ASSERT_EQ(Rms::loadRMSInt("TVitemVersion"), 1);
+
+  // New download: part 1 breaks, part 2 arrives fine. The version must not move on.
+  ASSERT_TRUE(Templates::applyItemPart(itemPart0(2, 4)).stored);
+  Bytes broken = itemPart1(2, 3);
+  broken.pop_back();
+  EXPECT_FALSE(Templates::applyItemPart(broken).applied);
+  const auto a = Templates::applyItemPart(itemPart2(2, 3, 4));
+  EXPECT_TRUE(a.applied);
+  EXPECT_FALSE(a.versionStored);
+  EXPECT_EQ(Rms::loadRMSInt("TVitemVersion"), 1);
+  EXPECT_EQ(Templates::S().vcItem, 1);
+
+  // The next complete download stores it.
+  for (const Bytes& p : {itemPart0(2, 4), itemPart1(2, 3)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
+  EXPECT_TRUE(Templates::applyItemPart(itemPart2(2, 3, 3)).versionStored);  // start = end
+  EXPECT_EQ(Rms::loadRMSInt("TVitemVersion"), 2);
+  EXPECT_EQ(Templates::S().vcItem, 2);
+
+  // A part kind without a layout here is skipped and spoils nothing.
+  const auto before = files();
+  EXPECT_FALSE(Templates::applyItemPart(Bytes{3, 101, 0, 0}).applied);
+  EXPECT_EQ(files(), before);
+  EXPECT_FALSE(Templates::S().itemPartFailed);
+}
+
+TEST_F(StoredTemplates, BrokenStoredRecordsAreReportedAndChangeNothing) {
+  ClientInstance inst(0);
+  InstanceScope scope(inst);
+  EXPECT_FALSE(Templates::loadStoredSkills());  // missing
+  Rms::saveRMS("TVskill", Bytes{1, 5});
+  EXPECT_FALSE(Templates::loadStoredSkills());
+  for (const Bytes& p : {itemPart0(1, 4), itemPart1(1, 3), itemPart2(1, 3, 4)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
+  const ItemTemplates items = Templates::S().itemTemplates;
+  Rms::saveRMS("TVitem0", Bytes{1, 0, 9});  // nine options announced, none present
+  Templates::S().iOptionTemplates.clear();
+  EXPECT_FALSE(Templates::loadStoredItems());
+  EXPECT_TRUE(Templates::S().iOptionTemplates.empty());
+  EXPECT_EQ(Templates::S().itemTemplates, items);
+
+  // Animation tables come from the data blobs; a broken one keeps its table.
+  myWriter arrows;
+  arrows.writeShort(1);
+  for (int v : {5, 6, 7, 8}) arrows.writeShort(v);
+  Rms::saveRMS("TV_arrow", bytesOf(arrows));
+  Rms::saveRMS("TV_dart", Bytes{0, 9});
+  Templates::S().darts.push_back(DartInfo{});
+  Templates::readAnimationTables();
+  EXPECT_EQ(Templates::S().arrows.size(), 1u);
+  EXPECT_EQ(Templates::S().darts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace rs
