@@ -1,6 +1,7 @@
 // Arbitrary messages into the protocol handler of a started client instance (canvas and
-// splash up, sessions that never touch the network). First byte: the command; the rest: the
-// payload.
+// splash up, the login screen made, sessions that never touch the network). First byte: the
+// command; the rest: the payload. One host step follows, so the screen a handler switched to
+// runs on what the handler decoded.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "protocol/Controller.h"
+#include "screens/LoginScr.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ struct Host {
     if (!rs::GameMidlet::S().gameCanvas) __builtin_trap();
     auto& sessions = rs::GameMidlet::sessions();
     rs::GameMidlet::setSessions(sessions.nullMain, sessions.nullSecond);
+    // The data versions remember the typed account through the login screen.
+    rs::LoginScr::getOrCreate();
   }
   std::filesystem::path dir;
   std::unique_ptr<rs::plat::Display> display;
@@ -51,7 +55,6 @@ struct Host {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Host* host = new Host();  // lives for the whole run
-  (void)host;
   if (size == 0) return 0;
   rs::plat::LogCapture quiet;
   const auto command = static_cast<int8_t>(data[0]);
@@ -59,5 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               reinterpret_cast<const int8_t*>(data + size));
   rs::Message msg(command, std::move(payload));
   rs::Controller::gI().onMessage(msg);
+  host->main.fixedUpdate();
   return 0;
 }

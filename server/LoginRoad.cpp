@@ -71,17 +71,39 @@ const char* registerLog(RegisterResult r) {
 
 }  // namespace
 
-std::vector<int8_t> encodeDataVersions() {
-  myWriter w;
-  w.writeByte(4);
-  w.writeByte(kDataVersions.data);
-  w.writeByte(kDataVersions.map);
-  w.writeByte(kDataVersions.skill);
-  w.writeByte(kDataVersions.item);
-  w.writeByte(0);  // read and not used by the client
-  w.writeByte(static_cast<int>(kPowerPerLevel.size()));
-  for (int64_t p : kPowerPerLevel) writeLong(w, p);
-  return bytesOf(w);
+namespace {
+std::vector<int8_t> withSub(int8_t sub, std::vector<int8_t> body) {
+  body.insert(body.begin(), sub);
+  return body;
+}
+}  // namespace
+
+std::vector<int8_t> encodeDataVersions(const content::Versions& v) {
+  return withSub(4, content::encodeVersions(v, kPowerPerLevel));
+}
+
+ServedData ServedData::from(const content::Content& c) {
+  ServedData d;
+  d.versions = encodeDataVersions(c.versions);
+  d.gameData = content::encodeGameData(c);
+  d.maps = withSub(6, content::encodeMapTemplates(c));
+  d.skills = withSub(7, content::encodeSkills(c));
+  for (auto& part : content::encodeItemParts(c)) d.items.push_back(withSub(8, std::move(part)));
+  return d;
+}
+
+bool LoginRoad::handleData(Connection& c, const req::DecodedRequest& q) {
+  const std::string& n = q.name;
+  if (n == "updateData") c.send(kGameDataCommand, data_.gameData);
+  else if (n == "updateMap") c.send(kDataVersionsCommand, data_.maps);
+  else if (n == "updateSkill") c.send(kDataVersionsCommand, data_.skills);
+  else if (n == "updateItem") {
+    // Part by part; the last one stores the version on the client.
+    for (const auto& part : data_.items) c.send(kDataVersionsCommand, part);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters) {
@@ -202,7 +224,7 @@ void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, i
   s.account = account->name;
   s.quickPlay = account->quickPlay;
   plat::logInfo("#", c.id(), " login ", account->name, quick ? " (quick play)" : "", ": ok");
-  c.send(kDataVersionsCommand, encodeDataVersions());
+  c.send(kDataVersionsCommand, data_.versions);
 }
 
 void LoginRoad::quickPlay(Connection& c, Session& s) {

@@ -10,6 +10,7 @@
 
 #include "Accounts.h"
 #include "Connection.h"
+#include "content/Content.h"
 #include "protocol/RequestTable.h"
 
 namespace rs::world {
@@ -20,21 +21,37 @@ inline constexpr int8_t kRegistrationResult = 1;
 inline constexpr int8_t kCreateCharacter = 2;
 inline constexpr int8_t kLoginWait = 122;
 inline constexpr int8_t kQuickPlayAccount = -101;
-inline constexpr int8_t kDataVersionsCommand = -28;  // sub-command 4
+inline constexpr int8_t kDataVersionsCommand = -28;  // sub-command 4; also 6, 7 and 8
+inline constexpr int8_t kGameDataCommand = -87;
 inline constexpr int8_t kOwnCharacterCommand = -30;  // sub-command 0
 
-std::vector<int8_t> encodeDataVersions();
+std::vector<int8_t> encodeDataVersions(const content::Versions& v);
+
+// The template sets of the data check, encoded once at start-up: each a whole payload,
+// the sub-command byte included where the command has one.
+struct ServedData {
+  std::vector<int8_t> versions;  // -28/4
+  std::vector<int8_t> gameData;  // -87
+  std::vector<int8_t> maps;      // -28/6
+  std::vector<int8_t> skills;    // -28/7
+  std::vector<std::vector<int8_t>> items;  // -28/8, one message per part
+  static ServedData from(const content::Content& c);
+};
 std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters);
 std::vector<int8_t> encodeOwnCharacter(const Character& c);
 std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why);
 
 class LoginRoad {
  public:
-  LoginRoad(AccountStore& store, std::string quickPlayPassword)
-      : store_(store), quickPlayPassword_(std::move(quickPlayPassword)) {}
+  LoginRoad(AccountStore& store, std::string quickPlayPassword, ServedData data)
+      : store_(store), quickPlayPassword_(std::move(quickPlayPassword)), data_(std::move(data)) {}
 
   // True when the request belongs to the login road (answered or refused here).
   bool handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs);
+  // True when the request asks for a template set; answered on the connection it came on.
+  // The sets are public game data, the same for everyone: they are served on either
+  // connection and before a login (the secondary connection carries no account).
+  bool handleData(Connection& c, const req::DecodedRequest& q);
   void forget(int connectionId) { sessions_.erase(connectionId); }
 
  private:
@@ -57,6 +74,7 @@ class LoginRoad {
 
   AccountStore& store_;
   std::string quickPlayPassword_;
+  ServedData data_;
   LoginThrottle throttle_;
   std::map<int, Session> sessions_;  // by connection id
 };

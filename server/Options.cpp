@@ -30,6 +30,8 @@ std::string usageText() {
          "  --db FILE              the account database (default realmside-world.db; :memory: = not kept)\n"
          "  --hash-iterations N    PBKDF2 rounds for new password hashes (default 100000)\n"
          "  --quick-play-password P  the password every quick-play account uses (default: the client's)\n"
+         "  --content DIR          the game's content folder (default: the source tree's, else content/\n"
+         "                         next to the binary)\n"
          "  --client-key-file F    reserved: the token key shared with the client (accepted, not used yet)\n"
          "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
          "  --help                 this text\n"
@@ -56,7 +58,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     static const char* const kWithValue[] = {"--port", "--secondary-port", "--greeting", "--max-connections",
                                              "--idle-seconds", "--db", "--client-key-file", "--seed",
-                                             "--hash-iterations", "--quick-play-password"};
+                                             "--hash-iterations", "--quick-play-password", "--content"};
     bool known = false;
     for (const char* name : kWithValue) known = known || a == name;
     if (!known) return fail("unknown option " + a);
@@ -93,6 +95,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--quick-play-password") {
       if (v.empty() || v.size() > 64) return fail("--quick-play-password: expected 1..64 bytes");
       o.quickPlayPassword = v;
+    } else if (a == "--content") {
+      if (v.empty()) return fail("--content: empty folder name");
+      o.contentDir = v;
     } else if (a == "--client-key-file") {
       o.clientKeyFile = v;
     } else if (a == "--seed") {

@@ -22,6 +22,8 @@ struct Options {
   // Reserved for the resource token and the world clock; accepted now so scripts written
   // today keep working.
   std::string clientKeyFile;
+  // The game's content; empty: the source tree's content folder, else one next to the binary.
+  std::string contentDir;
   std::optional<uint64_t> seed;
 };
 

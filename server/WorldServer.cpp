@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
+
+#include "content/Content.h"
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -81,6 +84,23 @@ std::string textField(const req::DecodedRequest& r, std::string_view name) {
   return s ? *s : std::string();
 }
 
+// The content folder: the option, else the source tree's, else content/ next to the binary.
+std::string findContentDir(const std::string& given, std::string& tried) {
+  if (!given.empty()) return given;
+  std::vector<std::filesystem::path> candidates;
+#ifdef RS_CONTENT_DIR
+  candidates.emplace_back(RS_CONTENT_DIR);
+#endif
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(exe.parent_path() / "content");
+  for (const auto& p : candidates) {
+    if (std::filesystem::is_directory(p, ec)) return p.string();
+    tried += (tried.empty() ? "" : ", ") + p.string();
+  }
+  return {};
+}
+
 }  // namespace
 
 WorldServer::WorldServer(Options options) : options_(std::move(options)) {}
@@ -100,9 +120,24 @@ bool WorldServer::start(std::string& error) {
   }
   wakeRead_ = pipeFds[0];
   wakeWrite_ = pipeFds[1];
+  std::string tried;
+  const std::string contentDir = findContentDir(options_.contentDir, tried);
+  if (contentDir.empty()) {
+    error = "no content folder found (tried " + tried + "); name one with --content DIR";
+    return false;
+  }
+  const content::LoadResult loaded = content::load(contentDir);
+  if (!loaded.ok()) {
+    error = "content " + contentDir + ": " + loaded.error;
+    return false;
+  }
+  const content::Content& game = *loaded.content;
+  plat::logInfo("content ", contentDir, ": ", game.items.size(), " items, ", game.classes.size(), " classes, ",
+                game.maps.size(), " maps (versions data ", int(game.versions.data), ", map ", int(game.versions.map),
+                ", skill ", int(game.versions.skill), ", item ", int(game.versions.item), ")");
   if (!db_.open(options_.dbFile, error)) return false;
   accounts_ = std::make_unique<AccountStore>(db_, options_.hashIterations);
-  loginRoad_ = std::make_unique<LoginRoad>(*accounts_, options_.quickPlayPassword);
+  loginRoad_ = std::make_unique<LoginRoad>(*accounts_, options_.quickPlayPassword, ServedData::from(game));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;
@@ -269,7 +304,9 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
     if (options_.greeting && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, smsg::encodeNotice(*options_.greeting));
     return;
   }
-  // Accounts are the main connection's business; the secondary one only downloads.
+  // The template sets go out on whichever connection asks (the client prefers the
+  // secondary); accounts are the main connection's business.
+  if (loginRoad_->handleData(c, q)) return;
   if (c.endpoint() == Endpoint::Main) loginRoad_->handle(c, q, now);
 }
 

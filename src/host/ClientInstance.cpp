@@ -12,9 +12,15 @@ thread_local ClientInstance* tCurrent = nullptr;
 ClientInstance::ClientInstance(int index) : index_(index) {}
 
 ClientInstance::~ClientInstance() {
-  // State destructors may reach other state of this instance.
+  // State destructors may reach other state of this instance, even state already destroyed,
+  // which is then made anew; whatever is made during teardown is destroyed in its turn.
   InstanceScope scope(*this);
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) slots_[*it].reset();
+  while (!order_.empty()) {
+    const std::size_t slot = order_.back();
+    order_.pop_back();
+    std::unique_ptr<HolderBase> holder = std::move(slots_[slot]);
+    holder.reset();
+  }
 }
 
 ClientInstance* ClientInstance::current() { return tCurrent; }

@@ -16,6 +16,9 @@
 #include "platform/Log.h"
 #include "protocol/Controller.h"
 #include "protocol/Service.h"
+#include "screens/LoginScr.h"
+#include "screens/ServerListScreen.h"
+#include "screens/ServerScr.h"
 #include "screens/SplashScr.h"
 #include "ui/AssetNames.h"
 #include "ui/Dialog.h"
@@ -225,7 +228,10 @@ void GameCanvas::initGame() {
   cmd.btn1left = load(assets::kBtn1Left);
   cmd.btn1mid = load(assets::kBtn1Mid);
   cmd.btn1right = load(assets::kBtn1Right);
-  // The server list, the server chooser and the character choice screens are created here.
+  s.serverScreen = &ServerListScreen::gI();
+  ServerListScreen::createDeleteRMS();
+  s.serverScr = &ServerScr::gI();
+  // The character choice screen is created here.
 }
 
 // --- update ---------------------------------------------------------------
@@ -286,9 +292,17 @@ void GameCanvas::update() {
     }
     Controller& ctl = Controller::gI();
     const bool loginCurrent = s.loginScr && s.currentScreen == s.loginScr;
+    bool storeChoice = false;
     if (ctl.isConnectOK.load()) {
       if (ctl.isMain.load()) {
-        // The selected server is recorded here once the server list exists.
+        auto& list = ServerListScreen::S();
+        if (ServerListScreen::isServerIndex(list.ipSelect)) {
+          GameMidlet::S().IP = list.address[list.ipSelect];
+          GameMidlet::S().PORT = ServerListScreen::endpointPort(list.port[list.ipSelect]);
+        }
+        list.testConnect = 2;
+        storeChoice = true;
+        // The resource re-check after a failed download is requested here (resource download).
         Service::setClientType();
         Service::androidPack();
       } else {
@@ -297,11 +311,13 @@ void GameCanvas::update() {
       }
       ctl.isConnectOK.store(false);
     }
+    // Stored once the flag is clear: a secondary event arriving meanwhile is not dropped.
+    if (storeChoice) Rms::saveRMSInt("svselect", ServerListScreen::S().ipSelect);
     if (ctl.isDisconnected.load()) {
       if (ctl.isMain.load()) {
         onDisconnected();
       } else if (!Service::gI().reciveFromMainSession) {
-        // The server list cancels its wait here once it exists.
+        if (s.serverScreen && s.currentScreen == s.serverScreen) ServerListScreen::cancel();
         if (loginCurrent) onDisconnected();
       }
       ctl.isDisconnected.store(false);
@@ -311,7 +327,10 @@ void GameCanvas::update() {
       if (ctl.isMain.load()) {
         if (GameMidlet::session().isCompareIPConnect()) onConnectionFail();
       } else if (!Service::gI().reciveFromMainSession) {
-        // The server list cancels its wait here once it exists.
+        if (s.serverScreen && s.currentScreen == s.serverScreen && ServerListScreen::S().isGetData) {
+          ServerListScreen::S().testConnect = 0;
+          ServerListScreen::cancel();
+        }
         if (loginCurrent) onConnectionFail();
       }
       ctl.isConnectionFail.store(false);
@@ -350,7 +369,8 @@ void GameCanvas::paint(mGraphics& gr) {
     if (s.currentDialog) s.currentDialog->paint(gr);
     // else: the menu; then the info lines, the play screen's yes/no pop-up, chat pop-ups and
     // hints paint here once they exist.
-    const bool loading = s.isLoadingMap || MsgDlg::S().isContinueToLogin;
+    const bool loading = s.isLoadingMap || MsgDlg::S().isContinueToLogin ||
+                         ServerListScreen::S().waitToLogin || ServerListScreen::S().isWait;
     if (loading) {
       const int64_t t = now();
       if (!loadingOverlayOn) s.timeBreakLoading = t + kBreakLoadingMs;
@@ -408,8 +428,9 @@ void GameCanvas::paintChangeMap(mGraphics& gr) {
 
 void GameCanvas::perform(int idAction, const std::any&) {
   if (idAction == kActionOK) {
-    // Also stops the front screen's automatic connect loop once the server list exists.
     endDlg();
+    ServerListScreen::S().isAutoConect = false;
+    ServerListScreen::S().countDieConnect = 0;
   } else if (idAction == kActionQuit) {
     if (GameMidlet* m = GameMidlet::S().instance) m->exit();
   }
@@ -655,7 +676,7 @@ void GameCanvas::onDisconnected() {
   }
   if (s.serverScreen && s.currentScreen == s.serverScreen) endDlg();
   s.isLoadingMap = false;
-  // The server list's connect state resets here once it exists.
+  if (ctl.isMain.load()) ServerListScreen::S().testConnect = 0;
   resetToLoginScr = true;
   startOKDlg(mResources::S().maychutathoacmatsong);
   mSystem::endKey();
@@ -663,9 +684,23 @@ void GameCanvas::onDisconnected() {
 
 void GameCanvas::onConnectionFail() {
   auto& s = S();
-  // While the splash is current the server list retries its first server here.
+  auto& list = ServerListScreen::S();
+  if (s.currentScreen == &SplashScr::instance()) {
+    // Back to server 0 of the built-in list. The choice is stored first so the reparse
+    // connects to it once, with its own port.
+    Rms::saveRMSInt("svselect", 0);
+    if (!ServerListScreen::GetServerList(list.linkDefault) && ServerListScreen::isServerIndex(0)) {
+      list.ipSelect = 0;
+      GameMidlet::S().IP = list.address[0];
+      GameMidlet::S().PORT = ServerListScreen::endpointPort(list.port[0]);
+      connect();
+    }
+    list.hasConnected[0] = true;
+    return;
+  }
   GameMidlet::session().clearSendingMessage();
   GameMidlet::session2().clearSendingMessage();
+  list.isWait = false;
   Controller& ctl = Controller::gI();
   if (ctl.isLoadingData) {
     // The download retry takes over here (resource download).
@@ -674,9 +709,20 @@ void GameCanvas::onConnectionFail() {
   }
   s.isResume = true;
   MsgDlg::S().isContinueToLogin = false;
-  if (s.loginScr) resetToLoginScr = true;
-  // Otherwise the login screen is created here; the front screen re-shows (server list).
+  if (s.loginScr)
+    resetToLoginScr = true;
+  else
+    LoginScr::getOrCreate();
+  if (ServerListScreen::isServerIndex(list.ipSelect)) LoginScr::S().serverName = list.nameServer[list.ipSelect];
+  if (s.serverScreen && s.currentScreen == s.serverScreen) {
+    endDlg();
+    list.loadScreen = true;
+    s.serverScreen->switchToMe();
+  } else {
+    list.countDieConnect = 0;
+  }
   s.isLoadingMap = false;
+  if (ctl.isMain.load()) list.testConnect = 0;
   mSystem::endKey();
 }
 
@@ -703,7 +749,11 @@ void GameCanvas::doResetToLoginScr(mScreen* screen) {
   guard("switch", [screen] {
     if (screen) screen->switchToMe();
   });
-  // The server list's connect counters reset here once it exists.
+  auto& list = ServerListScreen::S();
+  list.countDieConnect = 0;
+  list.testConnect = -1;
+  list.loadScreen = true;
+  list.isAutoConect = true;
 }
 
 // --- scenery ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "host/mScreen.h"
 #include "platform/Log.h"
 #include "ui/MsgDlg.h"
+#include "world/Char.h"
 
 namespace rs {
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
-                                        "mobs", "npcs",     "items",  "info"};
+                                        "mobs", "npcs",     "items",  "info",      "name", "gold"};
 
 // Length of the well-formed UTF-8 sequence at s[i] (no overlongs, no surrogates, at most
 // U+10FFFF), or 0 when it is malformed.
@@ -81,6 +82,11 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   if (instance.has<GameMidlet::Sessions>()) {
     s.connected = instance.state<GameMidlet::Sessions>().main->isConnected();
   }
+  if (instance.has<Char>()) {
+    const Char& me = instance.state<Char>();
+    s.name = me.cName;
+    s.gold = me.xu;
+  }
   // The world fields (map, zone, x, y, hp, mp, list sizes, info) come from the play screen;
   // they stay at their defaults until it exists.
   return s;
@@ -112,6 +118,8 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "npcs") return num(s.npcs);
   if (f == "items") return num(s.items);
   if (f == "info") return s.info;
+  if (f == "name") return s.name;
+  if (f == "gold") return num(s.gold);
   return std::nullopt;
 }
 
@@ -195,9 +203,11 @@ std::string toJsonLine(const StateSnapshot& s) {
   num("mobs", s.mobs);
   num("npcs", s.npcs);
   num("items", s.items);
-  out += "\"info\":\"";
-  appendJsonEscaped(out, s.info);
-  out += "\"}\n";
+  str("info", s.info);
+  str("name", s.name);
+  out += "\"gold\":";
+  out += std::to_string(s.gold);
+  out += "}\n";
   return out;
 }
 

@@ -24,6 +24,8 @@ struct StateSnapshot {
   int64_t hp = 0, mp = 0;
   int chars = 0, mobs = 0, npcs = 0, items = 0;
   std::string info;  // the newest information line
+  std::string name;  // the player's own character, once it is known
+  int64_t gold = 0;
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

@@ -12,7 +12,9 @@
 #include "net/Message.h"
 #include "platform/Log.h"
 #include "protocol/Controller2.h"
+#include "protocol/ControllerLogin.h"
 #include "protocol/ServerMessages.h"
+#include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/AdminPopup.h"
 #include "ui/MsgDlg.h"
@@ -36,6 +38,8 @@ void handleNotice(Message& msg) {
   GameCanvas::Statics& c = GameCanvas::S();
   c.isLoadingMap = false;
   MsgDlg::S().isContinueToLogin = false;
+  // Only when the login screen's state exists: a notice must not bring it into being.
+  if (ClientInstance::requireCurrent().has<LoginScr::Statics>()) LoginScr::S().isContinueToLogin = false;
   if (c.loginScr && c.currentScreen == c.loginScr && c.serverScreen) c.serverScreen->switchToMe();
   // The automatic login may try again here once it exists.
 }
@@ -94,10 +98,10 @@ constexpr RouteTable kNotLogin = makeRouteTable({
 });
 
 constexpr RouteTable kNotMap = makeRouteTable({
-    {4, "data versions and account confirmation", nullptr},
-    {6, "map templates", nullptr},
-    {7, "skill templates", nullptr},
-    {8, "item templates", nullptr},
+    {4, "data versions and account confirmation", LoginRoad::dataVersions},
+    {6, "map templates", LoginRoad::mapTemplates},
+    {7, "skill templates", LoginRoad::skillTemplates},
+    {8, "item templates", LoginRoad::itemTemplates},
     {9, "no effect", nullptr},
     {10, "map template of the current map", nullptr},
     {12, "no effect", nullptr},
@@ -110,7 +114,7 @@ constexpr RouteTable kNotMap = makeRouteTable({
 });
 
 constexpr RouteTable kSubCommand = makeRouteTable({
-    {0, "the player's own character in full", nullptr},
+    {0, "the player's own character in full", LoginRoad::ownCharacter},
     {1, "the player's class and potential", nullptr},
     {2, "the player's skill list", nullptr},
     {4, "the player's money, HP and ki", nullptr},
@@ -149,7 +153,7 @@ constexpr RouteTable kMain = makeRouteTable({
     {-91, "list of maps to travel to", nullptr},
     {-90, "a character's transformation", nullptr},
     {-88, "back to the server screen", handleBackToServerScreen},
-    {-87, "game data", nullptr},
+    {-87, "game data", LoginRoad::gameData},
     {-86, "trade", nullptr},
     {-85, "captcha monster", nullptr},
     {-84, "a monster's maximum HP", nullptr},
@@ -222,9 +226,9 @@ constexpr RouteTable kMain = makeRouteTable({
     {-3, "the player gains experience or power", nullptr},
     {-2, "the player's second currency changes", nullptr},
     {-1, "the player's gold and second currency change", nullptr},
-    {0, "login result", nullptr},
-    {1, "registration result", nullptr},
-    {2, "go to character choice or creation", nullptr},
+    {0, "login result", LoginRoad::characterList},
+    {1, "registration result", LoginRoad::registrationResult},
+    {2, "go to character choice or creation", LoginRoad::createOrder},
     {3, "the second pet's full information", nullptr},
     {6, "the player's money", nullptr},
     {7, "sale request", nullptr},

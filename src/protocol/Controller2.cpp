@@ -1,4 +1,5 @@
 #include "protocol/Controller2.h"
+#include "protocol/ControllerLogin.h"
 
 #include <string>
 #include <vector>
@@ -87,12 +88,12 @@ constexpr RouteTable kTable = makeRouteTable({
     {-106, "a timed item", nullptr},
     {-105, "transport countdown", nullptr},
     {-103, "PK flags", nullptr},
-    {-102, "log in again with the stored account", nullptr},
-    {-101, "log in with a quick-play account", nullptr},
+    {-102, "log in again with the stored account", LoginRoad::loginAgain},
+    {-101, "log in with a quick-play account", LoginRoad::quickPlayAccount},
     {-100, "consignment shop", nullptr},
     {-89, "open-hours flag", nullptr},
     {31, "a character's following pet", nullptr},
-    {42, "open the registration screen", nullptr},
+    {42, "open the registration screen", LoginRoad::identityForm},
     {48, "switch server", handleSwitchServer},
     {51, "boss uses a skill", nullptr},
     {52, "boss swallows or releases a character", nullptr},
@@ -104,7 +105,7 @@ constexpr RouteTable kTable = makeRouteTable({
     {113, "an effect on the map", nullptr},
     {114, "two purchase counters", nullptr},
     {121, "advertising identifiers", nullptr},
-    {122, "wait before logging in again", nullptr},
+    {122, "wait before logging in again", LoginRoad::waitBeforeLogin},
     {123, "a character placed with an effect", nullptr},
     {124, "an NPC says a text", nullptr},
     {125, "fusion of a character", nullptr},

@@ -11,9 +11,22 @@
 #include "host/LaunchSettings.h"
 #include "host/Rms.h"
 #include "host/mSystem.h"
+#include "net/ISession.h"
 #include "platform/Crypto.h"
+#include "platform/Http.h"
 #include "platform/Log.h"
+#include "protocol/Controller.h"
+#include "protocol/Service.h"
+#include "screens/LoginScr.h"
+#include "screens/RegisterScr.h"
+#include "screens/ServerScr.h"
+#include "ui/MsgDlg.h"
+#include "ui/Paint.h"
+#include "ui/Utf8.h"
+#include "ui/mFont.h"
+#include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "world/GameScr.h"
 
 namespace rs {
 
@@ -57,6 +70,36 @@ uint32_t freshSeed() {
   } catch (const std::exception&) {
     return static_cast<uint32_t>(mSystem::currentTimeMillis());
   }
+}
+
+// Texts of this screen the shared table does not carry.
+constexpr const char* kPlayAccount = "Chơi TK";
+constexpr const char* kOptionsText = "Cấu hình";
+constexpr const char* kAskWipeText =
+    "Bạn cần xóa trong trường hợp có lỗi tải dữ liệu. Khi xóa xong, bạn phải tải lại toàn bộ để "
+    "có thể chơi.";
+constexpr const char* kListRefused = "Danh sách máy chủ không hợp lệ, giữ danh sách cũ.";
+constexpr const char* kListFetchFailed = "Không tải được danh sách máy chủ: ";
+constexpr const char* kNoListAddress = "Chưa có địa chỉ danh sách máy chủ.";
+constexpr int kActionRestart = 8885;  // the canvas quits on it
+
+std::string changeServerQuestion() {
+  auto& r = mResources::S();
+  return r.maychutathoacmatsong + ". " + r.confirmChangeServer;
+}
+
+// Closes the wait or the change-server question of the loop, never another dialog: a
+// message the server sends right after connecting must stay up.
+void endLoopDialog() {
+  auto& c = GameCanvas::S();
+  if (!c.msgdlg || c.currentDialog != c.msgdlg) return;
+  const std::string& text = c.msgdlg->text;
+  if (text == mResources::S().PLEASEWAIT || text == changeServerQuestion()) GameCanvas::endDlg();
+}
+
+bool isSecondInstance() {
+  const ClientInstance* ci = ClientInstance::current();
+  return ci && ci->index() == 1;
 }
 
 }  // namespace
@@ -189,8 +232,414 @@ void ServerListScreen::loadIP() {
   GameMidlet::S().IP = s.address[s.ipSelect];
   GameMidlet::S().PORT = endpointPort(s.port[s.ipSelect]);
   mResources::loadLanguague(s.language[s.ipSelect]);
-  // The login screen takes the server's name here once it exists.
+  LoginScr::S().serverName = s.nameServer[s.ipSelect];
   GameCanvas::connect();
+}
+
+}  // namespace rs
+
+namespace rs {
+
+// --- the front screen -------------------------------------------------------
+
+ServerListScreen::ServerListScreen() = default;
+ServerListScreen::~ServerListScreen() = default;
+
+std::string ServerListScreen::accountKey() { return isSecondInstance() ? "acc2" : "acc"; }
+std::string ServerListScreen::passwordKey() { return isSecondInstance() ? "pass2" : "pass"; }
+std::string ServerListScreen::guestKey(int server) {
+  return (isSecondInstance() ? "userAo2" : "userAo") + std::to_string(server);
+}
+
+std::string ServerListScreen::cutCaption(std::string caption) {
+  const std::u32string cps = utf8::decode(caption);
+  if (cps.size() <= kCaptionMax) return caption;
+  return utf8::encode(std::u32string_view(cps).substr(0, kCaptionMax)) + "...";
+}
+
+std::string ServerListScreen::playCaption(const std::string& account, bool hasGuest) {
+  if (account.empty()) return hasGuest ? mResources::S().choitiep : mResources::S().playNew;
+  std::string caption = kPlayAccount;
+  // A name holding "," is a list key, not a name to show.
+  if (account.find(',') == std::string::npos) caption += ": " + account;
+  return cutCaption(caption);
+}
+
+void ServerListScreen::initCommand() {
+  auto& c = GameCanvas::S();
+  auto& r = mResources::S();
+  const Statics& s = S();
+  const std::string account = Rms::loadRMSString(accountKey()).value_or("");
+  const bool hasGuest = Rms::loadRMSString(guestKey(s.ipSelect)).has_value();
+  nCmdPlay = (!account.empty() || hasGuest) ? 1 : 0;
+  std::vector<std::pair<std::string, int>> items;
+  items.emplace_back(playCaption(account, hasGuest), kPlay);
+  if (nCmdPlay == 1) items.emplace_back(r.playNew, kRegister);
+  items.emplace_back(r.change_account, kChangeAccount);
+  std::string server = r.server;
+  if (isServerIndex(s.ipSelect)) server += ": " + s.nameServer[s.ipSelect];
+  items.emplace_back(server, kOpenChooser);
+  if (mGraphics::S().zoomLevel == 1) items.emplace_back(kOptionsText, kOptions);
+  cmd.clear();
+  const int count = static_cast<int>(items.size());
+  const int y0 = c.hh - 15 * count + 28;
+  for (int i = 0; i < count; ++i) {
+    auto command = std::make_unique<Command>(items[i].first, this, items[i].second, std::any{});
+    command->setType();
+    command->x = c.hw - command->hw;
+    command->y = y0 + 30 * i;
+    cmd.push_back(std::move(command));
+  }
+  if (S().selected >= count || S().selected < 0) S().selected = 0;
+}
+
+void ServerListScreen::switchToMe2() {
+  auto& s = S();
+  GameScr::S().cmx = 0;
+  initCommand();
+  s.isWait = false;
+  LoginScr::drop();
+  GameCanvas::S().loginScr = nullptr;
+  const auto version = Rms::loadRMSString("ResVersion");
+  int resVersion = 0;
+  if (version) std::from_chars(version->data(), version->data() + version->size(), resVersion);
+  if (resVersion >= 1) {
+    s.loadScreen = true;
+    if (GameCanvas* canvas = GameMidlet::S().gameCanvas) canvas->loadBG(1);
+  }
+  s.bigOk = true;
+  // The centre soft key fires the focused command (touch devices tap the commands).
+  cmdStart = std::make_unique<Command>("", this, cmd.empty() ? 0 : cmd[s.selected]->idAction, std::any{});
+  center = cmdStart.get();
+  GameCanvas::S().isLoadingMap = false;
+  mScreen::switchToMe();
+}
+
+void ServerListScreen::switchToMe() {
+  // Screen effects and the platform purchase state reset here once they exist.
+  switchToMe2();
+}
+
+void ServerListScreen::cancel() {
+  auto& s = S();
+  ServerListScreen& me = gI();
+  s.demPercent = s.percent = 0;
+  s.stopDownload = true;
+  me.show2();
+  s.isGetData = false;
+  if (s.cmdDownload) s.cmdDownload->isFocus = true;
+  me.cmdStart = std::make_unique<Command>("", &me, kDownload, std::any{});
+  me.left = me.cmdStart.get();
+}
+
+void ServerListScreen::show2() {
+  auto& s = S();
+  GameScr::S().cmx = 0;
+  initCommand();
+  s.loadScreen = false;
+  s.percent = 0;
+  s.bigOk = false;
+  s.isGetData = false;
+  s.p = 0;
+  s.demPercent = 0;
+  s.strWait = mResources::S().PLEASEWAIT;
+  GameCanvas::S().isLoadingMap = false;
+  init();
+  mScreen::switchToMe();
+}
+
+void ServerListScreen::init() {
+  auto& s = S();
+  auto& c = GameCanvas::S();
+  if (s.loadScreen) return;
+  s.cmdDownload = std::make_unique<Command>(mResources::S().taidulieu, this, kDownload, std::any{});
+  s.cmdDownload->x = c.hw - mScreen::S().cmdW / 2;
+  s.cmdDownload->y = std::min(c.hh + 45, c.h - 26);
+  // The download itself (action 2) starts here once the resource download exists.
+}
+
+void ServerListScreen::selectServer() {
+  auto& s = S();
+  if (!isServerIndex(s.ipSelect)) return;
+  s.flagServer = kAttemptSteps;
+  GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
+  GameMidlet::session().close();
+  auto& m = GameMidlet::S();
+  m.IP = s.address[s.ipSelect];
+  m.PORT = endpointPort(s.port[s.ipSelect]);
+  m.LANGUAGE = s.language[s.ipSelect];
+  Rms::saveRMSInt("svselect", s.ipSelect);
+  if (s.language[s.ipSelect] != mResources::S().language) mResources::loadLanguague(s.language[s.ipSelect]);
+  LoginScr::S().serverName = s.nameServer[s.ipSelect];
+  initCommand();
+  s.loadScreen = s.isAutoConect = true;
+  s.countDieConnect = 0;
+  s.testConnect = -1;
+}
+
+void ServerListScreen::update() {
+  auto& s = S();
+  auto& c = GameCanvas::S();
+  pollUpdateServer();
+  if (s.waitToLogin) {
+    ++s.tWaitToLogin;
+    if (s.tWaitToLogin == 50) selectServer();
+    if (s.tWaitToLogin >= 100) {
+      LoginScr::getOrCreate().doLogin();
+      Service::gI().finishUpdate();
+      s.waitToLogin = false;
+      s.tWaitToLogin = 0;
+    }
+  }
+  if (s.flagServer >= 1) {
+    --s.flagServer;
+    if (s.flagServer == 0) endLoopDialog();
+    if (s.testConnect == 2) {
+      s.flagServer = 0;
+      endLoopDialog();
+    }
+  }
+  if (s.flagServer <= 0 && s.isAutoConect) {
+    if (++s.countDieConnect > kAttemptsWrap) s.countDieConnect = 0;
+  }
+  for (size_t i = 0; i < cmd.size(); ++i) cmd[i]->isFocus = static_cast<int>(i) == s.selected;
+  ++GameScr::S().cmx;
+  if (!s.loadScreen && (s.bigOk || s.percent == 100)) s.cmdDownload.reset();
+  if (c.isLoadingMap) return;
+  if (!s.loadScreen || !s.isAutoConect || c.currentScreen != this || s.testConnect == 2) return;
+  if (s.countDieConnect <= kAttemptsBeforeQuestion - 1) {
+    if (s.flagServer <= 0) {
+      s.flagServer = kAttemptSteps;
+      GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
+      GameCanvas::connect();
+    }
+  } else if (s.flagServer <= 0) {
+    if (GameMidlet::session().isConnected()) {
+      s.countDieConnect = 0;
+    } else {
+      GameCanvas::startYesNoDlg(changeServerQuestion(), kChangeServerYes, std::any{}, kChangeServerNo,
+                                std::any{});
+      // The dialog's commands report to the canvas; hand them to this screen.
+      if (MsgDlg* dlg = c.msgdlg) {
+        for (Command* k : {dlg->left, dlg->center, dlg->right})
+          if (k) k->actionListener = this;
+      }
+      s.flagServer = kAttemptSteps;
+    }
+  }
+}
+
+void ServerListScreen::updateKey() {
+  auto& s = S();
+  auto& c = GameCanvas::S();
+  if (c.currentDialog) return;
+  const int count = static_cast<int>(cmd.size());
+  if (count > 0) {
+    // Digits and the arrow keys both move (digits reach screens only on some devices).
+    if (c.keyPressed[2] || c.keyPressed[21]) {
+      s.selected = (s.selected - 1 + count) % count;
+      c.keyPressed[2] = c.keyPressed[21] = false;
+    } else if (c.keyPressed[8] || c.keyPressed[22]) {
+      s.selected = (s.selected + 1) % count;
+      c.keyPressed[8] = c.keyPressed[22] = false;
+    }
+    if (cmdStart && center == cmdStart.get()) cmdStart->idAction = cmd[s.selected]->idAction;
+  }
+  if (s.cmdDownload && s.cmdDownload->isPointerPressInside()) {
+    s.cmdDownload->performAction();
+    return;
+  }
+  if (s.loadScreen) {
+    const bool confirmed = s.testConnect != -1 && s.testConnect != 0;
+    for (const auto& k : cmd) {
+      if (!k->isPointerPressInside()) continue;
+      // Without a confirmed connection only the server command reacts.
+      if (!confirmed && k->caption.find(mResources::S().server) == std::string::npos) {
+        k->isFocus = false;
+        GameCanvas::clearAllPointerEvent();
+        return;
+      }
+      k->performAction();
+      return;
+    }
+  }
+  mScreen::updateKey();
+}
+
+void ServerListScreen::paint(mGraphics& g) {
+  auto& s = S();
+  auto& c = GameCanvas::S();
+  GameCanvas* canvas = GameMidlet::S().gameCanvas;
+  if (canvas && s.loadScreen) {
+    canvas->paintBGGameScr(g);
+  } else {
+    g.setColor(0x000000);
+    g.fillRect(0, 0, c.w, c.h);
+  }
+  auto& F = mFont::S();
+  const std::string version =
+      "v" + GameMidlet::S().VERSION + " (x" + std::to_string(mGraphics::S().zoomLevel) + ")";
+  if (F.tahoma_7_white && F.tahoma_7_grey)
+    F.tahoma_7_white->drawStringBorder(g, version, c.w - 2, 22, mFont::RIGHT, F.tahoma_7_grey);
+  if (mSystem::S().isTest && isServerIndex(s.ipSelect) && F.tahoma_7_white) {
+    const std::string state = s.nameServer[s.ipSelect] + (s.testConnect != 0 ? " connected" : " disconnect");
+    F.tahoma_7_white->drawString(g, state, c.w - 2, 32, mFont::RIGHT);
+  }
+  if (!s.linkweb.empty() && F.tahoma_7_white)
+    F.tahoma_7_white->drawString(g, s.linkweb, c.hw, c.h - 14, mFont::CENTER);
+  if (s.cmdDeleteRMS) s.cmdDeleteRMS->paint(g);
+  if (s.loadScreen) {
+    for (const auto& k : cmd) k->paint(g);
+  } else if (s.cmdDownload) {
+    s.cmdDownload->paint(g);
+  }
+  mScreen::paint(g);
+}
+
+void ServerListScreen::perform(int idAction, const std::any& p) {
+  auto& s = S();
+  auto& r = mResources::S();
+  switch (idAction) {
+    case kWipeAndRestart1:
+    case kWipeAndRestart4:
+      GameMidlet::session().close();
+      s.countDieConnect = 0;
+      s.loadScreen = s.isAutoConect = true;
+      s.testConnect = 0;
+      s.isGetData = false;
+      Rms::clearAll();
+      switchToMe();
+      break;
+    case kUpdateList:
+      doUpdateServer();
+      // The per-server menu opens here once menus exist.
+      break;
+    case kPickFromMenu:
+      if (const int* index = std::any_cast<int>(&p); index && isServerIndex(*index)) {
+        s.ipSelect = *index;
+        selectServer();
+      }
+      break;
+    case kLowGraphic:
+    case kHighGraphic:
+      Rms::saveRMSInt("lowGraphic", idAction == kLowGraphic ? 1 : 0);
+      GameCanvas::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      break;
+    case kQuit:
+      if (GameMidlet* m = GameMidlet::S().instance) m->exit();
+      break;
+    case kAskWipe:
+      GameCanvas::startYesNoDlg(kAskWipeText, kWipe, std::any{}, kCloseDialog, std::any{});
+      if (MsgDlg* dlg = GameCanvas::S().msgdlg)
+        for (Command* k : {dlg->left, dlg->center, dlg->right})
+          if (k) k->actionListener = this;
+      break;
+    case kWipe:
+      Rms::clearAll();
+      GameCanvas::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      break;
+    case kCloseDialog:
+    case kChangeServerNo:
+      GameCanvas::endDlg();
+      if (idAction == kChangeServerNo) {
+        s.countDieConnect = 0;
+        s.testConnect = 0;
+        s.isAutoConect = true;
+      }
+      break;
+    case kOpenChooser:
+    case kChangeServerYes:
+      GameCanvas::endDlg();
+      if (!GameCanvas::S().serverScr) GameCanvas::S().serverScr = &ServerScr::gI();
+      GameCanvas::S().serverScr->switchToMe();
+      break;
+    case kConnect:
+      GameCanvas::connect();
+      break;
+    case kPlay: {
+      const std::string account = Rms::loadRMSString(accountKey()).value_or("");
+      if (account.empty()) {
+        AccountRegisterScreen::getOrCreate().switchToMe();
+        break;
+      }
+      LoginScr& login = LoginScr::getOrCreate();
+      login.switchToMe();
+      const bool hasPass = !Rms::loadRMSString(passwordKey()).value_or("").empty();
+      if (hasPass || Rms::loadRMSString(guestKey(s.ipSelect)).has_value()) login.doLogin();
+      // Without either the server is asked for a guest account here (guest accounts).
+      break;
+    }
+    case kChangeAccount:
+      LoginScr::getOrCreate().switchToMe();
+      break;
+    case kRegister:
+      AccountRegisterScreen::getOrCreate().switchToMe();
+      break;
+    default:
+      // Options (8), the download (2), guest play (11) and the hotline (13) open their
+      // screens here once they exist.
+      break;
+  }
+}
+
+// --- data wipe --------------------------------------------------------------
+
+void ServerListScreen::createDeleteRMS() {
+  auto& s = S();
+  s.cmdDeleteRMS = std::make_unique<Command>(mResources::S().xoadulieu, &gI(), kAskWipe, std::any{});
+  updateDeleteRMSPosition();
+}
+
+void ServerListScreen::updateDeleteRMSPosition() {
+  auto& s = S();
+  if (!s.cmdDeleteRMS) return;
+  s.cmdDeleteRMS->x = GameCanvas::S().w - 78;
+  s.cmdDeleteRMS->y = GameCanvas::S().h - 26;
+}
+
+void ServerListScreen::updateDeleteData() {
+  auto& s = S();
+  if (!s.cmdDeleteRMS || GameCanvas::S().currentDialog) return;
+  updateDeleteRMSPosition();
+  if (s.cmdDeleteRMS->isPointerPressInside()) s.cmdDeleteRMS->performAction();
+}
+
+// --- list refresh -----------------------------------------------------------
+
+void ServerListScreen::doUpdateServer() {
+  auto& s = S();
+  const auto& settings = ServerListSettings::S();
+  if (s.fetch) return;  // one refresh at a time
+  if (!plat::isHttpUrl(settings.listUrl)) {
+    GameCanvas::startOKDlg(kNoListAddress);
+    return;
+  }
+  plat::HttpLimits limits;
+  limits.connectTimeoutMs = settings.fetchConnectTimeoutMs;
+  limits.totalTimeoutMs = settings.fetchTotalTimeoutMs;
+  s.fetch = std::make_shared<plat::HttpFetch>(settings.listUrl, limits);
+}
+
+bool ServerListScreen::pollUpdateServer() {
+  auto& s = S();
+  if (!s.fetch) return false;
+  std::optional<plat::HttpResult> result = s.fetch->take();
+  if (!result) return false;
+  s.fetch.reset();
+  if (!result->ok) {
+    plat::logWarn("server list fetch failed: ", result->error);
+    GameCanvas::startOKDlg(kListFetchFailed + result->error);
+    return true;
+  }
+  const std::string text(trim(result->body));
+  if (!parse(text)) {
+    GameCanvas::startOKDlg(kListRefused);
+    return true;
+  }
+  s.linkDefault = text;
+  GetServerList(s.linkDefault);
+  if (gI().cmd.size()) gI().initCommand();
+  return true;
 }
 
 }  // namespace rs

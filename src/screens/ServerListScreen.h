@@ -2,8 +2,10 @@
 // start-up choice of a server. The front screen itself builds on these fields.
 #pragma once
 
+#include <any>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,6 +13,12 @@
 #include <vector>
 
 #include "host/ClientInstance.h"
+#include "host/mScreen.h"
+#include "ui/Command.h"
+
+namespace rs::plat {
+class HttpFetch;
+}
 
 namespace rs {
 
@@ -23,13 +31,33 @@ struct ServerListSettings {
   static constexpr std::string_view kDefaultLinkKey = "rsLink";
 
   std::string linkKey{kDefaultLinkKey};
+  // Where the list can be fetched again (http or https); empty: the refresh has no source.
+  std::string listUrl;
+  long fetchConnectTimeoutMs = 5000;
+  long fetchTotalTimeoutMs = 15000;
 
   static ServerListSettings& S() { return per<ServerListSettings>(); }
 };
 
-class ServerListScreen {
+// The front screen: play, account and server commands, and the connect-and-retry loop
+// that runs while it waits for a connection.
+class ServerListScreen : public mScreen {
  public:
   static constexpr int kLanguages = 3;
+  // Steps of one connect attempt, and the attempts before the change-server question.
+  static constexpr int kAttemptSteps = 100;
+  static constexpr int kAttemptsBeforeQuestion = 5;
+  static constexpr int kAttemptsWrap = 100000;
+  // Captions of 24 or more characters are cut to 23 and end in "...".
+  static constexpr size_t kCaptionMax = 23;
+
+  enum Action {
+    kWipeAndRestart1 = 1, kDownload = 2, kPlay = 3, kWipeAndRestart4 = 4, kUpdateList = 5,
+    kPickFromMenu = 6, kChangeAccount = 7, kOptions = 8, kLowGraphic = 9, kHighGraphic = 10,
+    kGuestPlay = 11, kQuit = 12, kHotline = 13, kAskWipe = 14, kWipe = 15, kCloseDialog = 16,
+    kOpenChooser = 17, kChangeServerYes = 18, kChangeServerNo = 19, kConnect = 1000,
+    kRegister = 10100,
+  };
 
   // One parsed list text: `name:address:port:language` parts, then the interface language
   // and the priority. Indices into the vectors are server indices.
@@ -64,8 +92,66 @@ class ServerListScreen {
     bool waitToLogin = false;
     int tWaitToLogin = 0;
     std::minstd_rand random;
+    // Steps left in the current connect attempt; attempts made so far.
+    int flagServer = 0;
+    int countDieConnect = 0;
+    bool isAutoConect = true;
+    // Normal state (scenery and commands); false while a first start has no data.
+    bool loadScreen = false;
+    bool isWait = false;
+    // Resource download state (the download itself belongs to its own subsystem).
+    bool isGetData = false, stopDownload = false, retryResourceCheckOnConnect = false;
+    int percent = 0, demPercent = 0, p = 0;
+    bool bigOk = false;
+    std::string strWait;
+    std::unique_ptr<Command> cmdDownload, cmdUpdateServer, cmdDeleteRMS;
+    // The running list refresh, if any.
+    std::shared_ptr<plat::HttpFetch> fetch;
   };
   static Statics& S() { return per<Statics>(); }
+  static ServerListScreen& gI() { return per<ServerListScreen>(); }
+
+  ServerListScreen();
+  ~ServerListScreen() override;
+
+  // --- the screen ---
+  const char* className() const override { return "ServerListScreen"; }
+  void switchToMe() override;
+  void switchToMe2();
+  void update() override;
+  void updateKey() override;
+  void paint(mGraphics& g) override;
+  void perform(int idAction, const std::any& p) override;
+  // Back from a download: normal state, download command focused.
+  static void cancel();
+  void show2();
+  void init();
+  void initCommand();
+  // The user chose S().ipSelect: bind it and let update connect.
+  void selectServer();
+  // Refetches the list from ServerListSettings::listUrl on a worker thread.
+  static void doUpdateServer();
+  // Applies a finished refresh (frame thread); true when one was applied.
+  static bool pollUpdateServer();
+
+  static void createDeleteRMS();
+  static void updateDeleteRMSPosition();
+  // Fires the wipe command when pressed (the splash serves it too).
+  static void updateDeleteData();
+
+  // The play command's caption for the stored account / guest state.
+  static std::string playCaption(const std::string& account, bool hasGuest);
+  static std::string cutCaption(std::string caption);
+  // "userAo" + index, the guest account record of a server (this instance's name).
+  static std::string guestKey(int server);
+  static std::string accountKey();
+  static std::string passwordKey();
+
+  std::vector<std::unique_ptr<Command>> cmd;
+  int nCmdPlay = 0;
+  int keyTouch = -1;
+  std::unique_ptr<Command> cmdStart;
+  std::string dataSize;
 
   // Pure parse; nullopt when the text is not a valid list (fewer than three parts, a server
   // part without four fields, a number out of range, a language other than 0..2, a priority

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "protocol/Controller.h"
 #include "screens/ServerListScreen.h"
+#include "screens/ServerScr.h"
 #include "ui/AssetNames.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
@@ -37,7 +38,7 @@ const char* SplashScr::statusText() {
 
 void SplashScr::update() {
   auto& s = S();
-  // The front screen's pending data wipe is served here once the server list exists.
+  ServerListScreen::updateDeleteData();
   if (s.splashScrStat == kReadSettingsStep && !s.settingsRead) {
     s.settingsRead = true;
     const int chat = Rms::loadRMSInt("serverchat");
@@ -49,12 +50,21 @@ void SplashScr::update() {
       ServerListScreen::LoadIP();
     } else {
       ServerListScreen::setServerArrays(ServerListScreen::S().linkDefault);
-      // A first start opens the server chooser here once it exists.
+      auto& c = GameCanvas::S();
+      if (!c.serverScr) c.serverScr = &ServerScr::gI();
+      c.serverScr->switchToMe();
+      return;
     }
   }
   ++s.splashScrStat;
   if (s.splashScrStat >= kHandOverStep) {
-    // Connected: the front screen takes over here (server list).
+    if (GameMidlet::session().isConnected()) {
+      ServerListScreen::S().loadScreen = true;
+      auto& c = GameCanvas::S();
+      if (!c.serverScreen) c.serverScreen = &ServerListScreen::gI();
+      c.serverScreen->switchToMe();
+      return;
+    }
     // Report the loss once: until the front screen exists nothing switches away from the
     // splash, and a report every step would reopen the dialog faster than it can be closed.
     if (!GameMidlet::session().isConnected() && !s.lossReported) {

@@ -1,5 +1,7 @@
 #include "ui/MsgDlg.h"
 
+#include "screens/LoginScr.h"
+
 #include "host/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/mScreen.h"
@@ -16,6 +18,8 @@ constexpr int64_t kPleaseWaitMs = 5000;
 constexpr int kMinHeight = 80;  // room for four lines
 constexpr int kSpinnerFrames = 8, kSpinnerSize = 16;
 }  // namespace
+
+MsgDlg::Statics::Statics() : isContinueToLogin(LoginScr::S().isContinueToLogin) {}
 
 MsgDlg::Statics& MsgDlg::S() { return per<MsgDlg::Statics>(); }
 

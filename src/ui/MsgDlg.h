@@ -14,7 +14,9 @@ class MsgDlg : public Dialog {
   struct Statics {
     // A login is under way (the login screen's flag; it sets and clears it here, and the
     // canvas reads it for the loading overlay). While set, the dialog paints nothing.
-    bool isContinueToLogin = false;
+    // Bound to LoginScr::S().isContinueToLogin: one flag, two names.
+    bool& isContinueToLogin;
+    Statics();
   };
   static Statics& S();
 

@@ -227,8 +227,23 @@ def case_two_instances(args, work):
     check_screenshot(os.path.join(work, "tab2.png"), 800, 480)
 
 
+def store_server_choice(args, work, port=1):
+    """Leaves a stored server choice in the work directory's data directory, so the splash
+    connects instead of opening the server chooser. A first start migrates the fresh store,
+    which would wipe a record written before it; the warm-up points at a closed port."""
+    data = os.path.join(work, "data")
+    warm = subprocess.run([args.client, "--headless", "--data-dir", data, "--size", "800x480",
+                           "--max-steps", "12", "--server-list", f"Local:127.0.0.1:{port}:0,0,0"],
+                          cwd=work, capture_output=True, text=True, timeout=60)
+    expect(warm.returncode == 0, f"the warm-up start failed with {warm.returncode}:\n{warm.stderr}")
+    with open(os.path.join(data, "svselect"), "wb") as f:
+        f.write(bytes([0]))  # the first entry of the list
+    return data
+
+
 def case_dialog(args, work):
-    run = Run(args, work, "dialog.txt", size="800x480")
+    store_server_choice(args, work)
+    run = Run(args, work, "dialog.txt", size="800x480", extra=["--server-list", "Local:127.0.0.1:1:0,0,0"])
     run.expect_status(0)
     lines = run.lines()
     expect(lines and lines[-1]["dialog"] == "Máy chủ tắt hoặc mất sóng", f"last line {lines[-1:]}")
@@ -362,6 +377,33 @@ def case_greeting(args, work):
         server.kill()
 
 
+def case_server_select(args, work):
+    greeting = "Chào mừng đến Realmside"
+    server = WorldServer(args, work, ["--greeting", greeting])
+    try:
+        for size in ("800x480", "1600x960"):
+            sub = os.path.join(work, size)
+            os.makedirs(sub)
+            run = Run(args, sub, "server_select.txt", size=size,
+                      extra=["--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"])
+            run.expect_status(0)
+            lines = run.lines()
+            screens = [o["screen"] for o in lines]
+            expect("ServerScr" in screens, f"the chooser never showed: {screens[-5:]}")
+            first_front = screens.index("ServerListScreen") if "ServerListScreen" in screens else -1
+            expect(first_front > screens.index("ServerScr"), "the front screen did not follow the chooser")
+            expect(lines[-1]["dialog"] == greeting and lines[-1]["connected"], f"last line {lines[-1]}")
+            w, h = (int(v) for v in size.split("x"))
+            for shot in ("chooser.png", "front.png"):
+                check_screenshot(os.path.join(sub, shot), w, h, min_colours=12)
+            with open(os.path.join(sub, "data", "svselect"), "rb") as f:
+                expect(f.read()[:1] == bytes([0]), "the chosen server was not stored")
+        log = server.log()
+        expect(log.count("client description:") >= 2, f"the server saw no client\n{log}")
+    finally:
+        server.kill()
+
+
 CASES = {
     "boot": case_boot,
     "max_steps": case_max_steps,
@@ -370,6 +412,7 @@ CASES = {
     "two_instances": case_two_instances,
     "dialog": case_dialog,
     "greeting": case_greeting,
+    "server_select": case_server_select,
 }
 
 

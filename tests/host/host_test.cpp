@@ -147,6 +147,8 @@ TEST_F(HostTest, SplashWithoutConnectionReportsTheLostServer) {
   InstanceScope scope(ci);
   Main m;
   start(m);
+  // A stored server choice: the splash connects instead of opening the server chooser.
+  Rms::saveRMSInt("svselect", 0);
   // The tenth step already counted one splash step.
   for (int i = 0; i < SplashScr::kHandOverStep - 2; ++i) m.fixedUpdate();
   EXPECT_EQ(SplashScr::S().splashScrStat, SplashScr::kHandOverStep - 1);
@@ -460,6 +462,8 @@ TEST_F(HostTest, AFailedConnectIsActedOnOnlyForTheAddressAskedFor) {
   RecordingScreen login;
   auto& s = GameCanvas::S();
   s.loginScr = &login;
+  // Away from the splash, which answers a failure by retrying its first server instead.
+  login.switchToMe();
   GameMidlet::S().IP = "127.0.0.1";
   GameMidlet::S().PORT = 14445;
   GameCanvas::connect();
@@ -624,19 +628,27 @@ TEST_F(HostTest, OnlyWebLinksAreOpened) {
 namespace rs {
 namespace {
 
-// With no connection by the hand-over step the loss is reported once: a closed dialog stays
-// closed while the splash is still the current screen.
+// With no connection by the hand-over step the loss is reported once, and the front screen
+// takes over on the next step.
 TEST_F(HostTest, SplashReportsAMissingConnectionOnce) {
   ClientInstance ci(0);
   InstanceScope scope(ci);
+  GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
   Main m;
-  start(m, 10 + 160);
+  start(m);
+  Rms::saveRMSInt("svselect", 0);  // a stored choice: no server chooser
   auto& c = GameCanvas::S();
-  ASSERT_NE(c.currentDialog, nullptr);
-  EXPECT_EQ(c.msgdlg->text, mResources::S().maychutathoacmatsong);
-  GameCanvas::endDlg();
-  for (int i = 0; i < 50; ++i) m.fixedUpdate();
-  EXPECT_EQ(c.currentDialog, nullptr);
+  int reports = 0;
+  for (int i = 0; i < 160 && c.currentScreen == &SplashScr::instance(); ++i) {
+    m.fixedUpdate();
+    if (c.currentDialog && c.msgdlg->text == mResources::S().maychutathoacmatsong) {
+      ++reports;
+      GameCanvas::endDlg();
+    }
+  }
+  EXPECT_EQ(reports, 1);
+  ASSERT_NE(c.serverScreen, nullptr);
+  EXPECT_EQ(c.currentScreen, c.serverScreen);
 }
 
 }  // namespace

@@ -81,5 +81,28 @@ TEST(ClientInstance, StateMayCreateStateAndIsDestroyedInReverse) {
   EXPECT_EQ(teardown, "made;gone;");
 }
 
+int gLateDestroyed = 0;  // test-only counter
+
+struct Late {
+  ~Late() { ++gLateDestroyed; }
+};
+
+// Reaches state made after it, which teardown has already destroyed by then.
+struct Early {
+  ~Early() { per<Late>(); }
+};
+
+TEST(ClientInstance, TeardownSurvivesStateRemadeByADestructor) {
+  gLateDestroyed = 0;
+  {
+    ClientInstance instance(0);
+    InstanceScope scope(instance);
+    per<Early>();
+    per<Late>();
+  }
+  // Destroyed once in reverse order, made anew by Early's destructor, destroyed again.
+  EXPECT_EQ(gLateDestroyed, 2);
+}
+
 }  // namespace
 }  // namespace rs

@@ -1,0 +1,125 @@
+// The game's content as one validated model, read from the text files of content/, and
+// the encoders of the template sets the server hands out during the data check.
+//
+// Every file is line based: '#' starts a comment line, blank lines are skipped, the first
+// other line is the header naming the tab-separated columns, each further line is a row.
+// Tables whose ids the client assigns by position must list ids from 0 in order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rs::content {
+
+struct Versions {
+  int8_t data = 0, map = 0, skill = 0, item = 0;
+  bool operator==(const Versions&) const = default;
+};
+
+struct ItemOption {
+  int id = 0;
+  std::string name;  // "#" marks where the value goes
+  int8_t type = 0;
+};
+
+struct ItemKind {
+  int16_t id = 0;
+  int8_t type = 0;
+  int8_t gender = 0;  // race, 3 = any
+  std::string name, description;
+  int8_t level = 0;
+  int32_t strRequire = 0;
+  int16_t icon = 0;
+  int16_t part = 0;
+  bool upToUp = false;
+};
+
+struct SkillLevel {
+  int16_t skillId = 0;
+  int8_t point = 0;
+  int64_t powRequire = 0;
+  int16_t manaUse = 0;
+  int32_t coolDown = 0;
+  int16_t dx = 0, dy = 0;
+  int8_t maxFight = 0;
+  int16_t damage = 0;
+  int16_t price = 0;
+  std::string moreInfo;
+};
+
+struct SkillKind {
+  int8_t id = 0;
+  std::string name;
+  int8_t maxPoint = 0, manaUseType = 0, type = 0;
+  int16_t icon = 0;
+  std::string damInfo, description;
+  std::vector<SkillLevel> levels;  // in file order
+};
+
+struct CharClass {
+  int id = 0;
+  std::string name;
+  std::vector<SkillKind> skills;  // in file order
+};
+
+struct NpcKind {
+  int id = 0;
+  std::string name;
+  int16_t head = 0, body = 0, leg = 0;
+  std::vector<std::vector<std::string>> menu;
+};
+
+struct MobKind {
+  int id = 0;
+  int8_t type = 0;
+  std::string name;
+  int64_t hp = 0;
+  int8_t rangeMove = 0, speed = 0, dartType = 0;
+};
+
+struct Content {
+  Versions versions;
+  std::vector<ItemOption> itemOptions;
+  std::vector<ItemKind> items;
+  std::vector<std::vector<int16_t>> heads2Fr;
+  std::vector<std::string> skillOptions;
+  std::vector<CharClass> classes;
+  std::vector<std::string> maps;
+  std::vector<NpcKind> npcs;
+  std::vector<MobKind> mobs;
+};
+
+struct LoadResult {
+  std::optional<Content> content;
+  // On failure: "<file>:<line>: <what>" (line 0 when the file itself is the problem).
+  std::string error;
+  std::string file;
+  int line = 0;
+  bool ok() const { return content.has_value(); }
+};
+
+// Reads and validates every file of `dir`.
+LoadResult load(const std::filesystem::path& dir);
+
+// ---- payloads, each without the sub-command byte ----
+// -28/4 after the sub-command: the four versions, an unused byte, the power per level.
+std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel);
+// -87: the data version and the six animation and picture records.
+std::vector<int8_t> encodeGameData(const Content& c);
+std::vector<int8_t> encodeMapTemplates(const Content& c);  // -28/6
+std::vector<int8_t> encodeSkills(const Content& c);        // -28/7
+// -28/8 parts. `shortOptionCount`: the option count as int16 instead of one byte.
+std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount = false);  // item part 0
+std::vector<int8_t> encodeItemTemplates(const Content& c);                               // item part 1
+// Item part 2: the items with ids start..end-1 (clamped to the table).
+std::vector<int8_t> encodeItemRange(const Content& c, int start, int end);
+std::vector<int8_t> encodeHeads2Fr(const Content& c);  // item part 100
+// The -28/8 messages in sending order: options, all templates, two-frame heads, and last
+// the empty range that tells the client the download is complete.
+std::vector<std::vector<int8_t>> encodeItemParts(const Content& c);
+
+}  // namespace rs::content

@@ -1,0 +1,179 @@
+#include <algorithm>
+
+#include "content/Content.h"
+#include "net/myWriter.h"
+
+namespace rs::content {
+
+namespace {
+
+void writeLong(myWriter& w, int64_t v) {
+  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
+  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) & 0xffffffffu));
+}
+
+std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
+
+void writeBlob(myWriter& w, const std::vector<int8_t>& blob) {
+  w.writeInt(static_cast<int32_t>(blob.size()));
+  w.write(blob);
+}
+
+// An empty table of a record whose layout starts with an int16 count.
+std::vector<int8_t> emptyTable() { return {0, 0}; }
+
+void writeItem(myWriter& w, const ItemKind& k) {
+  w.writeByte(k.type);
+  w.writeByte(k.gender);
+  w.writeUTF(k.name);
+  w.writeUTF(k.description);
+  w.writeByte(k.level);
+  w.writeInt(k.strRequire);
+  w.writeShort(k.icon);
+  w.writeShort(k.part);
+  w.writeBoolean(k.upToUp);
+}
+
+}  // namespace
+
+std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel) {
+  myWriter w;
+  w.writeByte(v.data);
+  w.writeByte(v.map);
+  w.writeByte(v.skill);
+  w.writeByte(v.item);
+  w.writeByte(0);  // read and not used by the client
+  const size_t n = std::min<size_t>(powerPerLevel.size(), 127);
+  w.writeByte(static_cast<int>(n));
+  for (size_t i = 0; i < n; ++i) writeLong(w, powerPerLevel[i]);
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeGameData(const Content& c) {
+  myWriter w;
+  w.writeByte(c.versions.data);
+  // In record order: darts, arrows, effects, icons, body parts, skill paints. The world has
+  // no animation tables of its own yet: each is a well-formed empty table.
+  for (int i = 0; i < 6; ++i) writeBlob(w, emptyTable());
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeMapTemplates(const Content& c) {
+  myWriter w;
+  w.writeByte(c.versions.map);
+  w.writeUnsignedByte(static_cast<uint8_t>(c.maps.size()));
+  for (const auto& m : c.maps) w.writeUTF(m);
+  w.writeByte(static_cast<int>(c.npcs.size()));
+  for (const auto& n : c.npcs) {
+    w.writeUTF(n.name);
+    w.writeShort(n.head);
+    w.writeShort(n.body);
+    w.writeShort(n.leg);
+    w.writeByte(static_cast<int>(n.menu.size()));
+    for (const auto& row : n.menu) {
+      w.writeByte(static_cast<int>(row.size()));
+      for (const auto& e : row) w.writeUTF(e);
+    }
+  }
+  w.writeByte(static_cast<int>(c.mobs.size()));
+  for (const auto& m : c.mobs) {
+    w.writeByte(m.type);
+    w.writeUTF(m.name);
+    writeLong(w, m.hp);
+    w.writeByte(m.rangeMove);
+    w.writeByte(m.speed);
+    w.writeByte(m.dartType);
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeSkills(const Content& c) {
+  myWriter w;
+  w.writeByte(c.versions.skill);
+  w.writeByte(static_cast<int>(c.skillOptions.size()));
+  for (const auto& o : c.skillOptions) w.writeUTF(o);
+  w.writeByte(static_cast<int>(c.classes.size()));
+  for (const auto& k : c.classes) {
+    w.writeUTF(k.name);
+    w.writeByte(static_cast<int>(k.skills.size()));
+    for (const auto& s : k.skills) {
+      w.writeByte(s.id);
+      w.writeUTF(s.name);
+      w.writeByte(s.maxPoint);
+      w.writeByte(s.manaUseType);
+      w.writeByte(s.type);
+      w.writeShort(s.icon);
+      w.writeUTF(s.damInfo);
+      w.writeUTF(s.description);
+      w.writeByte(static_cast<int>(s.levels.size()));
+      for (const auto& l : s.levels) {
+        w.writeShort(l.skillId);
+        w.writeByte(l.point);
+        writeLong(w, l.powRequire);
+        w.writeShort(l.manaUse);
+        w.writeInt(l.coolDown);
+        w.writeShort(l.dx);
+        w.writeShort(l.dy);
+        w.writeByte(l.maxFight);
+        w.writeShort(l.damage);
+        w.writeShort(l.price);
+        w.writeUTF(l.moreInfo);
+      }
+    }
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount) {
+  myWriter w;
+  w.writeByte(c.versions.item);
+  w.writeByte(0);
+  if (shortOptionCount) w.writeShort(static_cast<int>(c.itemOptions.size()));
+  else w.writeUnsignedByte(static_cast<uint8_t>(c.itemOptions.size()));
+  for (const auto& o : c.itemOptions) {
+    w.writeUTF(o.name);
+    w.writeByte(o.type);
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeItemTemplates(const Content& c) {
+  myWriter w;
+  w.writeByte(c.versions.item);
+  w.writeByte(1);
+  w.writeShort(static_cast<int>(c.items.size()));
+  for (const auto& k : c.items) writeItem(w, k);
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeItemRange(const Content& c, int start, int end) {
+  const int n = static_cast<int>(c.items.size());
+  start = std::clamp(start, 0, n);
+  end = std::clamp(end, start, n);
+  myWriter w;
+  w.writeByte(c.versions.item);
+  w.writeByte(2);
+  w.writeShort(start);
+  w.writeShort(end);
+  for (int id = start; id < end; ++id) writeItem(w, c.items[id]);
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeHeads2Fr(const Content& c) {
+  myWriter w;
+  w.writeByte(c.versions.item);
+  w.writeByte(100);
+  w.writeShort(static_cast<int>(c.heads2Fr.size()));
+  for (const auto& g : c.heads2Fr) {
+    w.writeByte(static_cast<int>(g.size()));
+    for (int16_t h : g) w.writeShort(h);
+  }
+  return bytesOf(w);
+}
+
+std::vector<std::vector<int8_t>> encodeItemParts(const Content& c) {
+  const int n = static_cast<int>(c.items.size());
+  return {encodeItemOptions(c), encodeItemTemplates(c), encodeHeads2Fr(c), encodeItemRange(c, n, n)};
+}
+
+}  // namespace rs::content

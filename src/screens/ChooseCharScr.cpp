@@ -1,0 +1,240 @@
+#include "screens/ChooseCharScr.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/GameCanvas.h"
+#include "protocol/Service.h"
+#include "screens/CreateCharScr.h"
+#include "screens/ServerListScreen.h"
+#include "ui/MsgDlg.h"
+#include "ui/Paint.h"
+#include "ui/mFont.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+
+namespace rs {
+
+namespace {
+constexpr int kPanelW = 300, kPanelH = 200;
+constexpr int kSlotTop = 50, kSlotStep = 70;
+
+// Colours the figure's parts take, chosen by part number.
+constexpr int kHairColors[] = {0x2a1a10, 0xf0c020, 0x3050c0, 0xc03020, 0x208040, 0x604080};
+constexpr int kCloth[] = {0xe07020, 0x2060c0, 0x30a040, 0xa02030, 0x7040a0, 0x208090, 0xc0a030};
+constexpr int kSkin = 0xf2c9a0;
+
+int pick(const int* table, int n, int part) { return table[std::abs(part) % n]; }
+}  // namespace
+
+std::string formatPower(int64_t value) {
+  const bool negative = value < 0;
+  // Digits of the magnitude, without overflowing on the smallest value.
+  uint64_t m = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(m);
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[static_cast<size_t>(i)]);
+  }
+  return negative ? "-" + out : out;
+}
+
+void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg, int frame) {
+  const int bob = frame ? 1 : 0;
+  // Shadow.
+  g.setColor(0x000000, 0.25f);
+  g.fillRect(x - 9, yFeet - 2, 18, 4, 2);
+  // Legs and boots.
+  g.setColor(pick(kCloth, 7, leg));
+  g.fillRect(x - 6, yFeet - 12, 5, 11);
+  g.fillRect(x + 1, yFeet - 12, 5, 11);
+  g.setColor(0x3a2a20);
+  g.fillRect(x - 7, yFeet - 3, 6, 3);
+  g.fillRect(x + 1, yFeet - 3, 6, 3);
+  // Body with a belt, arms.
+  const int top = yFeet - 26 + bob;
+  g.setColor(pick(kCloth, 7, body + 3));
+  g.fillRect(x - 7, top, 14, 14, 2);
+  g.setColor(kSkin);
+  g.fillRect(x - 10, top + 2, 3, 9);
+  g.fillRect(x + 7, top + 2, 3, 9);
+  g.setColor(0x3a2a20);
+  g.fillRect(x - 7, top + 10, 14, 2);
+  // Head, eyes, hair: the head part picks colour and shape.
+  const int hy = top - 12;
+  g.setColor(kSkin);
+  g.fillRect(x - 6, hy, 12, 12, 3);
+  g.setColor(0x101010);
+  g.fillRect(x - 3, hy + 5, 2, 3);
+  g.fillRect(x + 2, hy + 5, 2, 3);
+  g.setColor(pick(kHairColors, 6, head));
+  g.fillRect(x - 7, hy - 3, 14, 5, 2);
+  switch (std::abs(head) % 3) {
+    case 0:  // spikes
+      g.fillRect(x - 6, hy - 7, 3, 4);
+      g.fillRect(x - 1, hy - 9, 3, 6);
+      g.fillRect(x + 4, hy - 7, 3, 4);
+      break;
+    case 1:  // long at the back
+      g.fillRect(x - 8, hy - 1, 3, 12);
+      g.fillRect(x + 5, hy - 1, 3, 12);
+      break;
+    default:  // a tuft
+      g.fillRect(x - 2, hy - 6, 5, 3);
+      break;
+  }
+}
+
+ChooseCharScr& ChooseCharScr::gI() {
+  ChooseCharScr& scr = per<ChooseCharScr>();
+  GameCanvas::S().chooseCharScr = &scr;
+  return scr;
+}
+
+ChooseCharScr::ChooseCharScr() {
+  layoutPanel();
+  const auto& c = GameCanvas::S();
+  cx = {c.w / 2 - 100, c.w / 2 - 100};
+  cy = {0, 0};
+  cmdNewChar = Command(mResources::S().NEWCHAR, this, kActionNewChar, std::any{});
+  left = &cmdNewChar;
+}
+
+ChooseCharScr::~ChooseCharScr() {
+  ClientInstance* ci = ClientInstance::current();
+  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().chooseCharScr == this)
+    GameCanvas::S().chooseCharScr = nullptr;
+}
+
+void ChooseCharScr::layoutPanel() {
+  const auto& c = GameCanvas::S();
+  rectPanel = {c.w / 2 - kPanelW / 2, c.h / 2 - kPanelH / 2, kPanelW, kPanelH};
+}
+
+void ChooseCharScr::switchToMe() {
+  MsgDlg::S().isContinueToLogin = false;
+  ServerListScreen::S().waitToLogin = false;
+  auto& c = GameCanvas::S();
+  c.isLoadingMap = false;
+  // The play screen's selection backdrop: its scenery, loaded once.
+  if (!c.isLoadBGok && c.instance) c.instance->loadBG(0);
+  mScreen::switchToMe();
+}
+
+void ChooseCharScr::updateChooseCharacter(int n) {
+  n = std::max(0, n);
+  // The screen size may have changed since construction (zoom, a resized window).
+  layoutPanel();
+  // More slots than the usual two stretch the panel instead of running past it.
+  rectPanel[3] = std::max(kPanelH, kSlotTop + kSlotStep * n + 10);
+  rectPanel[1] = std::max(0, GameCanvas::S().h / 2 - rectPanel[3] / 2);
+  cx.assign(static_cast<size_t>(n), rectPanel[0] + 20);
+  cy.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) cy[static_cast<size_t>(i)] = rectPanel[1] + kSlotTop + kSlotStep * i;
+  const int by = rectPanel[1] + rectPanel[3] - 30;
+  vc_players[1] = Command("Vào game", this, kActionEnter, std::any{},
+                          rectPanel[0] + rectPanel[2] - 160, by);
+  vc_players[0] = Command("Trờ ra", this, kActionBack, std::any{},
+                          rectPanel[0] + rectPanel[2] - 80, by);
+  if (focus < 0 || focus >= n) focus = 0;
+  cmdNewChar.caption = mResources::S().NEWCHAR;
+}
+
+bool ChooseCharScr::isSlot(int i) const {
+  return i >= 0 && i < static_cast<int>(S().playerData.size()) && i < static_cast<int>(cx.size()) &&
+         i < static_cast<int>(cy.size());
+}
+
+void ChooseCharScr::update() {
+  auto& c = GameCanvas::S();
+  cf = c.gameTick % 10 > 2 ? 1 : 0;
+  for (Command& cmd : vc_players) {
+    if (cmd.caption.empty()) continue;
+    if (cmd.isPointerPressInside()) {
+      cmd.performAction();
+      return;  // the action may have left this screen
+    }
+  }
+  const int n = static_cast<int>(std::min(cx.size(), cy.size()));
+  for (int i = 0; i < n; ++i) {
+    if (c.isPointerDown && GameCanvas::isPointerHoldIn(offsetX + cx[static_cast<size_t>(i)],
+                                                       offsetY + cy[static_cast<size_t>(i)],
+                                                       rectPanel[2], kSlotH)) {
+      focus = i;
+      break;
+    }
+  }
+}
+
+void ChooseCharScr::updateKey() {
+  // Keyboard choice: up and down move the highlight, fire enters with it.
+  auto& c = GameCanvas::S();
+  const int n = static_cast<int>(S().playerData.size());
+  if (n > 0) {
+    if (c.keyPressed[21]) {
+      c.keyPressed[21] = false;
+      focus = focus <= 0 ? n - 1 : focus - 1;
+    } else if (c.keyPressed[22]) {
+      c.keyPressed[22] = false;
+      focus = focus >= n - 1 ? 0 : focus + 1;
+    } else if (c.keyPressed[15]) {
+      c.keyPressed[15] = c.keyPressed[25] = false;
+      perform(kActionEnter, {});
+      return;
+    }
+  }
+  mScreen::updateKey();
+}
+
+void ChooseCharScr::perform(int idAction, const std::any&) {
+  auto& c = GameCanvas::S();
+  switch (idAction) {
+    case kActionEnter:
+      // The highlight may name no character (an empty list, or one shortened since).
+      if (!isSlot(focus)) return;
+      GameCanvas::startWaitDlg();
+      Service::gI().finishUpdate(S().playerData[static_cast<size_t>(focus)].playerID);
+      break;
+    case kActionBack:
+      if (c.instance) c.instance->doResetToLoginScr(c.serverScreen);
+      break;
+    case kActionNewChar:
+      CreateCharScr::S().isCreateChar = true;
+      CreateCharScr::gI().switchToMe();
+      break;
+    default:
+      break;
+  }
+}
+
+void ChooseCharScr::paint(mGraphics& g) {
+  auto& c = GameCanvas::S();
+  if (c.instance) c.instance->paintBGGameScr(g);
+  PopUp::paintPopUp(g, rectPanel[0] - 10, rectPanel[1], rectPanel[2] + 20, rectPanel[3], 0xffffff,
+                    true);
+  const auto& F = mFont::S();
+  for (Command& cmd : vc_players)
+    if (!cmd.caption.empty()) cmd.paint(g);
+  const auto& list = S().playerData;
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    if (!isSlot(i)) break;
+    const PlayerData& p = list[static_cast<size_t>(i)];
+    const int x = cx[static_cast<size_t>(i)], y = cy[static_cast<size_t>(i)];
+    const bool on = i == focus;
+    PopUp::paintPopUp(g, x - 20, offsetY + y, rectPanel[2], kSlotH, on ? 0x6a4424 : 0xffffff, false);
+    // Yellow names need the dark fill of the highlighted slot to read.
+    paintCharFigure(g, x + 10, y + 20, p.head, p.body, p.leg, cf);
+    const mFont* font = on ? F.tahoma_7b_yellow : F.tahoma_7b_dark;
+    if (!font) continue;
+    const int tx = x + rectPanel[2] - 33;  // clear of the slot frame
+    const int ty = y + offsetY + 12;
+    font->drawString(g, p.name, tx, ty, mFont::RIGHT);
+    font->drawString(g, mResources::S().power_point + " " + formatPower(p.ppoint), tx,
+                     ty + font->getHeight(), mFont::RIGHT);
+  }
+  mScreen::paint(g);
+}
+
+}  // namespace rs

@@ -1,0 +1,447 @@
+#include "screens/LoginScr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "host/GameCanvas.h"
+#include "host/GameMidlet.h"
+#include "host/Rms.h"
+#include "host/mSystem.h"
+#include "platform/Clock.h"
+#include "protocol/Service.h"
+#include "screens/ServerListScreen.h"
+#include "ui/MsgDlg.h"
+#include "ui/Paint.h"
+#include "ui/mFont.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+#include "world/GameScr.h"
+
+namespace rs {
+
+namespace {
+
+constexpr int64_t kBreakLoadingMs = 30'000;
+constexpr const char* kNoAccount = "Bạn chưa nhập email hoặc số di động.";
+constexpr const char* kNoPassword = "Bạn chưa nhập mật khẩu";
+constexpr const char* kBadPhone =
+    "Số di động không hợp lệ. Xin nhập theo mẫu 0912345678 hoặc 84918765432";
+constexpr const char* kTips[] = {
+    "Chọn \"Nhớ\" để lần sau không phải nhập lại tài khoản.",
+    "Chơi ngay tạo một tài khoản tạm, hãy đăng ký để giữ nhân vật.",
+    "Không chia sẻ mật khẩu với bất kỳ ai.",
+};
+
+std::string trim(std::string_view s) {
+  const auto ws = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!s.empty() && ws(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && ws(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool isWholeNumber(const std::string& s) {
+  if (s.empty()) return false;
+  size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  if (i == s.size() || s.size() - i > 18) return false;
+  return std::all_of(s.begin() + static_cast<long>(i), s.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string stored(const std::string& name) { return Rms::loadRMSString(name).value_or(""); }
+
+}  // namespace
+
+// --- record names -------------------------------------------------------------
+
+LoginRecordNames LoginRecordNames::of(int instanceIndex, int serverIndex) {
+  const std::string sfx = instanceIndex == 1 ? "2" : "";
+  const std::string srv = std::to_string(serverIndex);
+  return {"acc" + sfx, "pass" + sfx, "userAo" + sfx + srv, "passAo" + sfx + srv};
+}
+
+LoginRecordNames LoginRecordNames::current() {
+  return of(ClientInstance::requireCurrent().index(), ServerListScreen::S().ipSelect);
+}
+
+// --- lifetime -------------------------------------------------------------------
+
+LoginScr::Owned& LoginScr::owned() {
+  GameCanvas::S();
+  TField::S();
+  mScreen::S();
+  S();
+  return per<Owned>();
+}
+
+LoginScr& LoginScr::getOrCreate() {
+  auto& s = owned();
+  if (!s.screen) s.screen = std::make_unique<LoginScr>();
+  GameCanvas::S().loginScr = s.screen.get();
+  return *s.screen;
+}
+
+LoginScr* LoginScr::get() { return owned().screen.get(); }
+
+void LoginScr::drop() {
+  auto& s = owned();
+  if (!s.screen) return;
+  if (GameCanvas::S().loginScr == s.screen.get()) GameCanvas::S().loginScr = nullptr;
+  s.retired = std::move(s.screen);
+}
+
+LoginScr::LoginScr()
+    : cmdLogin(GameCanvas::S().w > 200 ? "Đăng nhập" : "Đ.Nhập", this, kCanvasActLogin, {}),
+      cmdCheck("Nhớ", this, kActCheck, {}),
+      cmdRes(mResources::S().register_, this, kActRegister, {}),
+      cmdMenu(mResources::S().register_, this, kActRegisterMode, {}),
+      cmdBackFromRegister(mResources::S().CANCEL, this, kActBackFromRegister, {}),
+      cmdSelect(mResources::S().selectServer, this, kActSelectServer, {}),
+      cmdOK(mResources::S().OK, this, kCanvasActLogin, {}) {
+  auto& c = GameCanvas::S();
+  t = 20;
+  yy = mScreen::S().ITEM_HEIGHT;
+  tipid = -1;
+  v = 2;
+  yLog = c.hh;
+  int bg = static_cast<int>(plat::nowMillis() % 9);
+  if (bg == 5 || bg == 6) bg = 4;
+  S().bgId = bg;
+  GameScr::S().cmx = 100;
+  tfPass.setIputType(TField::INPUT_TYPE_PASSWORD);
+  tfUser.isTelex = tfPass.isTelex = false;
+  tfUser.setMaxTextLenght(40);
+  tfPass.setMaxTextLenght(100);
+  layout();
+  isCheck = Rms::loadRMSInt(LoginRecordNames::check) != 2;
+  setUserPass();
+  focus = 0;
+  left = &cmdMenu;
+  center = &cmdLogin;
+  right = &cmdCheck;
+}
+
+LoginScr::~LoginScr() {
+  // At instance teardown the canvas state may already be gone.
+  ClientInstance* ci = ClientInstance::current();
+  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().loginScr == this)
+    GameCanvas::S().loginScr = nullptr;
+}
+
+void LoginScr::layout() {
+  auto& c = GameCanvas::S();
+  const auto& labels = mResources::S().LOGINLABELS;
+  wC = c.w > 200 ? 160 : 140;
+  const int fh = mScreen::S().ITEM_HEIGHT + 2;
+  defYL = c.hh - 40;
+  yL = defYL;
+  for (TField* f : {&tfUser, &tfPass}) {
+    f->width = wC;
+    f->height = fh;
+    f->x = c.hw - wC / 2;
+  }
+  tfUser.y = yL;
+  tfPass.y = yL + fh + 20;
+  tfUser.title = labels.size() > 0 ? labels[0] : "Tài khoản";
+  tfPass.title = labels.size() > 1 ? labels[1] : "Mật khẩu";
+  yt = tfPass.y + fh + 8;
+}
+
+void LoginScr::focusField(int f) {
+  focus = f;
+  tfUser.setFocus(f == 0);
+  tfPass.setFocus(f == 1);
+}
+
+void LoginScr::switchToMe() {
+  isRegistering = false;
+  GameCanvas::S().typeBg = -1;
+  layout();
+  focusField(focus);
+  if (GameCanvas* gc = GameCanvas::S().instance) gc->loadBG(1);
+  mScreen::switchToMe();
+}
+
+// --- remembered account ---------------------------------------------------------
+
+void LoginScr::setUserPass() {
+  const LoginRecordNames n = LoginRecordNames::current();
+  const std::string acc = stored(n.acc), pass = stored(n.pass);
+  if (!acc.empty()) tfUser.setText(acc);
+  if (!pass.empty()) tfPass.setText(pass);
+}
+
+void LoginScr::savePass() {
+  const LoginRecordNames n = LoginRecordNames::current();
+  if (isCheck) {
+    Rms::saveRMSInt(LoginRecordNames::check, 1);
+    Rms::saveRMSString(n.acc, lower(trim(tfUser.getText())));
+    // Passwords are case-sensitive: only the surrounding blanks go.
+    Rms::saveRMSString(n.pass, trim(tfPass.getText()));
+  } else {
+    Rms::saveRMSInt(LoginRecordNames::check, 2);
+    Rms::saveRMSString(n.acc, "");
+    Rms::saveRMSString(n.pass, "");
+  }
+}
+
+// --- login ------------------------------------------------------------------------
+
+void LoginScr::doLogin() {
+  auto& s = S();
+  // The server asked to wait: the countdown logs in once it runs out.
+  if (s.timeLogin > 0) return;
+  const LoginRecordNames n = LoginRecordNames::current();
+  std::string account, password;
+  auto& c = GameCanvas::S();
+  const bool typed = c.currentScreen == this && !trim(tfUser.getText()).empty();
+  if (typed) {
+    account = lower(trim(tfUser.getText()));
+    password = trim(tfPass.getText());
+    s.isLogin2 = false;
+  } else if (const std::string acc = stored(n.acc); !acc.empty()) {
+    account = acc;
+    password = stored(n.pass);
+    s.isLogin2 = false;
+  } else {
+    account = stored(n.userAo);
+    s.isLogin2 = !account.empty();
+    if (s.isLogin2) password = Service::S().quickPlayPassword;
+  }
+  const std::string& version = GameMidlet::S().VERSION;
+  if (account.empty() || version.empty()) return;
+  if (password.empty()) {
+    focusField(1);
+    if (!c.isTouch) right = tfPass.cmdClear ? tfPass.cmdClear : right;
+    return;
+  }
+  GameCanvas::connect();
+  Service::gI().login(account, password, version, s.isLogin2 ? 1 : 0);
+  GameCanvas::startWaitDlg();
+  focus = 0;
+  if (!s.isLogin2) actRegisterLeft();
+  c.timeBreakLoading = plat::nowMillis() + kBreakLoadingMs;
+}
+
+void LoginScr::actRegister() {
+  GameCanvas::endDlg();
+  isRes = true;
+  tfUser.clearAll();
+  tfPass.clearAll();
+  focusField(0);
+  left = &cmdBackFromRegister;
+  center = &cmdRes;
+}
+
+void LoginScr::actRegisterLeft() {
+  if (S().isLogin2) {
+    doLogin();
+    return;
+  }
+  isRes = false;
+  left = &cmdMenu;
+  center = &cmdLogin;
+}
+
+// --- in-screen registration --------------------------------------------------------
+
+std::string LoginScr::registerError() const {
+  const std::string user = trim(tfUser.getText());
+  if (user.empty()) return kNoAccount;
+  if (tfPass.getText().empty()) return kNoPassword;
+  const bool emailLike = user.find('@') != std::string::npos && user.find('.') != std::string::npos;
+  if (mResources::S().language == 2 || !isWholeNumber(user)) {
+    return emailLike ? std::string() : mResources::S().emailInvalid;
+  }
+  const bool prefixOk = user.rfind("0", 0) == 0 || user.rfind("84", 0) == 0;
+  if (!prefixOk || user.size() <= 4) return kBadPhone;
+  return {};
+}
+
+void LoginScr::doRegister() {
+  if (const std::string err = registerError(); !err.empty()) {
+    GameCanvas::startOKDlg(err);
+    return;
+  }
+  const auto& r = mResources::S();
+  const std::string user = trim(tfUser.getText());
+  const std::string info = r.plsCheckAcc + "\n" + r.acc + ": " + user + "\n\n" + r.pwd + ": " +
+                           tfPass.getText();
+  // Đồng ý reports here; Không closes the dialog through the canvas.
+  menuCmds_[0] = std::make_unique<Command>("Đồng ý", this, kActConfirmRegister, std::any(user));
+  menuCmds_[1] = std::make_unique<Command>(r.NO, GameCanvas::S().instance, 8882, std::any{});
+  GameCanvas::startYesNoDlg(info, menuCmds_[0].get(), menuCmds_[1].get());
+}
+
+void LoginScr::doRegister(const std::string& user) {
+  const auto& r = mResources::S();
+  if (!GameMidlet::session().isConnected()) {
+    GameCanvas::startWaitDlg(r.CONNECTING);
+    GameCanvas::connect();
+  }
+  GameCanvas::startWaitDlg(r.REGISTERING);
+  passRe = tfPass.getText();
+  const LoginRecordNames n = LoginRecordNames::current();
+  Service::gI().requestRegister(user, passRe, stored(n.userAo), stored(n.passAo),
+                                GameMidlet::S().VERSION);
+  Rms::saveRMSString(n.acc, user);
+  Rms::saveRMSString(n.pass, passRe);
+  t = 20;
+  isRegistering = true;
+}
+
+// --- step ----------------------------------------------------------------------------
+
+void LoginScr::update() {
+  auto& s = S();
+  auto& c = GameCanvas::S();
+  if (s.timeLogin >= 1) {
+    if (!GameCanvas::isWaiting()) GameCanvas::startWaitDlg();
+    const int64_t now = plat::nowMillis();
+    if (now - s.lastTimeLogin >= 1000) {
+      s.timeLogin = static_cast<int16_t>(s.timeLogin - 1);
+      s.lastTimeLogin = now;
+      if (s.timeLogin == 0) doLogin();
+    }
+  }
+  tfUser.update();
+  tfPass.update();
+  if (s.isUpdateAll && !s.isUpdateData && !s.isUpdateItem && !s.isUpdateMap && !s.isUpdateSkill) {
+    s.isUpdateAll = false;
+    mSystem::gcc();
+    Service::gI().finishUpdate();
+  }
+  auto& gs = GameScr::S();
+  if (++gs.cmx > c.w + 100) gs.cmx = 100;
+  // Logo bounce.
+  ylogo += dir * v;
+  if (ylogo > 6 || ylogo < -6) dir = -dir;
+  if (c.gameTick % 100 == 0) doChangeTip();
+}
+
+void LoginScr::doChangeTip() {
+  tipid = (tipid + 1) % static_cast<int>(std::size(kTips));
+}
+
+void LoginScr::updateKey() {
+  auto& c = GameCanvas::S();
+  if (MsgDlg::S().isContinueToLogin) return;
+  if (c.keyPressed[21] || c.keyPressed[22]) {
+    focusField(focus == 0 ? 1 : 0);
+    c.keyPressed[21] = c.keyPressed[22] = false;
+  }
+  if (c.isPointerJustRelease) {
+    if (GameCanvas::isPointer(tfUser.x, tfUser.y, tfUser.width, tfUser.height)) focusField(0);
+    else if (GameCanvas::isPointer(tfPass.x, tfPass.y, tfPass.width, tfPass.height)) focusField(1);
+  }
+  if (isRes) {
+    left = &cmdBackFromRegister;
+    center = &cmdRes;
+  } else {
+    left = &cmdMenu;
+    center = &cmdLogin;
+  }
+  right = &cmdCheck;
+  mScreen::updateKey();
+}
+
+void LoginScr::keyPress(int keyCode) {
+  TField& f = focus == 0 ? tfUser : tfPass;
+  f.keyPressed(keyCode);
+  mScreen::keyPress(keyCode);
+}
+
+void LoginScr::perform(int idAction, const std::any& p) {
+  auto& s = S();
+  switch (idAction) {
+    case kCanvasActLogin: doLogin(); break;
+    case kActOpenUrl:
+      if (const auto* url = std::any_cast<std::string>(&p)) GameMidlet::platformRequest(*url);
+      GameCanvas::endDlg();
+      break;
+    case kActCloseRes:
+      GameCanvas::endDlg();
+      isRes = false;
+      break;
+    case kActQuickPlay: {
+      GameCanvas::startWaitDlg();
+      const std::string name = stored(LoginRecordNames::current().userAo);
+      if (name.empty()) {
+        Service::gI().login2("");
+      } else {
+        s.isLogin2 = true;
+        GameCanvas::connect();
+        Service::setClientType();
+        Service::gI().login(name, "", GameMidlet::S().VERSION, 1);
+      }
+      break;
+    }
+    case kActCheck: isCheck = !isCheck; break;
+    case kActRegister: doRegister(); break;
+    case kActRegisterMode: actRegister(); break;
+    case kActAddAccount: {
+      const LoginRecordNames n = LoginRecordNames::current();
+      Rms::saveRMSString(n.acc, trim(tfUser.getText()));
+      Rms::saveRMSString(n.pass, trim(tfPass.getText()));
+      break;
+    }
+    case kActConfirmRegister:
+      GameCanvas::endDlg();
+      doRegister(trim(tfUser.getText()));
+      break;
+    case kActBackFromRegister: actRegisterLeft(); break;
+    default: break;
+  }
+}
+
+// --- paint ---------------------------------------------------------------------------
+
+void LoginScr::paint(mGraphics& gr) {
+  auto& c = GameCanvas::S();
+  gr.translate(-gr.getTranslateX(), -gr.getTranslateY());
+  gr.setClip(0, 0, c.w, c.h);
+  if (GameCanvas* gc = c.instance) gc->paintBGGameScr(gr);
+  const auto& f = mFont::S();
+  const int fh = mScreen::S().ITEM_HEIGHT + 2;
+  const int boxW = wC + 40, boxX = c.hw - boxW / 2;
+  const int boxY = tfUser.y - 38, boxH = yt + 22 - boxY;
+  Paint::paintPopUp(gr, boxX, boxY, boxW, boxH);
+  const mFont* title = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b;
+  if (title) {
+    title->drawString(gr, isRes ? mResources::S().registerNewAcc : mResources::S().login,
+                      c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
+  }
+  // A field leaves its own clip behind: restore the full screen after each.
+  for (TField* f : {&tfUser, &tfPass}) {
+    f->paint(gr);
+    gr.setClip(0, 0, c.w, c.h);
+  }
+  // Remember mark.
+  const int mx = tfPass.x, my = tfPass.y + fh + 6;
+  gr.setColor(0xffffff);
+  gr.fillRect(mx, my, 11, 11);
+  gr.setColor(0x555555);
+  gr.drawRect(mx, my, 11, 11);
+  if (isCheck) {
+    gr.setColor(0x33cc33);
+    gr.fillRect(mx + 2, my + 2, 8, 8);
+  }
+  if (const mFont* t7 = f.tahoma_7 ? f.tahoma_7 : f.tahoma_7b_dark) {
+    t7->drawString(gr, "Nhớ tài khoản", mx + 17, my, mFont::LEFT);
+  }
+  if (const mFont* w = f.tahoma_7_white ? f.tahoma_7_white : f.tahoma_7) {
+    if (!S().serverName.empty()) w->drawString(gr, S().serverName, 4, 4, mFont::LEFT);
+    w->drawString(gr, "v" + GameMidlet::S().VERSION, c.w - 4, 4, mFont::RIGHT);
+    if (tipid >= 0) w->drawString(gr, kTips[tipid], c.hw, boxY + boxH + 8, mFont::CENTER);
+    if (S().timeLogin > 0)
+      w->drawString(gr, std::to_string(S().timeLogin), c.hw, boxY - 16, mFont::CENTER);
+  }
+  mScreen::paint(gr);
+}
+
+}  // namespace rs

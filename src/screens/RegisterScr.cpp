@@ -1,0 +1,319 @@
+#include "screens/RegisterScr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "host/GameCanvas.h"
+#include "protocol/Service.h"
+#include "screens/LoginScr.h"
+#include "ui/Paint.h"
+#include "ui/Utf8.h"
+#include "ui/mFont.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+#include "world/GameScr.h"
+
+namespace rs {
+
+namespace {
+
+constexpr const char* kAccLength = "Tài khoản phải dài từ 4 đến 20 ký tự.";
+constexpr const char* kPassLength = "Mật khẩu phải dài từ 6 đến 100 ký tự.";
+constexpr const char* kTerms = "Bạn cần đồng ý với Điều khoản để đăng ký.";
+constexpr const char* kFillAll = "Vui lòng điền đầy đủ thông tin";
+
+std::string trim(std::string_view s) {
+  const auto ws = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+int cpLength(const std::string& s) { return static_cast<int>(utf8::decode(s).size()); }
+
+// The screen the back and exit actions return to: the front screen once it exists.
+void backToFront() {
+  auto& c = GameCanvas::S();
+  if (mScreen* front = c.serverScreen ? c.serverScreen : c.serverScr) front->switchToMe();
+}
+
+const mFont* bodyFont() {
+  const auto& f = mFont::S();
+  return f.tahoma_7 ? f.tahoma_7 : f.tahoma_7b_dark;
+}
+
+}  // namespace
+
+// --- AccountRegisterScreen ------------------------------------------------------------
+
+AccountRegisterScreen& AccountRegisterScreen::getOrCreate() {
+  auto& s = S();
+  if (!s.screen) s.screen = std::make_unique<AccountRegisterScreen>();
+  return *s.screen;
+}
+
+AccountRegisterScreen::AccountRegisterScreen()
+    : register_("Đăng ký", this, kActRegister, {}), back("Quay lại", this, kActBack, {}) {
+  username.isTelex = password.isTelex = false;
+  password.setIputType(TField::INPUT_TYPE_PASSWORD);
+  username.setMaxTextLenght(40);
+  // Room past the limit, so an over-long password is refused rather than silently cut.
+  password.setMaxTextLenght(120);
+  username.title = "Tài khoản";
+  password.title = "Mật khẩu";
+  center = &register_;
+  left = &back;
+  layout();
+}
+
+AccountRegisterScreen::~AccountRegisterScreen() = default;
+
+int AccountRegisterScreen::boxX() const { return (GameCanvas::S().w - kBoxW) / 2; }
+int AccountRegisterScreen::boxY() const { return (GameCanvas::S().h - kBoxH) / 2; }
+
+void AccountRegisterScreen::layout() {
+  const int fh = mScreen::S().ITEM_HEIGHT + 2;
+  for (TField* f : {&username, &password}) {
+    f->x = boxX() + 10;
+    f->width = 220;
+    f->height = fh;
+  }
+  // Labels sit above each field, so the fields start one label line lower than the box rows.
+  const int label = bodyFont() ? bodyFont()->getHeight() + 2 : 12;
+  username.y = boxY() + 28 + label;
+  password.y = boxY() + 62 + label + 4;
+  termsX = boxX() + 13;
+  termsY = password.y + fh + 8;
+}
+
+void AccountRegisterScreen::focusField(int f) {
+  focus = f;
+  username.setFocus(f == 0);
+  password.setFocus(f == 1);
+}
+
+void AccountRegisterScreen::switchToMe() {
+  layout();
+  focus = 0;
+  focusField(GameCanvas::S().isTouch ? -1 : 0);
+  focus = 0;
+  if (GameCanvas* gc = GameCanvas::S().instance; gc && GameCanvas::S().typeBg < 0) gc->loadBG(1);
+  mScreen::switchToMe();
+}
+
+void AccountRegisterScreen::update() {
+  username.update();
+  password.update();
+  auto& gs = GameScr::S();
+  if (++gs.cmx > 3 * GameCanvas::S().w + 100) gs.cmx = 100;
+}
+
+void AccountRegisterScreen::updateKey() {
+  auto& c = GameCanvas::S();
+  if (c.keyPressed[21] || c.keyPressed[22]) {
+    focusField(focus == 0 ? 1 : 0);
+    c.keyPressed[21] = c.keyPressed[22] = false;
+  }
+  if (c.isPointerJustRelease) {
+    if (GameCanvas::isPointer(username.x, username.y, username.width, username.height))
+      focusField(0);
+    else if (GameCanvas::isPointer(password.x, password.y, password.width, password.height))
+      focusField(1);
+    else if (GameCanvas::isPointer(termsX - 3, termsY - 5, 210, 22))
+      acceptedTerms = !acceptedTerms;
+  }
+  mScreen::updateKey();
+  GameCanvas::clearKeyPressed();
+}
+
+void AccountRegisterScreen::keyPress(int keyCode) {
+  (focus == 0 ? username : password).keyPressed(keyCode);
+  mScreen::keyPress(keyCode);
+}
+
+std::string AccountRegisterScreen::validate(const std::string& account, const std::string& pass,
+                                            bool terms) {
+  const auto& r = mResources::S();
+  const std::string acc = trim(account);
+  if (acc.empty()) return r.userBlank;
+  if (cpLength(acc) < 4) return r.accTooShort;
+  if (cpLength(acc) > 20) return kAccLength;
+  if (pass.empty()) return r.passwordBlank;
+  if (cpLength(pass) < 6 || cpLength(pass) > 100) return kPassLength;
+  if (!terms) return kTerms;
+  return {};
+}
+
+void AccountRegisterScreen::perform(int idAction, const std::any&) {
+  if (idAction == kActBack) {
+    backToFront();
+    return;
+  }
+  if (idAction != kActRegister) return;
+  if (const std::string err = validate(username.getText(), password.getText(), acceptedTerms);
+      !err.empty()) {
+    GameCanvas::startOKDlg(err);
+    return;
+  }
+  GameCanvas::connect();
+  GameCanvas::startWaitDlg(mResources::S().REGISTERING);
+  Service::gI().requestAccountRegistration(trim(username.getText()), password.getText(),
+                                           acceptedTerms);
+}
+
+void AccountRegisterScreen::paint(mGraphics& g) {
+  auto& c = GameCanvas::S();
+  g.translate(-g.getTranslateX(), -g.getTranslateY());
+  g.setClip(0, 0, c.w, c.h);
+  if (GameCanvas* gc = c.instance) gc->paintBGGameScr(g);
+  const int bx = boxX(), by = boxY();
+  Paint::paintPopUp(g, bx, by, kBoxW, kBoxH);
+  const auto& f = mFont::S();
+  if (const mFont* t = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
+    t->drawString(g, "ĐĂNG KÝ TÀI KHOẢN", c.hw, by + 9, mFont::CENTER);
+  // A field leaves its own clip behind: restore the full screen after each.
+  for (TField* f : {&username, &password}) {
+    f->paint(g);
+    g.setClip(0, 0, c.w, c.h);
+  }
+  g.setColor(0xffffff);
+  g.fillRect(termsX, termsY, 11, 11);
+  g.setColor(0x555555);
+  g.drawRect(termsX, termsY, 11, 11);
+  if (acceptedTerms) {
+    g.setColor(0x33cc33);
+    g.fillRect(termsX + 2, termsY + 2, 8, 8);
+  }
+  if (const mFont* b = bodyFont()) b->drawString(g, "Tôi đồng ý với Điều khoản", termsX + 17, termsY, mFont::LEFT);
+  mScreen::paint(g);
+}
+
+// --- RegisterScreen (identity form) -----------------------------------------------------
+
+RegisterScreen& RegisterScreen::getOrCreate() {
+  auto& s = S();
+  if (!s.screen) s.screen = std::make_unique<RegisterScreen>();
+  GameCanvas::S().registerScr = s.screen.get();
+  return *s.screen;
+}
+
+RegisterScreen::RegisterScreen()
+    : cmdExit("Thoát", this, kActExit, {}), cmdOK(mResources::S().OK, this, kActOK, {}) {
+  tfUsername.title = "Tên tài khoản";
+  tfPassword.title = "Mật khẩu";
+  tfMaGioiThieu.title = "Mã giới thiệu";
+  for (TField* f : {&tfUsername, &tfPassword, &tfMaGioiThieu}) {
+    f->isTelex = false;
+    f->setMaxTextLenght(40);
+  }
+  tfPassword.setIputType(TField::INPUT_TYPE_PASSWORD);
+  left = &cmdExit;
+  center = &cmdOK;
+  layout();
+}
+
+RegisterScreen::~RegisterScreen() {
+  // At instance teardown the canvas state may already be gone.
+  ClientInstance* ci = ClientInstance::current();
+  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().registerScr == this)
+    GameCanvas::S().registerScr = nullptr;
+}
+
+TField* RegisterScreen::field(int i) {
+  switch (i) {
+    case 0: return &tfUsername;
+    case 1: return &tfPassword;
+    case 2: return &tfMaGioiThieu;
+    default: return nullptr;
+  }
+}
+
+void RegisterScreen::layout() {
+  auto& c = GameCanvas::S();
+  const int w = c.w > 200 ? 160 : 140, fh = mScreen::S().ITEM_HEIGHT + 2;
+  const int label = bodyFont() ? bodyFont()->getHeight() + 4 : 14;
+  int y = c.hh - (3 * (fh + label)) / 2 + label;
+  for (int i = 0; i < 3; ++i) {
+    TField* f = field(i);
+    f->x = c.hw - w / 2;
+    f->y = y;
+    f->width = w;
+    f->height = fh;
+    y += fh + label + 4;
+  }
+}
+
+void RegisterScreen::focusField(int f) {
+  focus = f;
+  for (int i = 0; i < 3; ++i) field(i)->setFocus(i == f);
+}
+
+void RegisterScreen::switchToMe() {
+  layout();
+  focusField(0);
+  if (GameCanvas* gc = GameCanvas::S().instance; gc && GameCanvas::S().typeBg < 0) gc->loadBG(1);
+  mScreen::switchToMe();
+}
+
+void RegisterScreen::update() {
+  for (int i = 0; i < 3; ++i) field(i)->update();
+}
+
+void RegisterScreen::updateKey() {
+  auto& c = GameCanvas::S();
+  if (c.keyPressed[21]) focusField((focus + 2) % 3);
+  if (c.keyPressed[22]) focusField((focus + 1) % 3);
+  c.keyPressed[21] = c.keyPressed[22] = false;
+  if (c.isPointerJustRelease) {
+    for (int i = 0; i < 3; ++i) {
+      TField* f = field(i);
+      if (GameCanvas::isPointer(f->x, f->y, f->width, f->height)) focusField(i);
+    }
+  }
+  mScreen::updateKey();
+}
+
+void RegisterScreen::keyPress(int keyCode) {
+  field(focus)->keyPressed(keyCode);
+  mScreen::keyPress(keyCode);
+}
+
+void RegisterScreen::perform(int idAction, const std::any&) {
+  if (idAction == kActExit) {
+    backToFront();
+    return;
+  }
+  if (idAction != kActOK) return;
+  const std::string user = trim(tfUsername.getText());
+  if (user.empty() || tfPassword.getText().empty()) {
+    GameCanvas::startOKDlg(kFillAll);
+    return;
+  }
+  const std::string code = trim(tfMaGioiThieu.getText());
+  GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
+  // The form carries the account, its password and a referral code; the other fields of the
+  // identity message stay empty.
+  Service::gI().charInfo("", "", "", "", "", "", code.empty() ? "-1" : code,
+                         tfPassword.getText(), user);
+}
+
+void RegisterScreen::paint(mGraphics& g) {
+  auto& c = GameCanvas::S();
+  g.translate(-g.getTranslateX(), -g.getTranslateY());
+  g.setClip(0, 0, c.w, c.h);
+  if (GameCanvas* gc = c.instance) gc->paintBGGameScr(g);
+  const int bw = tfUsername.width + 40, bx = c.hw - bw / 2;
+  const int by = tfUsername.y - 40, bh = tfMaGioiThieu.y + tfMaGioiThieu.height + 12 - by;
+  Paint::paintPopUp(g, bx, by, bw, bh);
+  const auto& f = mFont::S();
+  if (const mFont* t = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
+    t->drawString(g, "THÔNG TIN TÀI KHOẢN", c.hw, by + 6, mFont::CENTER);
+  for (int i = 0; i < 3; ++i) {
+    field(i)->paint(g);
+    g.setClip(0, 0, c.w, c.h);
+  }
+  mScreen::paint(g);
+}
+
+}  // namespace rs

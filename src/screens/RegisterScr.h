@@ -1,0 +1,97 @@
+// The account registration screen (from the front screen) and the identity form the
+// server opens with command 42.
+#pragma once
+
+#include <any>
+#include <memory>
+#include <string>
+
+#include "host/ClientInstance.h"
+#include "host/mScreen.h"
+#include "ui/Command.h"
+#include "ui/TField.h"
+
+namespace rs {
+
+class mGraphics;
+
+// New account: name, password and the terms mark; sends requestAccountRegistration.
+class AccountRegisterScreen : public mScreen {
+ public:
+  static constexpr int kActRegister = 1, kActBack = 2;
+  static constexpr int kBoxW = 240, kBoxH = 145;
+
+  struct Statics {
+    std::unique_ptr<AccountRegisterScreen> screen;
+  };
+  static Statics& S() { return per<Statics>(); }
+  // The instance's screen, created on first use.
+  static AccountRegisterScreen& getOrCreate();
+
+  AccountRegisterScreen();
+  ~AccountRegisterScreen() override;
+
+  const char* className() const override { return "AccountRegisterScreen"; }
+  void switchToMe() override;
+  void update() override;
+  void updateKey() override;
+  void keyPress(int keyCode) override;
+  void paint(mGraphics& g) override;
+  void perform(int idAction, const std::any& p) override;
+
+  // The validation text for these inputs, or empty when they may be sent.
+  static std::string validate(const std::string& account, const std::string& password,
+                              bool acceptedTerms);
+
+  TField username, password;
+  Command register_, back;
+  int focus = 0;
+  int termsX = 0, termsY = 0;
+  bool acceptedTerms = false;
+
+ private:
+  void layout();
+  void focusField(int f);
+  int boxX() const;
+  int boxY() const;
+};
+
+// The identity form (command 42); its answer is Service::charInfo. Stored in
+// GameCanvas::S().registerScr.
+class RegisterScreen : public mScreen {
+ public:
+  static constexpr int kActExit = 1003, kActOK = 2008;
+
+  struct Statics {
+    std::string serverName;
+    int bgId = 0;
+    int16_t timeLogin = 0;
+    int64_t lastTimeLogin = 0, currTimeLogin = 0;
+    std::unique_ptr<RegisterScreen> screen;
+  };
+  static Statics& S() { return per<Statics>(); }
+  // Created once, stored in GameCanvas::S().registerScr.
+  static RegisterScreen& getOrCreate();
+
+  RegisterScreen();
+  ~RegisterScreen() override;
+
+  const char* className() const override { return "RegisterScreen"; }
+  void switchToMe() override;
+  void update() override;
+  void updateKey() override;
+  void keyPress(int keyCode) override;
+  void paint(mGraphics& g) override;
+  void perform(int idAction, const std::any& p) override;
+
+  TField tfUsername, tfPassword, tfMaGioiThieu;
+  Command cmdExit, cmdOK;
+  int focus = 0;
+
+ private:
+  void layout();
+  void focusField(int f);
+  TField* field(int i);
+};
+
+}  // namespace rs

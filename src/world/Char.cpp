@@ -1,0 +1,117 @@
+#include "world/Char.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "host/GameCanvas.h"
+#include "net/myReader.h"
+#include "world/Templates.h"
+
+namespace rs {
+
+namespace {
+
+// A count from the wire, refused when the bytes left cannot hold that many entries.
+int boundedCount(const myReader& r, int n, int minBytes) {
+  if (n < 0) return 0;
+  if (static_cast<int64_t>(n) * minBytes > r.available())
+    throw std::runtime_error("count " + std::to_string(n) + " exceeds the payload");
+  return n;
+}
+
+// One item entry: template id (-1: empty slot, nothing follows), quantity, info, content,
+// option count (unsigned in the equipment list, signed elsewhere), options.
+std::optional<Item> readItemEntry(myReader& r, bool unsignedOptionCount, int indexUI) {
+  const Templates::Statics& t = Templates::S();
+  const int16_t id = r.readShort();
+  if (id == -1) return std::nullopt;
+  Item it;
+  it.templateId = id;
+  it.indexUI = indexUI;
+  if (const ItemTemplate* tmpl = t.itemTemplates.get(id)) it.template_ = *tmpl;
+  it.quantity = r.readInt();
+  it.info = r.readUTF();
+  it.content = r.readUTF();
+  const int raw = unsignedOptionCount ? r.readUnsignedByte() : r.readSByte();
+  const ItemReadOptions& opt = t.readOptions;
+  const int n = boundedCount(r, raw, (opt.isShortOptionTemp ? 2 : 1) + (opt.isReadInt ? 2 : 4));
+  it.itemOption.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int optId = opt.isShortOptionTemp ? r.readShort() : r.readUnsignedByte();
+    const int32_t param = opt.isReadInt ? r.readUnsignedShort() : r.readInt();
+    if (optId != -1) it.itemOption[static_cast<size_t>(i)] = ItemOption(optId, param, t.iOptionTemplates);
+  }
+  return it;
+}
+
+std::vector<std::optional<Item>> readItemList(myReader& r, int count, bool unsignedOptionCount) {
+  // The smallest entry is an empty slot: two bytes.
+  const int n = boundedCount(r, count, 2);
+  std::vector<std::optional<Item>> items;
+  items.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) items.push_back(readItemEntry(r, unsignedOptionCount, i));
+  return items;
+}
+
+}  // namespace
+
+bool& Char::isLoadingMap() { return GameCanvas::S().isLoadingMap; }
+
+OwnCharacter decodeOwnCharacter(myReader& r) {
+  const Templates::Statics& t = Templates::S();
+  OwnCharacter out;
+  Char& c = out.me;
+  c.charID = r.readInt();
+  c.ctaskId = r.readSByte();
+  c.cgender = r.readSByte();
+  c.head = r.readShort();
+  c.cName = r.readUTF();
+  c.cPk = r.readSByte();
+  c.cTypePk = r.readSByte();
+  c.cPower = r.readLong();
+  c.eff5BuffHp = r.readShort();
+  c.eff5BuffMp = r.readShort();
+  c.classId = r.readSByte();
+  if (c.classId >= 0 && static_cast<size_t>(c.classId) < t.skills.nClasss.size())
+    c.nClass = t.skills.nClasss[static_cast<size_t>(c.classId)];
+
+  const int nSkill = boundedCount(r, r.readSByte(), 2);
+  for (int i = 0; i < nSkill; ++i) {
+    const int16_t id = r.readShort();
+    c.skillIds.push_back(id);
+    const auto found = t.skills.skills.find(id);
+    if (found == t.skills.skills.end()) continue;
+    c.vSkill.push_back(found->second);
+    if (!c.myskill) c.myskill = found->second;
+  }
+
+  c.xu = r.readLong();
+  c.luongKhoa = r.readInt();
+  c.luong = r.readInt();
+
+  c.arrItemBody = readItemList(r, r.readUnsignedByte(), true);
+  c.arrItemBag = readItemList(r, r.readSByte(), false);
+  c.arrItemBox = readItemList(r, r.readSByte(), false);
+
+  const int nHead = boundedCount(r, r.readShort(), 4);
+  out.idHead.reserve(static_cast<size_t>(nHead));
+  out.idAvatar.reserve(static_cast<size_t>(nHead));
+  for (int i = 0; i < nHead; ++i) {
+    out.idHead.push_back(r.readShort());
+    out.idAvatar.push_back(r.readShort());
+  }
+
+  for (int16_t& part : c.infoMeCharId) part = r.readShort();
+
+  c.isNhapThe = r.readSByte() != 0;
+  c.deltaTime = r.readInt();
+  c.isNewMember = r.readSByte();
+  c.isTichXanh = c.isNewMember == 1;
+
+  c.idAuraEff = r.readShort();
+  c.idEff_Set_Item = r.readSByte();
+  c.idHat = r.readShort();
+  return out;
+}
+
+}  // namespace rs

@@ -1,0 +1,502 @@
+// The login, registration and identity screens against a recording session.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
+#include "host/GameMidlet.h"
+#include "host/Main.h"
+#include "host/MotherCanvas.h"
+#include "host/Rms.h"
+#include "host/TabMn.h"
+#include "net/ISession.h"
+#include "net/Message.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Input.h"
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+#include "protocol/Service.h"
+#include "screens/LoginScr.h"
+#include "screens/RegisterScr.h"
+#include "screens/ServerListScreen.h"
+#include "ui/MsgDlg.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+
+namespace rs {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Sent {
+  int8_t command;
+  Bytes data;
+};
+
+class RecordingSession final : public ISession {
+ public:
+  void sendMessage(std::unique_ptr<Message> m) override {
+    Bytes data;
+    if (auto d = m->getData()) data.assign(d->begin(), d->end());
+    sent.push_back({m->command, std::move(data)});
+  }
+  void setHandler(IMessageHandler*) override {}
+  void connect(const std::string&, int) override { ++connects; }
+  bool isConnected() const override { return connected; }
+  void close() override {}
+  void update() override {}
+  void clearSendingMessage() override {}
+  bool isCompareIPConnect() const override { return true; }
+  void setMainSession(bool) override {}
+  std::vector<Sent> sent;
+  bool connected = true;
+  int connects = 0;
+};
+
+// Reads what the request encoders write: an optional leading sub-command byte, UTF strings.
+struct Reader {
+  const Bytes& d;
+  size_t i = 0;
+  int byte() { return i < d.size() ? static_cast<int8_t>(d[i++]) : -999; }
+  std::string utf() {
+    if (i + 2 > d.size()) return "<short>";
+    const size_t n = (d[i] << 8) | d[i + 1];
+    i += 2;
+    if (i + n > d.size()) return "<short>";
+    std::string s(d.begin() + static_cast<long>(i), d.begin() + static_cast<long>(i + n));
+    i += n;
+    return s;
+  }
+  bool done() const { return i == d.size(); }
+};
+
+std::string fileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class LoginScreens : public ::testing::Test {
+ protected:
+  void SetUp() override { setUpFor(800, 480); }
+  void setUpFor(int w, int h) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rs_login_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    plat::setDataDir(dir_);
+    plat::setCurrentThreadName(plat::kMainThreadName);
+    ASSERT_TRUE(plat::initSdl(true));
+    display_ = plat::createHeadlessDisplay(w, h);
+    plat::setDisplay(display_.get());
+    TabMn::setTab(TabMn::Tab1);
+    plat::input() = plat::InputState{};
+  }
+  void TearDown() override {
+    plat::setDisplay(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void start(Main& m) {
+    // The canvas state must outlive the canvas object at instance teardown.
+    GameCanvas::S();
+    MotherCanvas::S();
+    m.onCreate();
+    m.onFirstFrame();
+    for (int i = 0; i < 10; ++i) m.fixedUpdate();
+    GameMidlet::setSessions(main_, second_);
+    main_.sent.clear();
+  }
+  void type(const std::string& s) {
+    for (char ch : s) GameMidlet::S().gameCanvas->keyPressedz(static_cast<unsigned char>(ch));
+  }
+  std::vector<Sent> sentOf(int8_t cmd) const {
+    std::vector<Sent> out;
+    for (const Sent& s : main_.sent)
+      if (s.command == cmd) out.push_back(s);
+    return out;
+  }
+  static std::string dialogText() {
+    auto* d = GameCanvas::S().msgdlg;
+    return d && GameCanvas::S().currentDialog ? d->text : std::string();
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<plat::Display> display_;
+  plat::ManualClock clock_;
+  RecordingSession main_, second_;
+};
+
+TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  LoginScr& scr = LoginScr::getOrCreate();
+  EXPECT_EQ(GameCanvas::S().loginScr, &scr);
+  scr.switchToMe();
+  EXPECT_STREQ(GameCanvas::S().currentScreen->className(), "LoginScr");
+  type("  AbC ");
+  scr.focus = 1;
+  type("Secret1");
+  ASSERT_EQ(scr.tfPass.getText(), "Secret1");
+  scr.center->performAction();
+  auto logins = sentOf(-29);
+  ASSERT_EQ(logins.size(), 1u);
+  Reader r{logins[0].data};
+  EXPECT_EQ(r.byte(), 0);
+  EXPECT_EQ(r.utf(), "abc");
+  EXPECT_EQ(r.utf(), "Secret1");
+  EXPECT_EQ(r.utf(), GameMidlet::S().VERSION);
+  EXPECT_EQ(r.byte(), 0);
+  EXPECT_FALSE(LoginScr::S().isLogin2);
+  EXPECT_TRUE(GameCanvas::isWaiting());
+
+  // Without a password nothing goes out and the password field takes the focus.
+  GameCanvas::endDlg();
+  main_.sent.clear();
+  scr.tfPass.clearAll();
+  scr.focus = 0;
+  scr.doLogin();
+  EXPECT_TRUE(sentOf(-29).empty());
+  EXPECT_EQ(scr.focus, 1);
+  EXPECT_TRUE(scr.tfPass.isFocused());
+}
+
+TEST_F(LoginScreens, RememberMarkStoresProtectedOrForgets) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  {
+    LoginScr& scr = LoginScr::getOrCreate();
+    EXPECT_TRUE(scr.isCheck);  // absent "check" counts as remember
+    scr.tfUser.setText(" ABC ");
+    scr.tfPass.setText("PlainSecret9");
+    scr.savePass();
+    EXPECT_EQ(Rms::loadRMSInt("check"), 1);
+    EXPECT_EQ(Rms::loadRMSString("acc").value_or(""), "abc");
+    EXPECT_EQ(Rms::loadRMSString("pass").value_or(""), "PlainSecret9");
+    EXPECT_EQ(fileText(dir_ / "pass").find("PlainSecret9"), std::string::npos);
+  }
+  // A new screen shows the remembered account.
+  LoginScr::drop();
+  EXPECT_EQ(GameCanvas::S().loginScr, nullptr);
+  LoginScr& again = LoginScr::getOrCreate();
+  EXPECT_EQ(again.tfUser.getText(), "abc");
+  EXPECT_EQ(again.tfPass.getText(), "PlainSecret9");
+  // Unticked: "check" 2 and both records emptied; the next screen starts unticked.
+  again.perform(LoginScr::kActCheck, {});
+  EXPECT_FALSE(again.isCheck);
+  again.savePass();
+  EXPECT_EQ(Rms::loadRMSInt("check"), 2);
+  EXPECT_EQ(Rms::loadRMSString("acc").value_or("x"), "");
+  EXPECT_EQ(Rms::loadRMSString("pass").value_or("x"), "");
+  LoginScr::drop();
+  EXPECT_FALSE(LoginScr::getOrCreate().isCheck);
+  EXPECT_TRUE(LoginScr::getOrCreate().tfUser.getText().empty());
+}
+
+TEST_F(LoginScreens, RecordNamesPerInstance) {
+  struct Case {
+    int instance, server;
+    const char *acc, *pass, *userAo, *passAo;
+  } cases[] = {
+      {0, 0, "acc", "pass", "userAo0", "passAo0"},
+      {0, 3, "acc", "pass", "userAo3", "passAo3"},
+      {1, 0, "acc2", "pass2", "userAo20", "passAo20"},
+      {1, 12, "acc2", "pass2", "userAo212", "passAo212"},
+  };
+  for (const Case& c : cases) {
+    const LoginRecordNames n = LoginRecordNames::of(c.instance, c.server);
+    EXPECT_EQ(n.acc, c.acc);
+    EXPECT_EQ(n.pass, c.pass);
+    EXPECT_EQ(n.userAo, c.userAo);
+    EXPECT_EQ(n.passAo, c.passAo);
+    EXPECT_TRUE(Rms::isProtectedRecord(n.pass)) << n.pass;
+    EXPECT_TRUE(Rms::isProtectedRecord(n.passAo)) << n.passAo;
+  }
+  // The second instance writes its own records, and "check" stays shared.
+  ClientInstance ci(1);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  LoginScr& scr = LoginScr::getOrCreate();
+  scr.tfUser.setText("second");
+  scr.tfPass.setText("pw2222");
+  scr.savePass();
+  EXPECT_EQ(Rms::loadRMSString("acc2").value_or(""), "second");
+  EXPECT_EQ(Rms::loadRMSString("pass2").value_or(""), "pw2222");
+  EXPECT_FALSE(Rms::loadRMSString("acc").has_value());
+  EXPECT_EQ(Rms::loadRMSInt("check"), 1);
+}
+
+TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  Rms::saveRMSString("acc", "abc");
+  Rms::saveRMSString("pass", "pw1234");
+  LoginScr& scr = LoginScr::getOrCreate();
+  scr.switchToMe();
+  auto& s = LoginScr::S();
+  s.timeLogin = 2;
+  s.lastTimeLogin = clock_.now();
+  scr.doLogin();
+  EXPECT_TRUE(sentOf(-29).empty());
+  clock_.advance(999);
+  scr.update();
+  EXPECT_EQ(s.timeLogin, 2);
+  EXPECT_TRUE(GameCanvas::isWaiting());
+  clock_.advance(1);
+  scr.update();
+  EXPECT_EQ(s.timeLogin, 1);
+  scr.doLogin();
+  EXPECT_TRUE(sentOf(-29).empty());
+  clock_.advance(1000);
+  scr.update();
+  EXPECT_EQ(s.timeLogin, 0);
+  auto logins = sentOf(-29);
+  ASSERT_EQ(logins.size(), 1u);
+  Reader r{logins[0].data};
+  r.byte();
+  EXPECT_EQ(r.utf(), "abc");
+}
+
+TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  ServerListScreen::S().ipSelect = 1;
+  Rms::saveRMSString("userAo0", "other");
+  Rms::saveRMSString("userAo1", "guest77");
+  LoginScr& scr = LoginScr::getOrCreate();
+  scr.doLogin();
+  auto logins = sentOf(-29);
+  ASSERT_EQ(logins.size(), 1u);
+  Reader r{logins[0].data};
+  EXPECT_EQ(r.byte(), 0);
+  EXPECT_EQ(r.utf(), "guest77");
+  EXPECT_EQ(r.utf(), Service::S().quickPlayPassword);
+  r.utf();
+  EXPECT_EQ(r.byte(), 1);
+  EXPECT_TRUE(LoginScr::S().isLogin2);
+
+  // A remembered ordinary account wins over the quick-play one.
+  main_.sent.clear();
+  Rms::saveRMSString("acc", "real");
+  Rms::saveRMSString("pass", "pw1234");
+  scr.doLogin();
+  logins = sentOf(-29);
+  ASSERT_EQ(logins.size(), 1u);
+  Reader r2{logins[0].data};
+  r2.byte();
+  EXPECT_EQ(r2.utf(), "real");
+  EXPECT_FALSE(LoginScr::S().isLogin2);
+
+  // Quick play without a stored name asks the server for one.
+  main_.sent.clear();
+  ServerListScreen::S().ipSelect = 2;
+  scr.perform(LoginScr::kActQuickPlay, {});
+  auto asks = sentOf(-101);
+  ASSERT_EQ(asks.size(), 1u);
+  Reader r3{asks[0].data};
+  EXPECT_EQ(r3.utf(), "");
+  EXPECT_EQ(r3.byte(), 1);
+}
+
+TEST_F(LoginScreens, AccountRegistrationValidates) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  const auto& res = mResources::S();
+  const std::string p100(100, 'p'), p101(101, 'p'), a20(20, 'a'), a21(21, 'a');
+  struct Case {
+    std::string acc, pass;
+    bool terms;
+    std::string error;  // empty: sent
+  } cases[] = {
+      {"", "secret", true, res.userBlank},
+      {"   ", "secret", true, res.userBlank},
+      {"abc", "secret", true, res.accTooShort},
+      {a21, "secret", true, "Tài khoản phải dài từ 4 đến 20 ký tự."},
+      {"abcd", "", true, res.passwordBlank},
+      {"abcd", "12345", true, "Mật khẩu phải dài từ 6 đến 100 ký tự."},
+      {"abcd", p101, true, "Mật khẩu phải dài từ 6 đến 100 ký tự."},
+      {"abcd", "secret", false, "Bạn cần đồng ý với Điều khoản để đăng ký."},
+      {"abcd", "secret", true, ""},
+      {a20, p100, true, ""},
+  };
+  AccountRegisterScreen& scr = AccountRegisterScreen::getOrCreate();
+  scr.switchToMe();
+  for (const Case& c : cases) {
+    GameCanvas::endDlg();
+    main_.sent.clear();
+    scr.username.setText(c.acc);
+    scr.password.setText(c.pass);
+    scr.acceptedTerms = c.terms;
+    scr.perform(AccountRegisterScreen::kActRegister, {});
+    if (!c.error.empty()) {
+      EXPECT_EQ(dialogText(), c.error) << c.acc << "/" << c.pass;
+      EXPECT_TRUE(main_.sent.empty()) << c.acc;
+      continue;
+    }
+    auto regs = sentOf(42);
+    ASSERT_EQ(regs.size(), 1u) << c.acc;
+    Reader r{regs[0].data};
+    EXPECT_EQ(r.utf(), c.acc);
+    EXPECT_EQ(r.utf(), c.pass);
+    EXPECT_EQ(r.byte(), 1);
+    EXPECT_TRUE(r.done());
+  }
+}
+
+TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  LoginScr& scr = LoginScr::getOrCreate();
+  scr.switchToMe();
+  const auto& res = mResources::S();
+  const std::string badPhone =
+      "Số di động không hợp lệ. Xin nhập theo mẫu 0912345678 hoặc 84918765432";
+  struct Case {
+    std::string acc, pass;
+    bool ok;
+    std::string error;
+  } cases[] = {
+      {"", "pw", false, "Bạn chưa nhập email hoặc số di động."},
+      {"0912345678", "", false, "Bạn chưa nhập mật khẩu"},
+      {"0912345678", "pw", true, ""},
+      {"84918765432", "pw", true, ""},
+      {"12345", "pw", false, badPhone},
+      {"0123", "pw", false, badPhone},
+      {"me@example", "pw", false, res.emailInvalid},
+      {"me@example.vn", "pw", true, ""},
+  };
+  for (const Case& c : cases) {
+    GameCanvas::endDlg();
+    scr.tfUser.setText(c.acc);
+    scr.tfPass.setText(c.pass);
+    scr.doRegister();
+    if (c.ok) {
+      EXPECT_NE(dialogText().find(res.plsCheckAcc), std::string::npos) << c.acc;
+    } else {
+      EXPECT_EQ(dialogText(), c.error) << c.acc;
+    }
+  }
+  EXPECT_TRUE(main_.sent.empty());
+
+  // Đồng ý sends the two strings only while no quick-play account is stored...
+  GameCanvas::endDlg();
+  scr.tfUser.setText("me@example.vn");
+  scr.tfPass.setText("pw9999");
+  scr.doRegister();
+  ASSERT_NE(GameCanvas::S().msgdlg->left, nullptr);
+  GameCanvas::S().msgdlg->left->performAction();
+  auto regs = sentOf(-29);
+  ASSERT_EQ(regs.size(), 1u);
+  Reader r{regs[0].data};
+  EXPECT_EQ(r.byte(), 1);
+  EXPECT_EQ(r.utf(), "me@example.vn");
+  EXPECT_EQ(r.utf(), "pw9999");
+  EXPECT_TRUE(r.done());
+  EXPECT_TRUE(scr.isRegistering);
+  EXPECT_EQ(Rms::loadRMSString("acc").value_or(""), "me@example.vn");
+  // ...and binds the stored one otherwise.
+  main_.sent.clear();
+  Rms::saveRMSString("userAo0", "guest1");
+  scr.doRegister("me@example.vn");
+  regs = sentOf(-29);
+  ASSERT_EQ(regs.size(), 1u);
+  Reader r2{regs[0].data};
+  r2.byte();
+  r2.utf();
+  r2.utf();
+  EXPECT_EQ(r2.utf(), "guest1");
+  EXPECT_EQ(r2.utf(), Service::S().quickPlayPassword);
+}
+
+TEST_F(LoginScreens, IdentityFormRequiresAccountAndPassword) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  Main m;
+  start(m);
+  RegisterScreen& scr = RegisterScreen::getOrCreate();
+  EXPECT_EQ(GameCanvas::S().registerScr, &scr);
+  scr.switchToMe();
+  scr.tfUsername.setText("abcd");
+  scr.perform(RegisterScreen::kActOK, {});
+  EXPECT_EQ(dialogText(), "Vui lòng điền đầy đủ thông tin");
+  EXPECT_TRUE(main_.sent.empty());
+  scr.tfPassword.setText("pw1234");
+  scr.perform(RegisterScreen::kActOK, {});
+  auto sent = sentOf(42);
+  ASSERT_EQ(sent.size(), 1u);
+  Reader r{sent[0].data};
+  std::vector<std::string> fields;
+  for (int i = 0; i < 9; ++i) fields.push_back(r.utf());
+  EXPECT_TRUE(r.done());
+  EXPECT_EQ(fields[6], "-1");  // no referral code
+  EXPECT_EQ(fields[7], "pw1234");
+  EXPECT_EQ(fields[8], "abcd");
+}
+
+TEST_F(LoginScreens, ContinueToLoginIsOneFlag) {
+  ClientInstance ci(0);
+  InstanceScope scope(ci);
+  LoginScr::S().isContinueToLogin = true;
+  EXPECT_TRUE(MsgDlg::S().isContinueToLogin);
+  MsgDlg::S().isContinueToLogin = false;
+  EXPECT_FALSE(LoginScr::S().isContinueToLogin);
+}
+
+// Screenshots at zoom 1 and 2 for a look at the layout and the Vietnamese text.
+TEST_F(LoginScreens, Screenshots) {
+  const std::filesystem::path out = std::filesystem::path(RS_SOURCE_DIR) / "tests/fixtures/screens";
+  std::filesystem::create_directories(out);
+  for (int zoom : {1, 2}) {
+    plat::setDisplay(nullptr);
+    display_ = plat::createHeadlessDisplay(800 * zoom, 480 * zoom);
+    plat::setDisplay(display_.get());
+    ClientInstance ci(0);
+    InstanceScope scope(ci);
+    Main m;
+    start(m);
+    ASSERT_EQ(mGraphics::S().zoomLevel, zoom);
+    LoginScr::S().serverName = "Máy chủ 1";
+    LoginScr& login = LoginScr::getOrCreate();
+    login.switchToMe();
+    login.tfUser.setText("nguoichoi");
+    login.tfPass.setText("matkhau");
+    m.fixedUpdate();
+    m.onGUI(true);
+    auto frame = display_->readFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(plat::savePng(frame.get(), out / ("login_z" + std::to_string(zoom) + ".png")));
+    AccountRegisterScreen& reg = AccountRegisterScreen::getOrCreate();
+    reg.switchToMe();
+    reg.username.setText("taikhoanmoi");
+    reg.acceptedTerms = true;
+    m.fixedUpdate();
+    m.onGUI(true);
+    frame = display_->readFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(plat::savePng(frame.get(), out / ("register_z" + std::to_string(zoom) + ".png")));
+  }
+}
+
+}  // namespace
+}  // namespace rs
