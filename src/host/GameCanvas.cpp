@@ -317,7 +317,10 @@ void GameCanvas::update() {
       if (ctl.isMain.load()) {
         onDisconnected();
       } else if (!Service::gI().reciveFromMainSession) {
-        if (s.serverScreen && s.currentScreen == s.serverScreen) ServerListScreen::cancel();
+        // Only a download in progress is cancelled: outside one the front screen would lose
+        // its commands for a download it never started.
+        if (s.serverScreen && s.currentScreen == s.serverScreen && ServerListScreen::S().isGetData)
+          ServerListScreen::cancel();
         if (loginCurrent) onDisconnected();
       }
       ctl.isDisconnected.store(false);

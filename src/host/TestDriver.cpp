@@ -1,5 +1,7 @@
 #include "host/TestDriver.h"
 
+#include <cctype>
+
 #include <charconv>
 #include <optional>
 
@@ -340,6 +342,27 @@ int TestDriver::run(ScriptHost& host) {
         if (going) going = steps(host, 1);
         break;
       case K::Type:
+        // A keyboard sends a key press and release for every plain character as well as the
+        // committed text; text fields read the key codes.
+        for (const unsigned char ch : c.text) {
+          SDL_Keycode key = SDLK_UNKNOWN;
+          uint16_t mod = KMOD_NONE;
+          if (std::isalpha(ch)) {
+            key = static_cast<SDL_Keycode>(std::tolower(ch));
+            if (std::isupper(ch)) mod = KMOD_LSHIFT;
+          } else if (std::isdigit(ch) || ch == ' ' || ch == '-' || ch == '.' || ch == ',') {
+            key = static_cast<SDL_Keycode>(ch);
+          } else if (ch == '_') {
+            key = SDLK_MINUS;
+            mod = KMOD_LSHIFT;
+          } else if (ch == '@') {
+            key = SDLK_2;
+            mod = KMOD_LSHIFT;
+          }
+          if (key == SDLK_UNKNOWN) continue;
+          feed(plat::makeKeyEvent(true, key, mod));
+          feed(plat::makeKeyEvent(false, key, mod));
+        }
         for (const SDL_Event& e : plat::makeTextEvents(c.text)) feed(e);
         going = steps(host, 1);
         break;

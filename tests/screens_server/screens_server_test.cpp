@@ -25,6 +25,7 @@
 #include "platform/Input.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
+#include "protocol/Controller.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
 #include "screens/SplashScr.h"
@@ -382,6 +383,28 @@ TEST_F(ServerScreensTest, AFailedConnectOnTheFrontScreenReshowsItAndResetsTheSta
   EXPECT_FALSE(s.isWait);
   EXPECT_EQ(s.testConnect, 0);
   EXPECT_TRUE(GameCanvas::S().isResume);
+}
+
+TEST_F(ServerScreensTest, ALostSecondarySessionCancelsOnlyADownloadInProgress) {
+  ASSERT_TRUE(ServerListScreen::setServerArrays(kTwo));
+  auto& s = ServerListScreen::S();
+  ServerListScreen& front = ServerListScreen::gI();
+  for (bool downloading : {false, true}) {
+    SCOPED_TRACE(downloading);
+    s.loadScreen = true;
+    front.switchToMe();
+    s.isGetData = downloading;
+    Controller::gI().onDisconnected(false);
+    main_->fixedUpdate();
+    EXPECT_EQ(GameCanvas::S().currentScreen, &front);
+    EXPECT_EQ(s.loadScreen, !downloading);
+    EXPECT_FALSE(s.isGetData);
+    if (downloading) {
+      ASSERT_NE(front.left, nullptr);
+      EXPECT_EQ(front.left->idAction, ServerListScreen::kDownload);
+      EXPECT_TRUE(s.stopDownload);
+    }
+  }
 }
 
 // ---- the data wipe --------------------------------------------------------
