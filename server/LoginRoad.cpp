@@ -288,8 +288,9 @@ void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedReq
                                         static_cast<int>(intField(q, "hair")), &ch);
   switch (r) {
     case CreateResult::Ok:
+      // Back to the choice screen with the new character listed; choosing it enters.
       plat::logInfo("#", c.id(), " ", s.account, ": created character ", ch.name, " (", ch.id, ")");
-      enter(c, s, ch);
+      c.send(kCharacterList, encodeCharacterList(store_.characters(s.accountId)));
       return;
     case CreateResult::NameTaken:
       plat::logInfo("#", c.id(), " ", s.account, ": character refused, name taken");

@@ -89,6 +89,8 @@ void LoginRoad::characterList(Message& msg) {
     list.emplace_back(id, std::move(name), head, body, leg, power);
   }
   ChooseCharScr::S().playerData = std::move(list);
+  // The list answers a login or a creation: their wait dialog is over.
+  GameCanvas::endDlg();
   ChooseCharScr& screen = ChooseCharScr::gI();
   screen.switchToMe();
   screen.updateChooseCharacter(n);

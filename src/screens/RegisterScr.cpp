@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/GameCanvas.h"
+#include "host/Rms.h"
 #include "protocol/Service.h"
 #include "screens/LoginScr.h"
 #include "ui/Paint.h"
@@ -156,6 +157,13 @@ void AccountRegisterScreen::perform(int idAction, const std::any&) {
     GameCanvas::startOKDlg(err);
     return;
   }
+  // The answer logs in "with the new account": keep it where the login looks, as the
+  // in-screen registration does.
+  const LoginRecordNames names = LoginRecordNames::current();
+  std::string account = trim(username.getText());
+  for (char& ch : account) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  Rms::saveRMSString(names.acc, account);
+  Rms::saveRMSString(names.pass, password.getText());
   GameCanvas::connect();
   GameCanvas::startWaitDlg(mResources::S().REGISTERING);
   Service::gI().requestAccountRegistration(trim(username.getText()), password.getText(),

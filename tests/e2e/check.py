@@ -404,6 +404,45 @@ def case_server_select(args, work):
         server.kill()
 
 
+def case_front_road(args, work):
+    server = WorldServer(args, work, ["--hash-iterations", "10"])
+    try:
+        addr = ["--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"]
+        first = Run(args, work, "front_road.txt", size="800x480", extra=addr)
+        first.expect_status(0)
+        lines = first.lines()
+        screens = [o["screen"] for o in lines]
+        for a, b in (("ServerScr", "ServerListScreen"), ("ServerListScreen", "AccountRegisterScreen"),
+                     ("AccountRegisterScreen", "CreateCharScr"), ("CreateCharScr", "ChooseCharScr")):
+            expect(a in screens and b in screens and screens.index(a) < screens.index(b),
+                   f"{a} did not lead to {b}: {sorted(set(screens))}")
+        expect(lines[-1]["name"] == "hiepsi" and lines[-1]["gold"] == 0, f"own character: {lines[-1]}")
+        for shot in ("create.png", "choose.png"):
+            check_screenshot(os.path.join(work, shot), 800, 480, min_colours=12)
+        log = server.log()
+        for line in ("register tester7: registered", "login tester7: ok", "updateData (-87)",
+                     "updateMap (-28/6)", "updateSkill (-28/7)", "updateItem (-28/8)", "clientOk (-28/13)",
+                     "created character hiepsi", "playing hiepsi"):
+            expect(line in log, f"the server log lacks {line!r}\n{log}")
+        data = os.path.join(work, "data")
+        for record in ("TVdataVersion", "TVmapVersion", "TVskillVersion", "TVitemVersion", "TVitem0", "TVmap"):
+            expect(os.path.exists(os.path.join(data, record)), f"record {record} was not stored")
+        with open(os.path.join(data, "pass"), "rb") as f:
+            expect(b"secret77" not in f.read(), "the remembered password is stored in the clear")
+
+        # Second start: remembered account, no data requests, clientOk at once.
+        before = len(log)
+        again = Run(args, work, "front_road_again.txt", size="800x480", extra=addr)
+        again.expect_status(0)
+        expect(again.lines()[-1]["name"] == "hiepsi", f"own character: {again.lines()[-1]}")
+        log2 = server.log()[before:]
+        expect("login tester7: ok" in log2 and "clientOk (-28/13)" in log2, f"no login or clientOk\n{log2}")
+        for request in ("updateData", "updateMap", "updateSkill", "updateItem"):
+            expect(request not in log2, f"the second start asked for {request}\n{log2}")
+    finally:
+        server.kill()
+
+
 CASES = {
     "boot": case_boot,
     "max_steps": case_max_steps,
@@ -413,6 +452,7 @@ CASES = {
     "dialog": case_dialog,
     "greeting": case_greeting,
     "server_select": case_server_select,
+    "front_road": case_front_road,
 }
 
 

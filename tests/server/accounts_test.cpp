@@ -72,11 +72,20 @@ struct Player {
     const bool ok = r.readBool();
     return {ok, ok ? std::string() : r.readUTF()};
   }
-  net::Frame createChar(const std::string& name, int gender = 1, int hair = 32) {
-    send("createChar", {name, int64_t{gender}, int64_t{hair}});
-    return read();
-  }
+  // Creates a character and, once the server lists it, chooses it: the own character, or the
+  // refusal the server answered instead.
+  net::Frame createChar(const std::string& name, int gender = 1, int hair = 32);
 };
+
+int32_t listedId(const net::Frame& list, const std::string& name);
+
+net::Frame Player::createChar(const std::string& name, int gender, int hair) {
+  send("createChar", {name, int64_t{gender}, int64_t{hair}});
+  net::Frame f = read();
+  if (f.command != 0) return f;
+  send("finishUpdate(playerID)", {int64_t{listedId(f, name)}});
+  return read();
+}
 
 std::string noticeText(const net::Frame& f) {
   EXPECT_EQ(f.command, smsg::kNotice);
@@ -123,6 +132,13 @@ std::vector<Listed> decodeList(const net::Frame& f) {
   }
   EXPECT_EQ(r.available(), 0);
   return out;
+}
+
+int32_t listedId(const net::Frame& list, const std::string& name) {
+  for (const Listed& l : decodeList(list))
+    if (l.name == name) return l.id;
+  ADD_FAILURE() << name << " is not in the character list";
+  return -1;
 }
 
 // The whole own-character message, in the client's reading order; fails on any leftover.
