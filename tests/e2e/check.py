@@ -439,6 +439,17 @@ def case_front_road(args, work):
         expect("login tester7: ok" in log2 and "clientOk (-28/13)" in log2, f"no login or clientOk\n{log2}")
         for request in ("updateData", "updateMap", "updateSkill", "updateItem"):
             expect(request not in log2, f"the second start asked for {request}\n{log2}")
+
+        # Third start: a wrong password brings the server's notice and the front screen.
+        before = len(server.log())
+        wrong = Run(args, work, "front_road_wrong.txt", size="800x480", extra=addr)
+        wrong.expect_status(0)
+        last = wrong.lines()[-1]
+        expect(last["screen"] == "ServerListScreen" and last["name"] == "", f"after the refusal: {last}")
+        log3 = server.log()[before:]
+        expect("login tester7: refused" in log3 and "login tester7: ok" not in log3,
+               f"the server did not refuse the login\n{log3}")
+        expect("wrongpass" not in server.log(), "a password reached the server log")
     finally:
         server.kill()
 
