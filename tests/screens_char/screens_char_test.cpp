@@ -153,12 +153,12 @@ class CharScreens : public ::testing::Test {
     main_->onGUI(true);
     auto frame = display_->readFrame();
     ASSERT_TRUE(frame);
-    const auto dirOut = std::filesystem::path(RS_SOURCE_DIR) / "tests/fixtures/screens";
+    const auto dirOut = std::filesystem::path(RS_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dirOut);
     ASSERT_TRUE(plat::savePng(frame.get(), dirOut / name));
   }
 
-  // Both screens into tests/fixtures/screens/, for looking at.
+  // Both screens into <build>/screens/, for looking at.
   void takeScreens(const std::string& suffix) {
     ChooseCharScr& scr =
         listed({{11, "Kakaro", 106, 157, 158, 1234567}, {22, "Trứng Vàng", 111, 149, 150, 2000}});

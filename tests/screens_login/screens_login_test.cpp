@@ -465,7 +465,7 @@ TEST_F(LoginScreens, ContinueToLoginIsOneFlag) {
 
 // Screenshots at zoom 1 and 2 for a look at the layout and the Vietnamese text.
 TEST_F(LoginScreens, Screenshots) {
-  const std::filesystem::path out = std::filesystem::path(RS_SOURCE_DIR) / "tests/fixtures/screens";
+  const std::filesystem::path out = std::filesystem::path(RS_BINARY_DIR) / "screens";
   std::filesystem::create_directories(out);
   for (int zoom : {1, 2}) {
     plat::setDisplay(nullptr);
