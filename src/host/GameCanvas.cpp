@@ -59,12 +59,12 @@ constexpr std::array<SceneryType, assets::kBgTypes> kScenery = {{
     // 0: day over green hills.
     {{4, 3, 2, 1}, {2, 0, 0, 0}, {96, 64, 32, 0}, {0x9cb9d4, 0x6d9a58, 0x4f7e3d, 0x3a5d2a},
      0x86c8ee, 0, 0, false},
-    // 1: dusk over rocky highlands.
-    {{4, 3, 2, 1}, {1, 0, 0, 0}, {90, 60, 28, 0}, {0xc9866a, 0x8a5a48, 0x5e3f34, 0x3f2a24},
-     0xf2a65e, 4, 1, false},
-    // 2: night forest with its tall trees.
+    // 1: a clear day over snowy mountains.
+    {{4, 3, 2, 1}, {1, 0, 0, 0}, {90, 60, 28, 0}, {0xc5d5e4, 0xd6e2ee, 0xe4ecf4, 0xeef3f8},
+     0xa8d0ee, 4, 0, false},
+    // 2: night forest with its tall trees, under the moon.
     {{4, 3, 2, 1}, {0, 1, 0, 0}, {100, 70, 34, 0}, {0x2b3550, 0x1f2a3c, 0x17202e, 0x10161f},
-     0x0e1630, 0, -1, true},
+     0x0e1630, 0, 1, true},
 }};
 
 int logicalKeyOf(int code) {
