@@ -25,38 +25,14 @@
 #include "protocol/Service.h"
 #include "ui/TField.h"
 #include "ui/mGraphics.h"
+#include "../support/RecordingSession.h"
 
 namespace rs {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Sent {
-  int8_t command;
-  Bytes data;
-};
-
-class RecordingSession final : public ISession {
- public:
-  void sendMessage(std::unique_ptr<Message> m) override {
-    Bytes data;
-    if (auto d = m->getData()) data.assign(d->begin(), d->end());
-    sent.push_back({m->command, std::move(data)});
-  }
-  void setHandler(IMessageHandler*) override {}
-  void connect(const std::string&, int) override { ++connects; }
-  bool isConnected() const override { return connected; }
-  bool isConnecting() const override { return connecting; }
-  void close() override {}
-  void update() override {}
-  void clearSendingMessage() override {}
-  bool isCompareIPConnect() const override { return true; }
-  void setMainSession(bool) override {}
-
-  std::vector<Sent> sent;
-  bool connected = false, connecting = false;
-  int connects = 0;
-};
+using test::Bytes;
+using test::RecordingSession;
+using test::Sent;
 
 Bytes hex(std::string_view text) {
   Bytes out;
@@ -107,6 +83,7 @@ class RequestsTest : public ::testing::Test {
     plat::setCurrentThreadName(plat::kMainThreadName);
     GameMidlet::setSessions(main_, second_);
     main_.connected = true;
+    second_.connected = false;
     Main::S().typeClient = 4;
     mGraphics::S().zoomLevel = 2;
     GameCanvas::S().w = 800;

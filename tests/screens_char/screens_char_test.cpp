@@ -26,36 +26,14 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "../support/RecordingSession.h"
 
 namespace rs {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Sent {
-  int8_t command;
-  Bytes data;
-};
-
-class RecordingSession final : public ISession {
- public:
-  void sendMessage(std::unique_ptr<Message> m) override {
-    Bytes data;
-    if (auto d = m->getData()) data.assign(d->begin(), d->end());
-    sent.push_back({m->command, std::move(data)});
-  }
-  void setHandler(IMessageHandler*) override {}
-  void connect(const std::string&, int) override {}
-  bool isConnected() const override { return true; }
-  void close() override { ++closes; }
-  void update() override {}
-  void clearSendingMessage() override {}
-  bool isCompareIPConnect() const override { return true; }
-  void setMainSession(bool) override {}
-
-  std::vector<Sent> sent;
-  int closes = 0;
-};
+using test::Bytes;
+using test::RecordingSession;
+using test::Sent;
 
 // Big-endian reads of a recorded payload.
 struct Reader {

@@ -30,36 +30,14 @@
 #include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "../support/RecordingSession.h"
 
 namespace rs {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Sent {
-  int8_t command;
-  Bytes data;
-};
-
-class RecordingSession final : public ISession {
- public:
-  void sendMessage(std::unique_ptr<Message> m) override {
-    Bytes data;
-    if (auto d = m->getData()) data.assign(d->begin(), d->end());
-    sent.push_back({m->command, std::move(data)});
-  }
-  void setHandler(IMessageHandler*) override {}
-  void connect(const std::string&, int) override { ++connects; }
-  bool isConnected() const override { return connected; }
-  void close() override {}
-  void update() override {}
-  void clearSendingMessage() override {}
-  bool isCompareIPConnect() const override { return true; }
-  void setMainSession(bool) override {}
-  std::vector<Sent> sent;
-  bool connected = true;
-  int connects = 0;
-};
+using test::Bytes;
+using test::RecordingSession;
+using test::Sent;
 
 // Reads what the request encoders write: an optional leading sub-command byte, UTF strings.
 struct Reader {
