@@ -16,23 +16,6 @@ constexpr const char* kNotLoggedIn = "Bạn chưa đăng nhập";
 constexpr const char* kServerBusy = "Máy chủ đang bận, vui lòng thử lại sau";
 constexpr const char* kNoSuchCharacter = "Nhân vật không tồn tại";
 
-const req::Value* field(const req::DecodedRequest& r, std::string_view name) {
-  for (const auto& f : r.fields)
-    if (f.name == name) return &f.value;
-  return nullptr;
-}
-
-int64_t intField(const req::DecodedRequest& r, std::string_view name) {
-  const req::Value* v = field(r, name);
-  const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
-  return i ? *i : 0;
-}
-
-std::string textField(const req::DecodedRequest& r, std::string_view name) {
-  const req::Value* v = field(r, name);
-  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
-  return s ? *s : std::string();
-}
 
 // The client reads 64-bit numbers big-endian; the writer has no such call.
 void writeLong(myWriter& w, int64_t v) {
@@ -184,7 +167,7 @@ bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowM
     else if (n == "requestAccountRegistration") registerAccount(c, q, true);
     else if (n == "clientOk") clientOk(c, s);
     else if (n == "createChar") createCharacter(c, s, q);
-    else chooseCharacter(c, s, intField(q, "playerID"));
+    else chooseCharacter(c, s, q.intField("playerID"));
   } catch (const std::exception& e) {
     plat::logError("#", c.id(), " ", n, " failed: ", e.what());
     notice(c, kServerBusy);
@@ -195,9 +178,9 @@ bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowM
 void LoginRoad::notice(Connection& c, const std::string& text) { c.send(smsg::kNotice, smsg::encodeNotice(text)); }
 
 void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, int64_t nowMs) {
-  const std::string name = textField(q, "username");
-  std::string password = textField(q, "pass");
-  const bool quick = intField(q, "type") == 1;
+  const std::string name = q.textField("username");
+  std::string password = q.textField("pass");
+  const bool quick = q.intField("type") == 1;
   // The client logs a quick-play account in with an empty password or with the placeholder.
   if (quick && password.empty()) password = quickPlayPassword_;
   if (const int wait = throttle_.waitSeconds(name, nowMs); wait > 0) {
@@ -243,17 +226,17 @@ void LoginRoad::quickPlay(Connection& c, Session& s) {
 }
 
 void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm) {
-  const std::string name = textField(q, "username");
-  const std::string password = textField(q, fromForm ? "password" : "pass");
-  const std::string quickName = textField(q, "usernameAo");
+  const std::string name = q.textField("username");
+  const std::string password = q.textField(fromForm ? "password" : "pass");
+  const std::string quickName = q.textField("usernameAo");
   RegisterResult r;
-  if (fromForm && intField(q, "acceptedTerms") == 0) {
+  if (fromForm && q.intField("acceptedTerms") == 0) {
     plat::logInfo("#", c.id(), " register ", loggable(name), ": refused, terms not accepted");
     c.send(kRegistrationResult, encodeRegistrationResult(false, "Bạn cần đồng ý với điều khoản sử dụng"));
     return;
   }
   if (!quickName.empty())
-    r = store_.bindQuickPlay(quickName, textField(q, "passAo"), quickPlayPassword_, name, password);
+    r = store_.bindQuickPlay(quickName, q.textField("passAo"), quickPlayPassword_, name, password);
   else
     r = store_.registerAccount(name, password);
   plat::logInfo("#", c.id(), " register ", loggable(name), quickName.empty() ? "" : " from quick play", ": ",
@@ -284,8 +267,8 @@ void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedReq
     return;
   }
   Character ch;
-  const auto r = store_.createCharacter(s.accountId, textField(q, "name"), static_cast<int>(intField(q, "gender")),
-                                        static_cast<int>(intField(q, "hair")), &ch);
+  const auto r = store_.createCharacter(s.accountId, q.textField("name"), static_cast<int>(q.intField("gender")),
+                                        static_cast<int>(q.intField("hair")), &ch);
   switch (r) {
     case CreateResult::Ok:
       // Back to the choice screen with the new character listed; choosing it enters.

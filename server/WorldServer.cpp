@@ -66,23 +66,6 @@ int listenLoopback(int port, int& boundPort, std::string& error) {
 
 std::string subText(int sub) { return sub == req::kNoSub ? std::string() : "/" + std::to_string(sub); }
 
-const req::Value* field(const req::DecodedRequest& r, std::string_view name) {
-  for (const auto& f : r.fields)
-    if (f.name == name) return &f.value;
-  return nullptr;
-}
-
-int64_t intField(const req::DecodedRequest& r, std::string_view name) {
-  const req::Value* v = field(r, name);
-  const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
-  return i ? *i : 0;
-}
-
-std::string textField(const req::DecodedRequest& r, std::string_view name) {
-  const req::Value* v = field(r, name);
-  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
-  return s ? *s : std::string();
-}
 
 // The content folder: the option, else the source tree's, else content/ next to the binary.
 std::string findContentDir(const std::string& given, std::string& tried) {
@@ -298,8 +281,8 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
                 subText(q.sub), "), ", bytes.size(), " bytes");
   if (q.name == "setClientType") {
     plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ",
-                  intField(q, "typeClient"), ", zoom ", intField(q, "zoomLevel"), ", ", intField(q, "w"), "x",
-                  intField(q, "h"), ", platform \"", textField(q, "platform"), "\"");
+                  q.intField("typeClient"), ", zoom ", q.intField("zoomLevel"), ", ", q.intField("w"), "x",
+                  q.intField("h"), ", platform \"", q.textField("platform"), "\"");
     // The greeting is for the player, once: the secondary connection describes the same client.
     if (options_.greeting && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, smsg::encodeNotice(*options_.greeting));
     return;

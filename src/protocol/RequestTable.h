@@ -164,6 +164,23 @@ struct DecodedRequest {
   int sub = kNoSub;
   std::vector<NamedValue> fields;
   const Row* row = nullptr;
+
+  // The named field, or null; the typed forms give 0 / "" when it is absent or of another type.
+  const Value* field(std::string_view fieldName) const {
+    for (const auto& f : fields)
+      if (f.name == fieldName) return &f.value;
+    return nullptr;
+  }
+  int64_t intField(std::string_view fieldName) const {
+    const Value* v = field(fieldName);
+    const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
+    return i ? *i : 0;
+  }
+  std::string textField(std::string_view fieldName) const {
+    const Value* v = field(fieldName);
+    const std::string* t = v ? std::get_if<std::string>(v) : nullptr;
+    return t ? *t : std::string();
+  }
 };
 
 struct DecodeResult {
