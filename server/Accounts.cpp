@@ -130,7 +130,7 @@ Account AccountStore::createQuickPlay(std::string_view quickPlayPassword) {
   static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const PasswordHash h = hashPassword(quickPlayPassword, iterations_);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string name = "qp_";
+    std::string name(kQuickPlayPrefix);
     for (uint8_t b : plat::randomBytes(15)) name += kSymbols[b % 36];
     try {
       auto s = db_.prepare("INSERT INTO accounts (name, salt, hash, iterations, quick_play, created_at) "

@@ -18,6 +18,7 @@ namespace rs::world {
 inline constexpr size_t kSaltSize = 16;
 inline constexpr size_t kHashSize = 32;
 inline constexpr int kMaxCharactersPerAccount = 2;  // what the choice screen lays out
+inline constexpr std::string_view kQuickPlayPrefix = "qp_";  // every quick-play name starts so
 
 struct PasswordHash {
   std::vector<uint8_t> salt;

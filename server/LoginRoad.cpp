@@ -27,7 +27,14 @@ std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.vie
 
 // Names are logged only when they follow the account rule, so no typed-in password or
 // control character reaches the log through the name field.
-std::string loggable(const std::string& name) { return validAccountName(name) ? name : "(invalid name)"; }
+// A quick-play name is the account's only credential, so the log keeps just enough of it to
+// tell accounts apart.
+std::string loggable(const std::string& name) {
+  if (!validAccountName(name)) return "(invalid name)";
+  if (name.rfind(kQuickPlayPrefix, 0) == 0 && name.size() > kQuickPlayPrefix.size() + 3)
+    return name.substr(0, kQuickPlayPrefix.size() + 3) + "...";
+  return name;
+}
 
 const char* registerText(RegisterResult r) {
   switch (r) {
@@ -206,7 +213,7 @@ void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, i
   s.accountId = account->id;
   s.account = account->name;
   s.quickPlay = account->quickPlay;
-  plat::logInfo("#", c.id(), " login ", account->name, quick ? " (quick play)" : "", ": ok");
+  plat::logInfo("#", c.id(), " login ", loggable(account->name), quick ? " (quick play)" : "", ": ok");
   c.send(kDataVersionsCommand, data_.versions);
 }
 
@@ -219,7 +226,7 @@ void LoginRoad::quickPlay(Connection& c, Session& s) {
   }
   const Account a = store_.createQuickPlay(quickPlayPassword_);
   s.quickPlayCreated = true;
-  plat::logInfo("#", c.id(), " quick play: created ", a.name);
+  plat::logInfo("#", c.id(), " quick play: created ", loggable(a.name));
   myWriter w;
   w.writeUTF(a.name);
   c.send(kQuickPlayAccount, w.view());
@@ -250,7 +257,7 @@ void LoginRoad::clientOk(Connection& c, Session& s) {
     return;
   }
   const auto list = store_.characters(s.accountId);
-  plat::logInfo("#", c.id(), " ", s.account, ": ", list.size(), " character(s)");
+  plat::logInfo("#", c.id(), " ", loggable(s.account), ": ", list.size(), " character(s)");
   if (list.empty())
     c.send(kCreateCharacter, {});
   else
@@ -272,23 +279,23 @@ void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedReq
   switch (r) {
     case CreateResult::Ok:
       // Back to the choice screen with the new character listed; choosing it enters.
-      plat::logInfo("#", c.id(), " ", s.account, ": created character ", ch.name, " (", ch.id, ")");
+      plat::logInfo("#", c.id(), " ", loggable(s.account), ": created character ", ch.name, " (", ch.id, ")");
       c.send(kCharacterList, encodeCharacterList(store_.characters(s.accountId)));
       return;
     case CreateResult::NameTaken:
-      plat::logInfo("#", c.id(), " ", s.account, ": character refused, name taken");
+      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, name taken");
       notice(c, "Tên nhân vật đã tồn tại");
       return;
     case CreateResult::BadName:
-      plat::logInfo("#", c.id(), " ", s.account, ": character refused, invalid name");
+      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, invalid name");
       notice(c, "Tên nhân vật phải dài 5-15 kí tự, chỉ gồm chữ cái và chữ số");
       return;
     case CreateResult::BadLook:
-      plat::logInfo("#", c.id(), " ", s.account, ": character refused, invalid race or hair");
+      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, invalid race or hair");
       notice(c, "Lựa chọn không hợp lệ");
       return;
     case CreateResult::TooMany:
-      plat::logInfo("#", c.id(), " ", s.account, ": character refused, account full");
+      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, account full");
       notice(c, "Tài khoản đã có đủ nhân vật");
       return;
   }
@@ -314,7 +321,7 @@ void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) 
 
 void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   s.characterId = ch.id;
-  plat::logInfo("#", c.id(), " ", s.account, ": playing ", ch.name, " (", ch.id, ")");
+  plat::logInfo("#", c.id(), " ", loggable(s.account), ": playing ", ch.name, " (", ch.id, ")");
   c.send(kOwnCharacterCommand, encodeOwnCharacter(ch));
 }
 

@@ -121,12 +121,14 @@ bool Rms::isSafeRecordName(std::string_view name) {
 
 bool Rms::isProtectedRecord(std::string_view name) {
   if (name == "pass" || name == "pass2") return true;
-  constexpr std::string_view kQuick = "passAo";
-  if (name.size() <= kQuick.size() || name.substr(0, kQuick.size()) != kQuick) return false;
-  for (char c : name.substr(kQuick.size())) {
-    if (c < '0' || c > '9') return false;
+  // A quick-play account's name is its credential: the password is the same for all of them.
+  for (std::string_view prefix : {std::string_view("passAo"), std::string_view("userAo")}) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    bool digits = true;
+    for (char c : name.substr(prefix.size())) digits = digits && c >= '0' && c <= '9';
+    if (digits) return true;
   }
-  return true;
+  return false;
 }
 
 bool Rms::onMainThread() { return plat::currentThreadName() == plat::kMainThreadName; }

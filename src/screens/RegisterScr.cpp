@@ -8,6 +8,7 @@
 #include "host/Rms.h"
 #include "protocol/Service.h"
 #include "screens/LoginScr.h"
+#include "screens/ServerListScreen.h"
 #include "ui/Paint.h"
 #include "ui/Utf8.h"
 #include "ui/mFont.h"
@@ -55,7 +56,9 @@ AccountRegisterScreen& AccountRegisterScreen::getOrCreate() {
 }
 
 AccountRegisterScreen::AccountRegisterScreen()
-    : register_("Đăng ký", this, kActRegister, {}), back("Quay lại", this, kActBack, {}) {
+    : register_("Đăng ký", this, kActRegister, {}),
+      back("Quay lại", this, kActBack, {}),
+      playNow(kPlayNow, this, kActPlayNow, {}) {
   username.isTelex = password.isTelex = false;
   password.setIputType(TField::INPUT_TYPE_PASSWORD);
   username.setMaxTextLenght(40);
@@ -65,6 +68,7 @@ AccountRegisterScreen::AccountRegisterScreen()
   password.title = "Mật khẩu";
   center = &register_;
   left = &back;
+  right = &playNow;
   layout();
 }
 
@@ -149,6 +153,10 @@ std::string AccountRegisterScreen::validate(const std::string& account, const st
 void AccountRegisterScreen::perform(int idAction, const std::any&) {
   if (idAction == kActBack) {
     backToFront();
+    return;
+  }
+  if (idAction == kActPlayNow) {
+    ServerListScreen::gI().perform(ServerListScreen::kGuestPlay, {});
     return;
   }
   if (idAction != kActRegister) return;

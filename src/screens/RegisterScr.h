@@ -18,7 +18,8 @@ class mGraphics;
 // New account: name, password and the terms mark; sends requestAccountRegistration.
 class AccountRegisterScreen : public mScreen {
  public:
-  static constexpr int kActRegister = 1, kActBack = 2;
+  static constexpr int kActRegister = 1, kActBack = 2, kActPlayNow = 3;
+  static constexpr const char* kPlayNow = "Chơi ngay";
   static constexpr int kBoxW = 240, kBoxH = 145;
 
   struct Statics {
@@ -44,7 +45,8 @@ class AccountRegisterScreen : public mScreen {
                               bool acceptedTerms);
 
   TField username, password;
-  Command register_, back;
+  // Right soft key: play at once with a quick-play account instead of registering.
+  Command register_, back, playNow;
   int focus = 0;
   int termsX = 0, termsY = 0;
   bool acceptedTerms = false;

@@ -558,15 +558,32 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       break;
     case kPlay: {
       const std::string account = Rms::loadRMSString(accountKey()).value_or("");
-      if (account.empty()) {
+      const bool hasGuest = !Rms::loadRMSString(guestKey(s.ipSelect)).value_or("").empty();
+      // "Chơi tiếp" names the stored guest account: it continues that account rather than
+      // opening the registration screen.
+      if (account.empty() && !hasGuest) {
         AccountRegisterScreen::getOrCreate().switchToMe();
         break;
       }
       LoginScr& login = LoginScr::getOrCreate();
       login.switchToMe();
       const bool hasPass = !Rms::loadRMSString(passwordKey()).value_or("").empty();
-      if (hasPass || Rms::loadRMSString(guestKey(s.ipSelect)).has_value()) login.doLogin();
-      // Without either the server is asked for a guest account here (guest accounts).
+      if (hasPass || hasGuest) {
+        login.doLogin();
+      } else {
+        GameCanvas::connect();
+        Service::gI().login2("");
+      }
+      break;
+    }
+    case kGuestPlay: {
+      LoginScr& login = LoginScr::getOrCreate();
+      login.switchToMe();
+      if (!GameMidlet::session().isConnected()) {
+        GameCanvas::startOKDlg(r.maychutathoacmatsong);
+        break;
+      }
+      login.perform(LoginScr::kActQuickPlay, {});
       break;
     }
     case kChangeAccount:
@@ -576,7 +593,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       AccountRegisterScreen::getOrCreate().switchToMe();
       break;
     default:
-      // Options (8), the download (2), guest play (11) and the hotline (13) open their
+      // Options (8), the download (2) and the hotline (13) open their
       // screens here once they exist.
       break;
   }

@@ -467,7 +467,23 @@ CASES = {
 }
 
 
+def load_case_files():
+    """Cases of their own files: case_NAME.py beside this one, each with run(args, work).
+
+    They import what they share from this module (`from check import ...`)."""
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.modules.setdefault("check", sys.modules[__name__])
+    for name in sorted(os.listdir(here)):
+        if name.startswith("case_") and name.endswith(".py"):
+            spec = importlib.util.spec_from_file_location(name[:-3], os.path.join(here, name))
+            module = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(module)
+            CASES[name[len("case_"):-3]] = module.run
+
+
 def main():
+    load_case_files()
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--client", required=True)

@@ -33,12 +33,13 @@ std::vector<uint8_t> plainStringRecord(std::string_view text) {
   return out;
 }
 
-TEST(ProtectedRecordNames, MatchExactlyThePasswordRecords) {
-  for (const char* yes : {"pass", "pass2", "passAo0", "passAo12", "passAo20", "passAo2123"}) {
+TEST(ProtectedRecordNames, MatchExactlyTheCredentialRecords) {
+  for (const char* yes : {"pass", "pass2", "passAo0", "passAo12", "passAo20", "passAo2123", "userAo0",
+                          "userAo21"}) {
     EXPECT_TRUE(Rms::isProtectedRecord(yes)) << yes;
   }
   for (const char* no : {"passAo", "passAox", "passAo1a", "passAo-1", "pass3", "Pass", "password", "acc",
-                         "userAo0", "xpass", "pass2 ", "passAo 1"}) {
+                         "userAo", "userAox", "xpass", "pass2 ", "passAo 1"}) {
     EXPECT_FALSE(Rms::isProtectedRecord(no)) << no;
   }
 }
