@@ -35,6 +35,23 @@ constexpr std::string_view kMigrations[][3] = {
         " created_at INTEGER NOT NULL)",
         "CREATE INDEX characters_by_account ON characters(account_id)",
     },
+    {
+        // The bag (place 0) and the worn items (place 1); options are packed (int16 id,
+        // int32 value) pairs, big-endian.
+        "CREATE TABLE character_items ("
+        " character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,"
+        " place INTEGER NOT NULL CHECK (place IN (0, 1)),"
+        " slot INTEGER NOT NULL CHECK (slot >= 0),"
+        " template_id INTEGER NOT NULL,"
+        " quantity INTEGER NOT NULL,"
+        " options BLOB NOT NULL,"
+        " PRIMARY KEY (character_id, place, slot))",
+        // A row per character whose starting kit was given, written with the kit itself.
+        "CREATE TABLE starting_kits ("
+        " character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,"
+        " given_at INTEGER NOT NULL)",
+        "",
+    },
 };
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {

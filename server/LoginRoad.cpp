@@ -5,6 +5,7 @@
 #include "DataVersions.h"
 #include "net/myWriter.h"
 #include "platform/Log.h"
+#include "protocol/ControllerItems.h"
 #include "protocol/ServerMessages.h"
 
 namespace rs::world {
@@ -323,6 +324,20 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   s.characterId = ch.id;
   plat::logInfo("#", c.id(), " ", loggable(s.account), ": playing ", ch.name, " (", ch.id, ")");
   c.send(kOwnCharacterCommand, encodeOwnCharacter(ch));
+  // Then the bag and the worn items; a new character gets its starting kit first.
+  if (items_.giveStartingKit(ch.id, ch.gender)) plat::logInfo("#", c.id(), " ", ch.name, ": starting kit given");
+  const CharacterItems held = items_.load(ch.id);
+  auto filled = [](const items::WireSlots& slots) {
+    size_t n = 0;
+    for (const auto& s : slots) n += s ? 1 : 0;
+    return n;
+  };
+  c.send(items::kBagCommand, items::encodeBag(held.bag));
+  plat::logInfo("#", c.id(), " ", ch.name, ": sent bag (-36/0): ", filled(held.bag), " of ", held.bag.size(),
+                " slots");
+  c.send(items::kBodyCommand, items::encodeBody(static_cast<int16_t>(ch.hair), held.body));
+  plat::logInfo("#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ", held.body.size(),
+                " slots");
 }
 
 }  // namespace rs::world

@@ -10,6 +10,7 @@
 
 #include "Accounts.h"
 #include "Connection.h"
+#include "Items.h"
 #include "content/Content.h"
 #include "protocol/RequestTable.h"
 
@@ -43,8 +44,8 @@ std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why);
 
 class LoginRoad {
  public:
-  LoginRoad(AccountStore& store, std::string quickPlayPassword, ServedData data)
-      : store_(store), quickPlayPassword_(std::move(quickPlayPassword)), data_(std::move(data)) {}
+  LoginRoad(AccountStore& store, ItemStore& items, std::string quickPlayPassword, ServedData data)
+      : store_(store), items_(items), quickPlayPassword_(std::move(quickPlayPassword)), data_(std::move(data)) {}
 
   // True when the request belongs to the login road (answered or refused here).
   bool handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs);
@@ -73,6 +74,7 @@ class LoginRoad {
   void notice(Connection& c, const std::string& text);
 
   AccountStore& store_;
+  ItemStore& items_;
   std::string quickPlayPassword_;
   ServedData data_;
   LoginThrottle throttle_;

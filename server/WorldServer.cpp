@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/Content.h"
+#include "content/StartingKit.h"
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -118,9 +119,16 @@ bool WorldServer::start(std::string& error) {
   plat::logInfo("content ", contentDir, ": ", game.items.size(), " items, ", game.classes.size(), " classes, ",
                 game.maps.size(), " maps (versions data ", int(game.versions.data), ", map ", int(game.versions.map),
                 ", skill ", int(game.versions.skill), ", item ", int(game.versions.item), ")");
+  content::KitLoad kit = content::loadStartingKit(contentDir, game);
+  if (!kit.ok()) {
+    error = "content " + contentDir + ": " + kit.error;
+    return false;
+  }
   if (!db_.open(options_.dbFile, error)) return false;
   accounts_ = std::make_unique<AccountStore>(db_, options_.hashIterations);
-  loginRoad_ = std::make_unique<LoginRoad>(*accounts_, options_.quickPlayPassword, ServedData::from(game));
+  items_ = std::make_unique<ItemStore>(db_, std::move(*kit.kit));
+  loginRoad_ =
+      std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;

@@ -11,6 +11,7 @@
 #include "Accounts.h"
 #include "Connection.h"
 #include "Database.h"
+#include "Items.h"
 #include "LoginRoad.h"
 #include "Options.h"
 
@@ -48,6 +49,7 @@ class WorldServer {
   Options options_;
   Database db_;
   std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<ItemStore> items_;
   std::unique_ptr<LoginRoad> loginRoad_;
   SecondaryAnnounce announce_;
   int mainFd_ = -1;

@@ -6,6 +6,7 @@
 // Tables whose ids the client assigns by position must list ids from 0 in order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,6 +82,60 @@ struct MobKind {
   int8_t rangeMove = 0, speed = 0, dartType = 0;
 };
 
+// ---- animation tables and body parts (the game data set) ----
+// Picture numbers each table may use; the asset tool is to draw them in these ranges.
+inline constexpr int kPartPicturesFirst = 2000, kPartPicturesLast = 2999;
+inline constexpr int kEffectPicturesFirst = 3000, kEffectPicturesLast = 3199;
+inline constexpr int kArrowPicturesFirst = 3200, kArrowPicturesLast = 3299;
+inline constexpr int kDartPicturesFirst = 3300, kDartPicturesLast = 3399;
+// A part id without a row goes out as a head whose pictures are all this.
+inline constexpr int16_t kNoPicture = -1;
+
+struct PlacedPicture {
+  int16_t id = 0;
+  int8_t dx = 0, dy = 0;
+  bool operator==(const PlacedPicture&) const = default;
+};
+
+// Part types and their picture counts: 0 head 3, 1 body 17, 2 leg 14, 3 back item 2.
+int partPictureCount(int type);  // -1 for an unknown type
+
+struct BodyPart {
+  int16_t id = 0;
+  int8_t type = 0;
+  std::vector<PlacedPicture> pictures;
+};
+
+struct EffectKind {
+  int16_t id = 0;  // from 1: skill frames name effects 1-based
+  std::vector<PlacedPicture> frames;
+};
+
+struct ArrowKind {
+  int16_t id = 0;  // from 1; skill frames name arrows 1..99
+  std::array<int16_t, 3> pictures{};
+};
+
+struct DartKind {
+  int16_t id = 0;  // from 0; skill frames name dart n as 100 + n
+  int16_t nUpdate = 0, va = 0, xdPercent = 0;
+  std::vector<int16_t> tail, tailBorder, xd1, xd2;
+  std::vector<std::vector<int16_t>> head, headBorder;
+};
+
+struct SkillPaintFrame {
+  int8_t status = 0;
+  std::array<int16_t, 3> eff{}, effDx{}, effDy{};  // effect 0 = none
+  int16_t arrow = 0, adx = 0, ady = 0;             // 0 none, 1..99 arrow, 100 + n dart n
+};
+
+struct SkillPaintKind {
+  int16_t id = 0;   // the skillid of the level it animates
+  int16_t hit = 0;  // effect shown on each target
+  int8_t numEff = 0;
+  std::vector<SkillPaintFrame> stand, fly;
+};
+
 struct Content {
   Versions versions;
   std::vector<ItemOption> itemOptions;
@@ -91,6 +146,11 @@ struct Content {
   std::vector<std::string> maps;
   std::vector<NpcKind> npcs;
   std::vector<MobKind> mobs;
+  std::vector<BodyPart> parts;  // by ascending id
+  std::vector<EffectKind> effects;
+  std::vector<ArrowKind> arrows;
+  std::vector<DartKind> darts;
+  std::vector<SkillPaintKind> skillPaints;  // in file order
 };
 
 struct LoadResult {
@@ -110,6 +170,13 @@ LoadResult load(const std::filesystem::path& dir);
 std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel);
 // -87: the data version and the six animation and picture records.
 std::vector<int8_t> encodeGameData(const Content& c);
+// The six records of -87, each in the layout the client stores and decodes.
+std::vector<int8_t> encodeDarts(const Content& c);        // "TV_dart"
+std::vector<int8_t> encodeArrows(const Content& c);       // "TV_arrow"
+std::vector<int8_t> encodeEffects(const Content& c);      // "TV_effect"
+std::vector<int8_t> encodeImages(const Content& c);       // "TV_image": an empty table
+std::vector<int8_t> encodeParts(const Content& c);        // "TV_part": every id up to the largest
+std::vector<int8_t> encodeSkillPaints(const Content& c);  // "TV_skill"
 std::vector<int8_t> encodeMapTemplates(const Content& c);  // -28/6
 std::vector<int8_t> encodeSkills(const Content& c);        // -28/7
 // -28/8 parts. `shortOptionCount`: the option count as int16 instead of one byte.

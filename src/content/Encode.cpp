@@ -52,9 +52,119 @@ std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> p
 std::vector<int8_t> encodeGameData(const Content& c) {
   myWriter w;
   w.writeByte(c.versions.data);
-  // In record order: darts, arrows, effects, icons, body parts, skill paints. The world has
-  // no animation tables of its own yet: each is a well-formed empty table.
-  for (int i = 0; i < 6; ++i) writeBlob(w, emptyTable());
+  // In record order: darts, arrows, effects, icons, body parts, skill paints.
+  for (const auto& blob : {encodeDarts(c), encodeArrows(c), encodeEffects(c), encodeImages(c), encodeParts(c),
+                           encodeSkillPaints(c)})
+    writeBlob(w, blob);
+  return bytesOf(w);
+}
+
+namespace {
+
+void writeShorts(myWriter& w, const std::vector<int16_t>& v) {
+  w.writeShort(static_cast<int>(v.size()));
+  for (int16_t x : v) w.writeShort(x);
+}
+
+void writeShortRows(myWriter& w, const std::vector<std::vector<int16_t>>& rows) {
+  w.writeShort(static_cast<int>(rows.size()));
+  for (const auto& r : rows) writeShorts(w, r);
+}
+
+void writePlaced(myWriter& w, const PlacedPicture& p) {
+  w.writeShort(p.id);
+  w.writeByte(p.dx);
+  w.writeByte(p.dy);
+}
+
+void writeFrames(myWriter& w, const std::vector<SkillPaintFrame>& frames) {
+  w.writeByte(static_cast<int>(frames.size()));
+  for (const auto& f : frames) {
+    w.writeByte(f.status);
+    for (int i = 0; i < 3; ++i) {
+      w.writeShort(f.eff[i]);
+      w.writeShort(f.effDx[i]);
+      w.writeShort(f.effDy[i]);
+    }
+    w.writeShort(f.arrow);
+    w.writeShort(f.adx);
+    w.writeShort(f.ady);
+  }
+}
+
+}  // namespace
+
+std::vector<int8_t> encodeDarts(const Content& c) {
+  myWriter w;
+  w.writeShort(static_cast<int>(c.darts.size()));
+  for (const auto& d : c.darts) {
+    w.writeShort(d.id);
+    w.writeShort(d.nUpdate);
+    w.writeShort(d.va);
+    w.writeShort(d.xdPercent);
+    writeShorts(w, d.tail);
+    writeShorts(w, d.tailBorder);
+    writeShorts(w, d.xd1);
+    writeShorts(w, d.xd2);
+    writeShortRows(w, d.head);
+    writeShortRows(w, d.headBorder);
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeArrows(const Content& c) {
+  myWriter w;
+  w.writeShort(static_cast<int>(c.arrows.size()));
+  for (const auto& a : c.arrows) {
+    w.writeShort(a.id);
+    for (int16_t p : a.pictures) w.writeShort(p);
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeEffects(const Content& c) {
+  myWriter w;
+  w.writeShort(static_cast<int>(c.effects.size()));
+  for (const auto& e : c.effects) {
+    w.writeShort(e.id);
+    w.writeByte(static_cast<int>(e.frames.size()));
+    for (const auto& f : e.frames) writePlaced(w, f);
+  }
+  return bytesOf(w);
+}
+
+// The icon record has no layout the client reads yet.
+std::vector<int8_t> encodeImages(const Content&) { return emptyTable(); }
+
+std::vector<int8_t> encodeParts(const Content& c) {
+  // The client numbers parts by position: ids without a row are sent as picture-less heads.
+  const int n = c.parts.empty() ? 0 : c.parts.back().id + 1;
+  myWriter w;
+  w.writeShort(n);
+  size_t next = 0;
+  for (int id = 0; id < n; ++id) {
+    if (next < c.parts.size() && c.parts[next].id == id) {
+      const BodyPart& p = c.parts[next++];
+      w.writeByte(p.type);
+      for (const auto& pic : p.pictures) writePlaced(w, pic);
+    } else {
+      w.writeByte(0);
+      for (int i = 0; i < partPictureCount(0); ++i) writePlaced(w, {kNoPicture, 0, 0});
+    }
+  }
+  return bytesOf(w);
+}
+
+std::vector<int8_t> encodeSkillPaints(const Content& c) {
+  myWriter w;
+  w.writeShort(static_cast<int>(c.skillPaints.size()));
+  for (const auto& p : c.skillPaints) {
+    w.writeShort(p.id);
+    w.writeShort(p.hit);
+    w.writeByte(p.numEff);
+    writeFrames(w, p.stand);
+    writeFrames(w, p.fly);
+  }
   return bytesOf(w);
 }
 

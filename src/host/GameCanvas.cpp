@@ -278,8 +278,12 @@ void GameCanvas::update() {
       // Chat pop-ups take the input first here once they exist.
       if (s.currentDialog) {
         s.currentDialog->update();
+      } else if (s.menu.showMenu) {
+        // It swallows the step's keys and pointer events: the screen below sees none.
+        s.menu.updateMenu();
+        s.menu.updateMenuKey();
       }
-      // else: the menu, then the panels, take the input here once they exist.
+      // else: the panels take the input here once they exist.
       if (s.currentScreen && !s.isLoading) s.currentScreen->update();
       // Skipped while a panel, the server chat pop-up or the function bar is open, once they exist.
       if (s.currentScreen) s.currentScreen->updateKey();
@@ -369,8 +373,11 @@ void GameCanvas::paint(mGraphics& gr) {
     gr.translate(-gr.getTranslateX(), -gr.getTranslateY());
     gr.setClip(0, 0, s.w, s.h);
     // Panels, the on-screen debug and the info toast paint here once they exist.
-    if (s.currentDialog) s.currentDialog->paint(gr);
-    // else: the menu; then the info lines, the play screen's yes/no pop-up, chat pop-ups and
+    if (s.currentDialog)
+      s.currentDialog->paint(gr);
+    else if (s.menu.showMenu)
+      s.menu.paintMenu(gr);
+    // Then the info lines, the play screen's yes/no pop-up, chat pop-ups and
     // hints paint here once they exist.
     const bool loading = s.isLoadingMap || MsgDlg::S().isContinueToLogin ||
                          ServerListScreen::S().waitToLogin || ServerListScreen::S().isWait;
@@ -457,6 +464,8 @@ void GameCanvas::mapKeyPress(int keyCode) {
   if (s.currentDialog) {
     s.currentDialog->keyPress(keyCode);
     s.keyAsciiPress = 0;
+  } else if (s.menu.showMenu) {
+    s.keyAsciiPress = 0;  // the menu reads logical keys only; no typing into the screen below
   } else if (s.currentScreen) {
     s.currentScreen->keyPress(keyCode);
   }

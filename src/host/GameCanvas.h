@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ui/Command.h"
 #include "ui/IActionListener.h"
 #include "ui/Image.h"
+#include "ui/Menu.h"
 
 namespace rs {
 
@@ -44,6 +46,8 @@ class GameCanvas : public IActionListener {
     Dialog* currentDialog = nullptr;
     MsgDlg* msgdlg = nullptr;
     InputDlg* inputDlg = nullptr;
+    // The pop-up command menu (GameCanvas::S().menu.startAt(commands, pos)).
+    Menu menu;
     GameCanvas* instance = nullptr;
     // Shared screens, owned by their subsystems once they exist.
     mScreen* serverScreen = nullptr;
@@ -82,6 +86,9 @@ class GameCanvas : public IActionListener {
     std::string thongBaoTest;  // empty: none on show
     int xThongBaoTranslate = 0;
     int dir_ = -1;
+
+    // Title banners by character id: "banner id,b".
+    std::map<int32_t, std::string> danhHieu;
 
     // Loading overlay.
     int timeLoading = 15;
@@ -124,6 +131,8 @@ class GameCanvas : public IActionListener {
     int transY = 0;
     std::vector<ImagePtr> imgSun;
     ImagePtr imgCaycot;
+    // The icon the background effects draw water with (-1: none yet).
+    int id_water1 = -1;
   };
   static Statics& S() { return per<Statics>(); }
 

@@ -192,6 +192,7 @@ void Main::checkInput() {
   if (c) {
     checkPointer();
     checkKeys();
+    TField::syncTextInput();
   }
   in.consume();
 }
@@ -216,6 +217,7 @@ void Main::checkKeys() {
   // Copy: a key handler may feed the input state.
   const std::vector<plat::KeyEvent> keys = plat::input().keys;
   for (const plat::KeyEvent& e : keys) {
+    if (TField::takeTyped(e, [c](int code) { c->keyPressedz(code); })) continue;
     if (e.down) {
       if (e.key == SDLK_v && (e.mod & (KMOD_CTRL | KMOD_GUI))) {
         if (!TField::pasteCurrentClipboard()) c->keyPressedz(-1000);

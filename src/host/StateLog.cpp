@@ -15,6 +15,7 @@
 #include "host/mScreen.h"
 #include "platform/Log.h"
 #include "ui/MsgDlg.h"
+#include "ui/TField.h"
 #include "world/Char.h"
 
 namespace rs {
@@ -23,7 +24,8 @@ namespace {
 
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
-                                        "mobs", "npcs",     "items",  "info",      "name", "gold"};
+                                        "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
+                                        "menu"};
 
 // Length of the well-formed UTF-8 sequence at s[i] (no overlongs, no surrogates, at most
 // U+10FFFF), or 0 when it is malformed.
@@ -78,14 +80,21 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
     const GameCanvas::Statics& c = instance.state<GameCanvas::Statics>();
     if (c.currentScreen) s.screen = screenName(*c.currentScreen);
     if (const auto* msg = dynamic_cast<const MsgDlg*>(c.currentDialog)) s.dialog = msg->text;
+    s.menu = c.menu.captionsText();
   }
   if (instance.has<GameMidlet::Sessions>()) {
     s.connected = instance.state<GameMidlet::Sessions>().main->isConnected();
+  }
+  if (instance.has<TField::Statics>()) {
+    const TField* f = instance.state<TField::Statics>().currentTField;
+    if (f && f->isFocus) s.field = f->inputType == TField::INPUT_TYPE_PASSWORD ? f->passwordText : f->text;
   }
   if (instance.has<Char>()) {
     const Char& me = instance.state<Char>();
     s.name = me.cName;
     s.gold = me.xu;
+    for (const auto& it : me.arrItemBag) s.bag += it ? 1 : 0;
+    for (const auto& it : me.arrItemBody) s.body += it ? 1 : 0;
   }
   // The world fields (map, zone, x, y, hp, mp, list sizes, info) come from the play screen;
   // they stay at their defaults until it exists.
@@ -119,7 +128,11 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "items") return num(s.items);
   if (f == "info") return s.info;
   if (f == "name") return s.name;
+  if (f == "field") return s.field;
   if (f == "gold") return num(s.gold);
+  if (f == "bag") return num(s.bag);
+  if (f == "body") return num(s.body);
+  if (f == "menu") return s.menu;
   return std::nullopt;
 }
 
@@ -205,9 +218,13 @@ std::string toJsonLine(const StateSnapshot& s) {
   num("items", s.items);
   str("info", s.info);
   str("name", s.name);
-  out += "\"gold\":";
-  out += std::to_string(s.gold);
-  out += "}\n";
+  str("field", s.field);
+  num("gold", s.gold);
+  num("bag", s.bag);
+  num("body", s.body);
+  out += "\"menu\":\"";
+  appendJsonEscaped(out, s.menu);
+  out += "\"}\n";
   return out;
 }
 

@@ -25,7 +25,10 @@ struct StateSnapshot {
   int chars = 0, mobs = 0, npcs = 0, items = 0;
   std::string info;  // the newest information line
   std::string name;  // the player's own character, once it is known
+  std::string field;  // text of the focused text field (passwords masked), or empty
   int64_t gold = 0;
+  int bag = 0, body = 0;  // non-empty slots of the own character's bag and equipment
+  std::string menu;  // captions of the shown menu joined by "|", line breaks as spaces
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

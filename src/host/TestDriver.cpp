@@ -342,8 +342,9 @@ int TestDriver::run(ScriptHost& host) {
         if (going) going = steps(host, 1);
         break;
       case K::Type:
-        // A keyboard sends a key press and release for every plain character as well as the
-        // committed text; text fields read the key codes.
+        // What a keyboard with text input running sends: key presses for the characters that
+        // have keys, then the committed text. A focused field takes only the text (the input
+        // sampling drops the character keys then), so nothing is entered twice.
         for (const unsigned char ch : c.text) {
           SDL_Keycode key = SDLK_UNKNOWN;
           uint16_t mod = KMOD_NONE;

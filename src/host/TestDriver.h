@@ -11,7 +11,12 @@
 //   tap X Y                 press at logical (X, Y) for one step, release in the next
 //   key NAME                key down for one step, up in the next
 //   hold NAME N             key down for N steps, up in the next
-//   type TEXT               text input for one step
+//   type TEXT               type UTF-8 text, then one step: a key press and release for each
+//                           ASCII character that has a key, then the whole text as committed
+//                           text input, as a keyboard with text input running sends them. A
+//                           focused text field takes the committed text (any script, e.g.
+//                           "type Hiệp sĩ Đạt") and ignores the character keys; without one,
+//                           screens see the keys and the text is dropped.
 //   tab 1|2                 make that instance active (takes effect from the next step)
 //   screenshot FILE         the last rendered frame as PNG
 //   quit                    exit 0

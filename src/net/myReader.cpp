@@ -68,12 +68,8 @@ std::string myReader::readUTF() {
   // Fast path: plain ASCII is already valid UTF-8.
   if (std::all_of(raw.begin(), raw.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }))
     return std::string(raw);
-  std::u32string cps = utf8::decode(raw);
-  // The shared decoder lets surrogates and code points above U+10FFFF through; they are not
-  // valid UTF-8 either.
-  for (char32_t& cp : cps)
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = U'\uFFFD';
-  return utf8::encode(cps);
+  // The decoder replaces anything that is not valid UTF-8 with U+FFFD.
+  return utf8::encode(utf8::decode(raw));
 }
 
 int myReader::read(std::span<int8_t> data) {

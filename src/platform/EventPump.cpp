@@ -1,6 +1,7 @@
 #include "platform/EventPump.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/Input.h"
 #include "platform/TextInput.h"
@@ -69,9 +70,19 @@ bool translateEvent(const SDL_Event& e, float scaleX, float scaleY, AppEvent& ou
       // Repeats count as presses: holding backspace in a text field keeps deleting.
       in.keys.push_back(KeyEvent{e.type == SDL_KEYDOWN, e.key.keysym.sym, e.key.keysym.mod});
       return false;
-    case SDL_TEXTINPUT:
-      in.text += e.text.text;
+    case SDL_TEXTINPUT: {
+      // The platform's bytes are passed on as they are; the text field decodes and replaces
+      // what is malformed.
+      const char* t = e.text.text;
+      const void* nul = std::memchr(t, 0, sizeof e.text.text);
+      const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - t) : sizeof e.text.text;
+      if (n == 0) return false;
+      KeyEvent typed;
+      typed.text.assign(e.text.text, n);
+      in.text += typed.text;
+      in.keys.push_back(std::move(typed));
       return false;
+    }
     default:
       return false;
   }

@@ -15,6 +15,9 @@ struct KeyEvent {
   bool down = true;
   SDL_Keycode key = SDLK_UNKNOWN;  // layout-dependent key
   uint16_t mod = KMOD_NONE;        // modifiers held at the time (KMOD_SHIFT, KMOD_CTRL, KMOD_GUI)
+  // Committed text (UTF-8, as the platform gave it) instead of a key: kept in the key list
+  // so that typing and editing keys stay in the order they were made.
+  std::string text = {};
 };
 
 struct InputState {
@@ -25,8 +28,8 @@ struct InputState {
   bool pointerWentUp = false;    // went up since the last sampling
   bool pointerMoved = false;     // moved while held since the last sampling
   float wheel = 0;               // wheel axis accumulated since the last sampling
-  std::vector<KeyEvent> keys;    // in arrival order
-  std::string text;              // committed text input (UTF-8) since the last sampling
+  std::vector<KeyEvent> keys;    // in arrival order, committed text included
+  std::string text;              // all committed text input (UTF-8) since the last sampling
 
   // Forget the one-shot parts after a sampling.
   void consume() {

@@ -25,19 +25,31 @@ void popCodePoint(std::string& s) {
 
 bool videoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+bool gFieldWants = false;  // a focused text field takes committed text
+bool gRunning = false;     // what SDL was last told
+
+// SDL starts text input by itself when video comes up, so compare with its own state too.
+void syncPlatform() {
+  const bool want = gFieldWants || sdlBackend().status() == TextInputStatus::Visible;
+  gRunning = want;
+  if (!videoUp()) return;
+  if (want && !SDL_IsTextInputActive()) SDL_StartTextInput();
+  if (!want && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
 }  // namespace
 
 void SdlTextInput::open(const TextInputRequest& request) {
   text_ = request.text;
   kind_ = request.kind;
   status_ = TextInputStatus::Visible;
-  if (videoUp()) SDL_StartTextInput();
+  syncPlatform();
 }
 
 void SdlTextInput::close() {
   status_ = TextInputStatus::Closed;
   text_.clear();
-  if (videoUp()) SDL_StopTextInput();
+  syncPlatform();
 }
 
 bool SdlTextInput::handleEvent(const SDL_Event& event) {
@@ -65,6 +77,15 @@ bool SdlTextInput::handleEvent(const SDL_Event& event) {
     default: return false;
   }
 }
+
+void setFieldTextInput(bool on) {
+  gFieldWants = on;
+  syncPlatform();
+}
+
+bool fieldTextInput() { return gFieldWants; }
+
+bool platformTextInputRunning() { return gRunning; }
 
 TextInputBackend& textInput() { return gBackend ? *gBackend : sdlBackend(); }
 

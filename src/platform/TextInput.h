@@ -57,6 +57,14 @@ void setTextInputBackend(TextInputBackend* backend);
 // The window's event pump offers every event here first.
 bool handleTextInputEvent(const SDL_Event& event);
 
+// Committed text for a focused text field. The platform's text input (input methods,
+// keyboard layouts) runs while a field wants it or the keyboard above is open, and is stopped
+// otherwise. The active instance states its wish once per input sampling; frame thread only.
+void setFieldTextInput(bool on);
+bool fieldTextInput();
+// Whether the platform's text input runs now (what was last asked of SDL).
+bool platformTextInputRunning();
+
 // One process, one keyboard, two client instances: whoever opened last owns it. Opening
 // returns a ticket; a stale ticket no longer sees or closes someone else's keyboard.
 uint64_t openTextInput(const TextInputRequest& request);

@@ -12,6 +12,7 @@
 #include "net/Message.h"
 #include "platform/Log.h"
 #include "protocol/Controller2.h"
+#include "protocol/ControllerItems.h"
 #include "protocol/ControllerLogin.h"
 #include "protocol/ServerMessages.h"
 #include "screens/LoginScr.h"
@@ -192,8 +193,8 @@ constexpr RouteTable kMain = makeRouteTable({
     {-43, "item request from another player", nullptr},
     {-42, "the player's base and full statistics", nullptr},
     {-41, "level captions", nullptr},
-    {-37, "the player's equipped items", nullptr},
-    {-36, "the player's inventory", nullptr},
+    {-37, "the player's equipped items", ItemMessages::body},
+    {-36, "the player's inventory", ItemMessages::bag},
     {-35, "the player's storage box", nullptr},
     {-34, "the magic tree", nullptr},
     {-32, "a background image template", nullptr},
@@ -236,7 +237,7 @@ constexpr RouteTable kMain = makeRouteTable({
     {18, "HP and position of several characters", nullptr},
     {19, "the player's kill counter", nullptr},
     {20, "dungeon information", nullptr},
-    {24, "miscellany by kind", nullptr},
+    {24, "miscellany by kind", ItemMessages::readOpt},
     {27, "a server menu without close button", nullptr},
     {29, "open the zone list", nullptr},
     {32, "NPC dialogue with a menu", nullptr},

@@ -23,6 +23,8 @@ namespace rs {
 namespace {
 
 constexpr int64_t kBreakLoadingMs = 30'000;
+constexpr int kCanvasActQuit = 8885;
+constexpr const char* kRestartForGraphics = "Xin khởi động lại game để cập nhật dữ liệu";
 constexpr const char* kNoAccount = "Bạn chưa nhập email hoặc số di động.";
 constexpr const char* kNoPassword = "Bạn chưa nhập mật khẩu";
 constexpr const char* kBadPhone =
@@ -99,7 +101,7 @@ LoginScr::LoginScr()
     : cmdLogin(GameCanvas::S().w > 200 ? "Đăng nhập" : "Đ.Nhập", this, kCanvasActLogin, {}),
       cmdCheck("Nhớ", this, kActCheck, {}),
       cmdRes(mResources::S().register_, this, kActRegister, {}),
-      cmdMenu(mResources::S().register_, this, kActRegisterMode, {}),
+      cmdMenu(mResources::S().MENU, this, kActMenu, {}),
       cmdBackFromRegister(mResources::S().CANCEL, this, kActBackFromRegister, {}),
       cmdSelect(mResources::S().selectServer, this, kActSelectServer, {}),
       cmdOK(mResources::S().OK, this, kCanvasActLogin, {}) {
@@ -324,6 +326,18 @@ void LoginScr::update() {
   if (c.gameTick % 100 == 0) doChangeTip();
 }
 
+void LoginScr::doMenu() {
+  const auto& r = mResources::S();
+  std::vector<Command> items;
+  items.emplace_back("Đăng ký\ntài khoản\nmới", this, kActRegisterMode, std::any{});
+  if (!S().isLogin2) items.emplace_back("Chọn\nmáy chủ", this, kActSelectServer, std::any{});
+  items.emplace_back(r.forgetPass, this, kActForgetPass, std::any{});
+  items.emplace_back("Website\ndiễn đàn", this, kActWebsite, std::any{});
+  // Desktop builds only: this client runs nowhere else.
+  items.emplace_back(r.EXIT, GameCanvas::S().instance, kCanvasActQuit, std::any{});
+  GameCanvas::S().menu.startAt(std::move(items), 3);
+}
+
 void LoginScr::doChangeTip() {
   tipid = (tipid + 1) % static_cast<int>(std::size(kTips));
 }
@@ -381,6 +395,18 @@ void LoginScr::perform(int idAction, const std::any& p) {
       }
       break;
     }
+    case kActForgetPass:
+    case kActMenu: doMenu(); break;
+    case kActSelectServer:
+      ServerListScreen::doUpdateServer();
+      ServerListScreen::gI().switchToMe();
+      break;
+    case kActWebsite: break;
+    case kActFullGraphics:
+    case kActLowGraphics:
+      Rms::saveRMSInt("lowGraphic", idAction == kActLowGraphics ? 1 : 0);
+      GameCanvas::startOK(kRestartForGraphics, kCanvasActQuit, std::any{});
+      break;
     case kActCheck: isCheck = !isCheck; break;
     case kActRegister: doRegister(); break;
     case kActRegisterMode: actRegister(); break;
@@ -388,6 +414,9 @@ void LoginScr::perform(int idAction, const std::any& p) {
       const LoginRecordNames n = LoginRecordNames::current();
       Rms::saveRMSString(n.acc, trim(tfUser.getText()));
       Rms::saveRMSString(n.pass, trim(tfPass.getText()));
+      // The feature hub's account list takes the account here once it exists.
+      if (!GameCanvas::S().serverScreen) ServerListScreen::gI().show2();
+      else ServerListScreen::gI().switchToMe();
       break;
     }
     case kActConfirmRegister:

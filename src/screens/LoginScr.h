@@ -35,7 +35,7 @@ class LoginScr : public mScreen {
                        kActCheck = 2001, kActRegister = 2002, kActMenu = 2003,
                        kActRegisterMode = 2004, kActAddAccount = 2008,
                        kActConfirmRegister = 4000, kActBackFromRegister = 10021,
-                       kActLowGraphic = 10041, kActHighGraphic = 10042, kActHotline = 13;
+                       kActFullGraphics = 10041, kActLowGraphics = 10042, kActHotline = 13;
   // Reported to the canvas: create the login screen when needed and log in.
   static constexpr int kCanvasActLogin = 888393;
 

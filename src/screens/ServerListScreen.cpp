@@ -80,8 +80,9 @@ constexpr const char* kAskWipeText =
     "có thể chơi.";
 constexpr const char* kListRefused = "Danh sách máy chủ không hợp lệ, giữ danh sách cũ.";
 constexpr const char* kListFetchFailed = "Không tải được danh sách máy chủ: ";
-constexpr const char* kNoListAddress = "Chưa có địa chỉ danh sách máy chủ.";
 constexpr int kActionRestart = 8885;  // the canvas quits on it
+constexpr const char* kLowGraphicsCaption = "Đồ họa thấp";
+constexpr const char* kFullGraphicsCaption = "Đồ họa đầy đủ";
 
 std::string changeServerQuestion() {
   auto& r = mResources::S();
@@ -512,8 +513,21 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       break;
     case kUpdateList:
       doUpdateServer();
-      // The per-server menu opens here once menus exist.
+      if (s.nameServer.size() > 1) {
+        std::vector<Command> items;
+        for (size_t i = 0; i < s.nameServer.size(); ++i)
+          items.emplace_back(s.nameServer[i], this, kPickFromMenu, std::any(static_cast<int>(i)));
+        GameCanvas::S().menu.startAt(std::move(items), 3);
+      }
       break;
+    case kOptions: {
+      // The graphics choice; the feature hub adds its own entries to this menu.
+      std::vector<Command> items;
+      items.emplace_back(kLowGraphicsCaption, this, kLowGraphic, std::any{});
+      items.emplace_back(kFullGraphicsCaption, this, kHighGraphic, std::any{});
+      GameCanvas::S().menu.startAt(std::move(items), 3);
+      break;
+    }
     case kPickFromMenu:
       if (const int* index = std::any_cast<int>(&p); index && isServerIndex(*index)) {
         s.ipSelect = *index;
@@ -593,7 +607,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       AccountRegisterScreen::getOrCreate().switchToMe();
       break;
     default:
-      // Options (8), the download (2) and the hotline (13) open their
+      // The download (2) and the hotline (13) open their
       // screens here once they exist.
       break;
   }
@@ -628,7 +642,9 @@ void ServerListScreen::doUpdateServer() {
   const auto& settings = ServerListSettings::S();
   if (s.fetch) return;  // one refresh at a time
   if (!plat::isHttpUrl(settings.listUrl)) {
-    GameCanvas::startOKDlg(kNoListAddress);
+    // A deployment without a list address keeps the built-in list; the refresh is a side
+    // effect of choosing a server, so it must not stop that with a dialog.
+    plat::logInfo("server list: no address to refresh from");
     return;
   }
   plat::HttpLimits limits;

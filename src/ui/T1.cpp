@@ -72,7 +72,7 @@ void loadStrings(mResources::Statics& r) {
   r.registerNewAcc = "Đăng ký tài khoản mới";
   r.selectServer = "Chọn máy chủ";
   r.selectServer2 = "Đổi máy chủ";
-  r.forgetPass = "Quên mật khẩu";
+  r.forgetPass = "Quên M.khẩu";
   r.password = "Mật khẩu";
   r.msg = "Tin nhắn";
   r.no_msg = "Không có tin nhắn";

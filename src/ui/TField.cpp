@@ -7,6 +7,8 @@
 #include "host/ClientInstance.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/TextInput.h"
+#include "ui/MyKeyMap.h"
 #include "ui/Utf8.h"
 #include "ui/ipKeyboard.h"
 #include "ui/mFont.h"
@@ -132,6 +134,61 @@ int toneTarget(const std::u32string& w, int begin, int end) {
   return vs;
 }
 
+// An input method or keyboard layout may send a vowel and then its marks as combining
+// characters; the font and the server know only the precomposed letters. 0 when `mark` does
+// not combine with `base`.
+char32_t composeMark(char32_t base, char32_t mark) {
+  const Vowel v = findVowel(base);
+  if (v.row < 0) return 0;
+  int tone = -1;
+  switch (mark) {
+    case 0x0301: tone = 1; break;  // acute (s)
+    case 0x0300: tone = 2; break;  // grave (f)
+    case 0x0309: tone = 3; break;  // hook above (r)
+    case 0x0303: tone = 4; break;  // tilde (x)
+    case 0x0323: tone = 5; break;  // dot below (j)
+    default: break;
+  }
+  if (tone > 0) return vowelChar(v.row, tone, v.upper);
+  const char32_t plain = kVowelLower[v.row][0];
+  char32_t shaped = 0;
+  if (mark == 0x0302 && (plain == U'a' || plain == U'e' || plain == U'o'))
+    shaped = plain == U'a' ? U'â' : plain == U'e' ? U'ê' : U'ô';
+  else if (mark == 0x0306 && plain == U'a')
+    shaped = U'ă';
+  else if (mark == 0x031B && (plain == U'o' || plain == U'u'))
+    shaped = plain == U'o' ? U'ơ' : U'ư';
+  if (!shaped) return 0;
+  return vowelChar(findVowel(shaped).row, v.tone, v.upper);
+}
+
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
+bool hasNonAscii(const std::u32string& cps) {
+  for (char32_t c : cps)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+// Marks committed text on the instance for the time it travels the key path.
+class CommitScope {
+ public:
+  CommitScope(TField::Statics& s, bool composed) : s_(s), committing_(s.committing), composed_(s.composed) {
+    s.committing = true;
+    s.composed = composed;
+  }
+  ~CommitScope() {
+    s_.committing = committing_;
+    s_.composed = composed_;
+  }
+  CommitScope(const CommitScope&) = delete;
+  CommitScope& operator=(const CommitScope&) = delete;
+
+ private:
+  TField::Statics& s_;
+  bool committing_, composed_;
+};
+
 }  // namespace
 
 TField::Statics& TField::S() { return per<Statics>(); }
@@ -182,16 +239,24 @@ bool TField::accepts(char32_t c) const {
     case INPUT_ALPHA_NUMBER_ONLY:
       return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
     default:
-      // One line of printable text; no control characters, no decoding errors.
-      return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0xFFFD && c <= 0x10FFFF;
+      // One line of printable text: no control characters, nothing UTF-8 cannot carry.
+      // Malformed input arrives here already replaced by U+FFFD.
+      return !isControl(c) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
   }
 }
 
 bool TField::insert(char32_t c) {
   if (!accepts(c)) return false;
   std::u32string cps = utf8::decode(text);
-  if (static_cast<int>(cps.size()) >= maxTextLenght) return false;
   caretPos = std::clamp(caretPos, 0, static_cast<int>(cps.size()));
+  if (caretPos > 0) {
+    if (const char32_t composed = composeMark(cps[caretPos - 1], c)) {
+      cps[caretPos - 1] = composed;
+      changed(cps);
+      return true;
+    }
+  }
+  if (static_cast<int>(cps.size()) >= maxTextLenght) return false;
   cps.insert(cps.begin() + caretPos, c);
   ++caretPos;
   changed(cps);
@@ -242,7 +307,7 @@ bool TField::keyPressed(int keyCode) {
       return true;
     default: break;
   }
-  if (S().isQwerty) return keyCode >= 32 && keyPressedAscii(keyCode);
+  if (S().isQwerty || S().committing) return keyCode >= 32 && keyPressedAscii(keyCode);
 
   if (keyCode == '#') {
     confirmPending();
@@ -283,14 +348,43 @@ bool TField::keyPressed(int keyCode) {
 bool TField::keyPressedAscii(int codePoint) {
   confirmPending();
   if (codePoint < 0 || !insert(static_cast<char32_t>(codePoint))) return false;
-  if (isTelex && inputType == INPUT_TYPE_ANY) processTelex();
+  // Telex composes plain letters; text an input method already composed stays as it came.
+  if (isTelex && inputType == INPUT_TYPE_ANY && !(S().committing && S().composed)) processTelex();
   return true;
 }
 
 bool TField::typeText(const std::string& utf8Text) {
+  const std::u32string cps = utf8::decode(utf8Text);
+  CommitScope scope(S(), hasNonAscii(cps));
   bool any = false;
-  for (char32_t c : utf8::decode(utf8Text)) any |= keyPressedAscii(static_cast<int>(c));
+  for (char32_t c : cps)
+    if (!isControl(c)) any |= keyPressedAscii(static_cast<int>(c));
   return any;
+}
+
+bool TField::hasFocusedField() {
+  const TField* f = S().currentTField;
+  return f && f->isFocus;
+}
+
+void TField::syncTextInput() { plat::setFieldTextInput(hasFocusedField()); }
+
+bool TField::takeTyped(const plat::KeyEvent& e, const std::function<void(int)>& press) {
+  const bool field = hasFocusedField();
+  if (e.text.empty()) {
+    // A character key while a field has focus: the same character arrives as committed text.
+    return field && e.down && MyKeyMap::mapWithModifiers(e.key, e.mod) >= 32 &&
+           !MyKeyMap::isPasteChord(e.key, e.mod);
+  }
+  if (field) commitText(e.text, press);
+  return true;
+}
+
+void TField::commitText(std::string_view utf8Text, const std::function<void(int)>& press) {
+  const std::u32string cps = utf8::decode(utf8Text);
+  CommitScope scope(S(), hasNonAscii(cps));
+  for (char32_t c : cps)
+    if (!isControl(c)) press(static_cast<int>(c));
 }
 
 void TField::clear() {

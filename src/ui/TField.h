@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/Input.h"
 
 namespace rs {
 
@@ -26,6 +30,10 @@ class TField {
   struct Statics {
     TField* currentTField = nullptr;  // the focused field
     bool isQwerty = true;             // a full keyboard: printable codes are characters
+    // While committed text travels the key path: its code points are characters even on a
+    // keypad, and `composed` (it held non-ASCII text) keeps Telex off it.
+    bool committing = false;
+    bool composed = false;
   };
   static Statics& S();
 
@@ -54,8 +62,21 @@ class TField {
   bool keyPressed(int keyCode);
   // One typed character (a code point) from a full keyboard.
   bool keyPressedAscii(int codePoint);
-  // Committed text (UTF-8) from the window's text input.
+  // Committed text (UTF-8) into this field: all-ASCII text counts as letters typed one by one
+  // (Telex applies); text with anything else is inserted as the input method composed it.
+  // Malformed bytes become U+FFFD, control characters are dropped.
   bool typeText(const std::string& utf8);
+
+  // A focused field of the current instance takes committed text; text input runs then.
+  static bool hasFocusedField();
+  // Starts or stops the platform's text input to match; once per input sampling.
+  static void syncTextInput();
+  // One entry of the sampled key list, before it becomes key codes. While a field has focus,
+  // committed text goes down the key path (`press`: dialog, screen, its field) code point by
+  // code point, and character keys are dropped since their characters come as text; without
+  // one, text is dropped. True when the entry was handled here.
+  static bool takeTyped(const plat::KeyEvent& e, const std::function<void(int)>& press);
+  static void commitText(std::string_view utf8, const std::function<void(int)>& press);
   // The clear key: delete the character before the caret.
   void clear();
   // Paste the clipboard into the focused field of the current instance.

@@ -5,6 +5,7 @@
 
 #include "host/GameCanvas.h"
 #include "net/myReader.h"
+#include "screens/CreateCharScr.h"
 #include "world/Templates.h"
 
 namespace rs {
@@ -56,6 +57,16 @@ std::vector<std::optional<Item>> readItemList(myReader& r, int count, bool unsig
 }  // namespace
 
 bool& Char::isLoadingMap() { return GameCanvas::S().isLoadingMap; }
+
+void Char::setDefaultPart() {
+  // The creation screen's preview parts are the races' unclothed look.
+  if (cgender < 0 || cgender >= CreateCharScr::kRaces) {
+    body = leg = -1;
+    return;
+  }
+  body = static_cast<int16_t>(CreateCharScr::defaultBody[static_cast<size_t>(cgender)]);
+  leg = static_cast<int16_t>(CreateCharScr::defaultLeg[static_cast<size_t>(cgender)]);
+}
 
 OwnCharacter decodeOwnCharacter(myReader& r) {
   const Templates::Statics& t = Templates::S();

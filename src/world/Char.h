@@ -52,6 +52,8 @@ class Char {
   // money
   int64_t xu = 0;
   int32_t luongKhoa = 0, luong = 0;
+  // look: body and leg part ids (-1: none; setDefaultPart gives the race's own)
+  int16_t body = -1, leg = -1;
   // items: an empty entry is an empty slot
   std::vector<std::optional<Item>> arrItemBody, arrItemBag, arrItemBox;
   // the information bar's avatar parts for this character's gender
@@ -65,6 +67,9 @@ class Char {
   int16_t idAuraEff = -1;
   int8_t idEff_Set_Item = -1;
   int16_t idHat = -1;
+
+  // The race's own body and leg, as before anything is worn.
+  void setDefaultPart();
 };
 
 // The own-character message body (after its sub-command byte), decoded completely before

@@ -2,6 +2,8 @@
 // screen itself registers in `instance` once it exists.
 #pragma once
 
+#include <cstdint>
+
 #include "host/ClientInstance.h"
 
 namespace rs {
@@ -17,6 +19,8 @@ class GameScr {
     bool isPaint = true;
     bool isPaintChatVip = true;
     mScreen* instance = nullptr;  // the play screen, once created
+    // Healing beans in the bag (the sum of their quantities).
+    int64_t hpPotion = 0;
   };
   static Statics& S() { return per<Statics>(); }
 

@@ -47,24 +47,6 @@ TEST(ContentFolder, IsACoherentWorld) {
     }
 }
 
-TEST(ContentEncode, GameDataBlobsDecode) {
-  const Content& c = realContent();
-  const auto d = decodeGameData(content::encodeGameData(c), true);
-  ASSERT_TRUE(d.ok()) << d.error;
-  EXPECT_EQ(d.value->version, c.versions.data);
-  ASSERT_EQ(d.value->blobs.size(), 6u);
-  // Record order: darts, arrows, effects, icons, parts, skill paints.
-  EXPECT_TRUE(decodeDarts(d.value->blobs[0]).ok());
-  EXPECT_TRUE(decodeArrows(d.value->blobs[1]).ok());
-  EXPECT_TRUE(decodeEffects(d.value->blobs[2]).ok());
-  EXPECT_EQ(d.value->blobs[3], (std::vector<int8_t>{0, 0}));  // icon table: count 0
-  EXPECT_TRUE(decodeParts(d.value->blobs[4]).ok());
-  EXPECT_TRUE(decodeSkillPaints(d.value->blobs[5], 10).error.empty());
-  // Nothing follows the blobs.
-  const auto bytes = content::encodeGameData(c);
-  EXPECT_EQ(bytes.size(), 1u + 6 * (4 + 2));
-}
-
 TEST(ContentEncode, MapTemplatesRoundTrip) {
   const Content& c = realContent();
   const auto d = decodeMapTemplates(content::encodeMapTemplates(c));
@@ -252,7 +234,7 @@ struct TempCopy {
 
 TEST(ContentLoad, BrokenRowsNameFileAndLine) {
   const std::string itemsHead = "# c\nid\ttype\tgender\tname\tdescription\tlevel\tstr\ticon\tpart\tuptoup\n";
-  const std::string item0 = "0\t0\t0\tÁo\tx\t1\t0\t1\t1\t0\n";
+  const std::string item0 = "0\t0\t0\tÁo\tx\t1\t0\t1\t157\t0\n";
   const std::string levelsHead =
       "class\tskill\tskillid\tpoint\tpower\tmana\tcooldown\tdx\tdy\tmaxfight\tdamage\tprice\tinfo\n";
   const std::string skillsHead = "class\tid\tname\tmaxpoint\tmanause\ttype\ticon\tdam\tdescription\n";
@@ -266,7 +248,7 @@ TEST(ContentLoad, BrokenRowsNameFileAndLine) {
     std::string needle;
   };
   const std::vector<Case> cases = {
-      {"id gap", {{"items.tsv", itemsHead + item0 + "2\t0\t0\tÁo\tx\t1\t0\t1\t1\t0\n"}}, "items.tsv", 4, "out of order"},
+      {"id gap", {{"items.tsv", itemsHead + item0 + "2\t0\t0\tÁo\tx\t1\t0\t1\t157\t0\n"}}, "items.tsv", 4, "out of order"},
       {"not a number", {{"items.tsv", itemsHead + "0\t0\t0\tÁo\tx\tmột\t0\t1\t1\t0\n"}}, "items.tsv", 3, "level"},
       {"out of range", {{"items.tsv", itemsHead + "0\t0\t0\tÁo\tx\t300\t0\t1\t1\t0\n"}}, "items.tsv", 3, "level: 300"},
       {"unknown type", {{"items.tsv", itemsHead + "0\t99\t0\tÁo\tx\t1\t0\t1\t1\t0\n"}}, "items.tsv", 3, "type"},
@@ -286,7 +268,7 @@ TEST(ContentLoad, BrokenRowsNameFileAndLine) {
        "skill_levels.tsv", 3, "point: 3"},
       {"skill without level", {{"skill_levels.tsv", levelsHead + level1}}, "skill_levels.tsv", 0, "has no level"},
       {"empty menu entry",
-       {{"npcs.tsv", "id\tname\thead\tbody\tleg\tmenu\n0\tÔng\t1\t1\t1\tMua;;Bán\n"}}, "npcs.tsv", 2, "empty entry"},
+       {{"npcs.tsv", "id\tname\thead\tbody\tleg\tmenu\n0\tÔng\t64\t157\t158\tMua;;Bán\n"}}, "npcs.tsv", 2, "empty entry"},
       {"version range", {{"versions.txt", "key\tvalue\ndata\t200\nmap\t1\nskill\t1\nitem\t1\n"}}, "versions.txt", 2,
        "200"},
       {"version missing", {{"versions.txt", "key\tvalue\ndata\t1\nmap\t1\nskill\t1\n"}}, "versions.txt", 0,

@@ -476,9 +476,9 @@ def load_case_files():
     sys.modules.setdefault("check", sys.modules[__name__])
     for name in sorted(os.listdir(here)):
         if name.startswith("case_") and name.endswith(".py"):
-            spec = importlib.util.spec_from_file_location(name[:-3], os.path.join(here, name))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            found = importlib.util.spec_from_file_location(name[:-3], os.path.join(here, name))
+            module = importlib.util.module_from_spec(found)
+            found.loader.exec_module(module)
             CASES[name[len("case_"):-3]] = module.run
 
 

@@ -680,6 +680,26 @@ TEST_F(StoredTemplates, AFailedItemPartKeepsTheOldItemVersion) {
   EXPECT_FALSE(Templates::S().itemPartFailed);
 }
 
+TEST_F(StoredTemplates, AStoredRecordOfAnUnknownPartIsLeftAlone) {
+  {
+    ClientInstance inst(0);
+    InstanceScope scope(inst);
+    for (const Bytes& p : {itemPart0(4, 4), itemPart1(4, 3), itemPart2(4, 3, 4)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
+  }
+  // Part 101 has no layout here; whatever such a record holds must not matter.
+  for (const Bytes& junk : {Bytes{4, 101, 0x7f, -1}, Bytes{}, Bytes{9, 2, 0, 0, 0, 5}}) {
+    ClientInstance next(0);
+    InstanceScope scope(next);
+    Rms::saveRMS("TVitem101", junk);
+    Templates::loadVersions();
+    EXPECT_EQ(Templates::S().vcItem, 4);
+    ASSERT_TRUE(Templates::loadStoredItems());
+    EXPECT_EQ(Templates::S().itemTemplates.size(), 4u);
+    EXPECT_EQ(Templates::S().vcItem, 4);
+    EXPECT_EQ(Rms::loadRMSInt("TVitemVersion"), 4);
+  }
+}
+
 TEST_F(StoredTemplates, BrokenStoredRecordsAreReportedAndChangeNothing) {
   ClientInstance inst(0);
   InstanceScope scope(inst);
