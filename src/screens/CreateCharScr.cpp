@@ -41,6 +41,7 @@ std::minstd_rand& rng() {
 CreateCharScr& CreateCharScr::gI() { return per<CreateCharScr>(); }
 
 CreateCharScr::CreateCharScr() {
+  tAddName.setShownWith(static_cast<const mScreen*>(this));
   layout();
   auto& c = GameCanvas::S();
   const auto& r = mResources::S();

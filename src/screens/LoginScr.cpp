@@ -115,6 +115,8 @@ LoginScr::LoginScr()
   if (bg == 5 || bg == 6) bg = 4;
   S().bgId = bg;
   GameScr::S().cmx = 100;
+  tfUser.setShownWith(static_cast<const mScreen*>(this));
+  tfPass.setShownWith(static_cast<const mScreen*>(this));
   tfPass.setIputType(TField::INPUT_TYPE_PASSWORD);
   tfUser.isTelex = tfPass.isTelex = false;
   tfUser.setMaxTextLenght(40);

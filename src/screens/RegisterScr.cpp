@@ -59,6 +59,8 @@ AccountRegisterScreen::AccountRegisterScreen()
     : register_("Đăng ký", this, kActRegister, {}),
       back("Quay lại", this, kActBack, {}),
       playNow(kPlayNow, this, kActPlayNow, {}) {
+  username.setShownWith(static_cast<const mScreen*>(this));
+  password.setShownWith(static_cast<const mScreen*>(this));
   username.isTelex = password.isTelex = false;
   password.setIputType(TField::INPUT_TYPE_PASSWORD);
   username.setMaxTextLenght(40);
@@ -216,6 +218,7 @@ RegisterScreen& RegisterScreen::getOrCreate() {
 
 RegisterScreen::RegisterScreen()
     : cmdExit("Thoát", this, kActExit, {}), cmdOK(mResources::S().OK, this, kActOK, {}) {
+  for (TField* f : {&tfUsername, &tfPassword, &tfMaGioiThieu}) f->setShownWith(static_cast<const mScreen*>(this));
   tfUsername.title = "Tên tài khoản";
   tfPassword.title = "Mật khẩu";
   tfMaGioiThieu.title = "Mã giới thiệu";

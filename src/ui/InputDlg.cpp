@@ -19,7 +19,10 @@ int lineHeight() {
 }
 }  // namespace
 
-InputDlg::InputDlg() { padLeft = MsgDlg::padLeftFor(GameCanvas::S().w); }
+InputDlg::InputDlg() {
+  padLeft = MsgDlg::padLeftFor(GameCanvas::S().w);
+  tfInput.setShownWith(static_cast<const Dialog*>(this));
+}
 
 void InputDlg::show(const std::string& s, Command* ok, int type) {
   auto& c = GameCanvas::S();

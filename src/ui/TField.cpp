@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"
@@ -364,7 +365,11 @@ bool TField::typeText(const std::string& utf8Text) {
 
 bool TField::hasFocusedField() {
   const TField* f = S().currentTField;
-  return f && f->isFocus;
+  if (!f || !f->isFocus) return false;
+  if (!f->shownWith_) return true;
+  const auto& c = GameCanvas::S();
+  return f->shownWith_ == static_cast<const void*>(c.currentScreen) ||
+         f->shownWith_ == static_cast<const void*>(c.currentDialog);
 }
 
 void TField::syncTextInput() { plat::setFieldTextInput(hasFocusedField()); }

@@ -14,6 +14,8 @@ namespace rs {
 
 class ClientInstance;
 class Command;
+class Dialog;
+class mScreen;
 class mGraphics;
 
 class TField {
@@ -52,6 +54,10 @@ class TField {
   int length() const;
 
   // --- focus ---
+  // The screen or dialog the field sits on: its focus counts only while that one is shown,
+  // so a field left focused on a screen switched away from stops taking the keys.
+  void setShownWith(const mScreen* screen) { shownWith_ = screen; }
+  void setShownWith(const Dialog* dialog) { shownWith_ = dialog; }
   bool isFocused() const { return isFocus; }
   void setFocus(bool focus);
   // Focus and open the device keyboard; what it delivers replaces the text.
@@ -104,6 +110,7 @@ class TField {
   bool isTelex = false;  // Vietnamese Telex on this field (only for INPUT_TYPE_ANY)
 
  private:
+  const void* shownWith_ = nullptr;  // nullptr: counts wherever it is
   void changed(const std::u32string& cps);
   bool insert(char32_t c);
   bool accepts(char32_t c) const;

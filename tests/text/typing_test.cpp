@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "host/ClientInstance.h"
+#include "host/GameCanvas.h"
+#include "host/mScreen.h"
 #include "platform/Clipboard.h"
 #include "platform/EventPump.h"
 #include "platform/Input.h"
@@ -167,6 +169,22 @@ TEST_F(Typing, CharacterKeysGiveWayToCommittedTextWhileAFieldHasFocus) {
   EXPECT_FALSE(TField::takeTyped(key(true, SDLK_a), press));  // no field: screens see the key
   EXPECT_TRUE(TField::takeTyped(text, press));                // and no text is typed anywhere
   EXPECT_TRUE(pressed.empty());
+}
+
+// A field left focused on a screen that was switched away from no longer holds the keys.
+TEST_F(Typing, FocusCountsOnlyWhileTheFieldsScreenOrDialogIsShown) {
+  mScreen login, next;
+  f.setShownWith(&login);
+  auto& c = GameCanvas::S();
+  c.currentScreen = &login;
+  EXPECT_TRUE(TField::hasFocusedField());
+  c.currentScreen = &next;
+  EXPECT_FALSE(TField::hasFocusedField());
+  TField::syncTextInput();
+  EXPECT_FALSE(plat::platformTextInputRunning());
+  c.currentScreen = &login;
+  EXPECT_TRUE(TField::hasFocusedField());
+  c.currentScreen = nullptr;
 }
 
 TEST_F(Typing, TextInputRunsWhileAFieldHasFocusOrTheKeyboardIsOpen) {
