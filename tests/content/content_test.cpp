@@ -1,7 +1,6 @@
 // The content folder: it loads, every template set encodes to what the client's decoders
 // read back field by field, and a broken row is reported with its file and line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,19 +8,14 @@
 
 #include "content/Content.h"
 #include "world/Templates.h"
+#include "../support/RealContent.h"
 
 namespace rs {
 namespace {
 
 namespace fs = std::filesystem;
 using content::Content;
-
-const Content& realContent() {
-  static const content::LoadResult loaded = content::load(RS_SOURCE_DIR "/content");
-  EXPECT_TRUE(loaded.ok()) << loaded.error;
-  if (!loaded.ok()) std::abort();
-  return *loaded.content;
-}
+using test::realContent;
 
 TEST(ContentFolder, IsACoherentWorld) {
   const Content& c = realContent();
@@ -218,19 +212,7 @@ TEST(ContentEncode, VersionsLayout) {
 
 // ---------------------------------------------------------------- broken content
 
-struct TempCopy {
-  fs::path dir;
-  TempCopy() {
-    char tmpl[] = "/tmp/rs-content-test-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    fs::copy(RS_SOURCE_DIR "/content", dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-  ~TempCopy() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void write(const std::string& file, const std::string& text) const { std::ofstream(dir / file, std::ios::binary) << text; }
-};
+using test::ContentCopy;
 
 TEST(ContentLoad, BrokenRowsNameFileAndLine) {
   const std::string itemsHead = "# c\nid\ttype\tgender\tname\tdescription\tlevel\tstr\ticon\tpart\tuptoup\n";
@@ -277,7 +259,7 @@ TEST(ContentLoad, BrokenRowsNameFileAndLine) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    TempCopy t;
+    ContentCopy t;
     for (const auto& [file, text] : k.files) t.write(file, text);
     const auto r = content::load(t.dir);
     ASSERT_FALSE(r.ok());
@@ -290,7 +272,7 @@ TEST(ContentLoad, BrokenRowsNameFileAndLine) {
 
 TEST(ContentLoad, MissingFolderOrFile) {
   EXPECT_FALSE(content::load("/nonexistent/rs-content").ok());
-  TempCopy t;
+  ContentCopy t;
   fs::remove(t.dir / "mobs.tsv");
   const auto r = content::load(t.dir);
   ASSERT_FALSE(r.ok());

@@ -2,10 +2,8 @@
 // path (stored from -87, read back at the end of the data check) and come out as the
 // tables the content describes; broken animation or part rows are refused by file and line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -16,19 +14,15 @@
 #include "platform/Thread.h"
 #include "screens/CreateCharScr.h"
 #include "world/Templates.h"
+#include "../support/RealContent.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
 
 namespace fs = std::filesystem;
 using content::Content;
-
-const Content& realContent() {
-  static const content::LoadResult loaded = content::load(RS_SOURCE_DIR "/content");
-  EXPECT_TRUE(loaded.ok()) << loaded.error;
-  if (!loaded.ok()) std::abort();
-  return *loaded.content;
-}
+using test::realContent;
 
 const content::BodyPart* partOf(const Content& c, int id) {
   for (const auto& p : c.parts)
@@ -36,21 +30,9 @@ const content::BodyPart* partOf(const Content& c, int id) {
   return nullptr;
 }
 
-class ClientStore : public ::testing::Test {
+class ClientStore : public test::DataDirTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() / ("rs-gamedata-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
+  ClientStore() : DataDirTest("rs-gamedata") {}
 };
 
 void expectPicture(const PartImage& got, const content::PlacedPicture& want) {
@@ -207,30 +189,7 @@ TEST(ContentParts, EveryPartTheGameNamesExistsWithItsType) {
 
 // ---------------------------------------------------------------- broken content
 
-struct TempCopy {
-  fs::path dir;
-  TempCopy() {
-    char tmpl[] = "/tmp/rs-gamedata-bad-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    fs::copy(RS_SOURCE_DIR "/content", dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-  ~TempCopy() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  // Appends one line to a file of the copy; returns its line number.
-  int append(const std::string& file, const std::string& line) const {
-    int n = 0;
-    {
-      std::ifstream in(dir / file);
-      std::string l;
-      while (std::getline(in, l)) ++n;
-    }
-    std::ofstream(dir / file, std::ios::app) << line << "\n";
-    return n + 1;
-  }
-  void write(const std::string& file, const std::string& text) const { std::ofstream(dir / file) << text; }
-};
+using test::ContentCopy;
 
 std::string frameRow(const std::string& paint, const std::string& form, const std::string& eff0,
                      const std::string& arrow) {
@@ -267,7 +226,7 @@ TEST(ContentLoad, BrokenAnimationRowsNameFileAndLine) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    TempCopy t;
+    ContentCopy t;
     const int line = t.append(k.file, k.row);
     const auto r = content::load(t.dir);
     ASSERT_FALSE(r.ok());
@@ -299,7 +258,7 @@ TEST(ContentLoad, BrokenReferencesToPartsAndAnimations) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    TempCopy t;
+    ContentCopy t;
     std::string text;
     {
       std::ifstream in(t.dir / k.file);
@@ -340,7 +299,7 @@ TEST(ContentLoad, UncoveredAnimationsAreRefused) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    TempCopy t;
+    ContentCopy t;
     for (const auto& d : k.drops) {
       std::string text, l;
       std::ifstream in(t.dir / d.file);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -34,6 +33,7 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -67,16 +67,11 @@ struct StaleFailSession : ISession {
   void setMainSession(bool m) override { isMain = m; }
 };
 
-class HostTest : public ::testing::Test {
+class HostTest : public test::DataDirTest {
  protected:
+  HostTest() : DataDirTest("rs_host") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_host_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     display_ = plat::createHeadlessDisplay(kDeviceW, kDeviceH);
     plat::setDisplay(display_.get());
@@ -85,8 +80,7 @@ class HostTest : public ::testing::Test {
   }
   void TearDown() override {
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
 
   // Creation, first frame and `steps` fixed steps, with `ci` current.
@@ -97,7 +91,6 @@ class HostTest : public ::testing::Test {
   }
   static int zoom() { return mGraphics::chooseZoom(kDeviceW, kDeviceH, true); }
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   plat::ManualClock clock_;
 };

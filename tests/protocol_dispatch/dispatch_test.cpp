@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -35,6 +34,7 @@
 #include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -83,16 +83,11 @@ const char* dialogText() {
   return c.currentDialog && c.currentDialog == c.msgdlg ? c.msgdlg->text.c_str() : nullptr;
 }
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public test::DataDirTest {
  protected:
+  DispatchTest() : DataDirTest("rs_dispatch") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_dispatch_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     display_ = plat::createHeadlessDisplay(800, 480);
     plat::setDisplay(display_.get());
@@ -115,15 +110,13 @@ class DispatchTest : public ::testing::Test {
     scope_.reset();
     ci_.reset();
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
 
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
 
   static constexpr const char* kList = "One:10.0.0.1:2001:0, Two:10.0.0.2:2002:0 ,Three:10.0.0.3:2003:1,0,1";
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   std::unique_ptr<ClientInstance> ci_;
   std::unique_ptr<InstanceScope> scope_;

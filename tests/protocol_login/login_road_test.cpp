@@ -2,7 +2,6 @@
 // clearing of the two account kinds, the character list and creation order, the quick-play
 // login, the login wait and the player's own character.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -37,6 +36,7 @@
 #include "world/Char.h"
 #include "ui/MsgDlg.h"
 #include "world/Templates.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -172,16 +172,11 @@ std::unique_ptr<Message> versions(int8_t d, int8_t m, int8_t s, int8_t i) {
   });
 }
 
-class LoginRoadTest : public ::testing::Test {
+class LoginRoadTest : public test::DataDirTest {
  protected:
+  LoginRoadTest() : DataDirTest("rs_login") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_login_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     display_ = plat::createHeadlessDisplay(800, 480);
     plat::setDisplay(display_.get());
@@ -204,8 +199,7 @@ class LoginRoadTest : public ::testing::Test {
     scope_.reset();
     ci_.reset();
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
 
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
@@ -227,7 +221,6 @@ class LoginRoadTest : public ::testing::Test {
     return s ? s->className() : "";
   }
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   std::unique_ptr<ClientInstance> ci_;
   std::unique_ptr<InstanceScope> scope_;

@@ -2,13 +2,11 @@
 // and decoded back through the request table as the world server does.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "host/ClientInstance.h"
@@ -26,6 +24,7 @@
 #include "ui/TField.h"
 #include "ui/mGraphics.h"
 #include "../support/RecordingSession.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -70,17 +69,13 @@ Bytes token() {
 }
 std::string tokenHex() { return toHex(token()); }
 
-class RequestsTest : public ::testing::Test {
+class RequestsTest : public test::DataDirTest {
  protected:
+  RequestsTest() : DataDirTest("rs-requests", "data") {}
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs-requests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_ / "data");
+    DataDirTest::SetUp();
     std::filesystem::create_directories(dir_ / "assets" / "res");
-    plat::setDataDir(dir_ / "data");
     plat::setAssetDir(dir_ / "assets");
-    plat::setCurrentThreadName(plat::kMainThreadName);
     GameMidlet::setSessions(main_, second_);
     main_.connected = true;
     second_.connected = false;
@@ -91,12 +86,7 @@ class RequestsTest : public ::testing::Test {
     GameCanvas::S().isTouch = false;
     TField::S().isQwerty = true;
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
-  std::filesystem::path dir_;
   ClientInstance instance_{0};
   InstanceScope scope_{instance_};
   RecordingSession main_, second_;

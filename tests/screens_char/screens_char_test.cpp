@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "../support/RecordingSession.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -53,16 +53,11 @@ struct Reader {
   }
 };
 
-class CharScreens : public ::testing::Test {
+class CharScreens : public test::DataDirTest {
  protected:
+  CharScreens() : DataDirTest("rs_char") {}
   void startAt(int deviceW, int deviceH) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_char_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     display_ = plat::createHeadlessDisplay(deviceW, deviceH);
     plat::setDisplay(display_.get());
@@ -85,8 +80,7 @@ class CharScreens : public ::testing::Test {
     main_.reset();
     scope_.reset();
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
 
   static GameCanvas& canvas() { return *GameCanvas::S().instance; }
@@ -151,7 +145,6 @@ class CharScreens : public ::testing::Test {
     shot("create_char_" + suffix + ".png");
   }
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   RecordingSession session_, second_;  // outlive the instance that points at them
   ClientInstance ci_{0};

@@ -1,6 +1,5 @@
 // The login, registration and identity screens against a recording session.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +30,7 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "../support/RecordingSession.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -61,17 +61,12 @@ std::string fileText(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class LoginScreens : public ::testing::Test {
+class LoginScreens : public test::DataDirTest {
  protected:
+  LoginScreens() : DataDirTest("rs_login") {}
   void SetUp() override { setUpFor(800, 480); }
   void setUpFor(int w, int h) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_login_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     display_ = plat::createHeadlessDisplay(w, h);
     plat::setDisplay(display_.get());
@@ -80,8 +75,7 @@ class LoginScreens : public ::testing::Test {
   }
   void TearDown() override {
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
   void start(Main& m) {
     // The canvas state must outlive the canvas object at instance teardown.
@@ -107,7 +101,6 @@ class LoginScreens : public ::testing::Test {
     return d && GameCanvas::S().currentDialog ? d->text : std::string();
   }
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   plat::ManualClock clock_;
   RecordingSession main_, second_;

@@ -31,6 +31,7 @@
 #include "screens/SplashScr.h"
 #include "ui/MsgDlg.h"
 #include "ui/mResources.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -50,16 +51,11 @@ struct FakeSession : ISession {
   void setMainSession(bool) override {}
 };
 
-class ServerScreensTest : public ::testing::Test {
+class ServerScreensTest : public test::DataDirTest {
  protected:
+  ServerScreensTest() : DataDirTest("rs_srv") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_srv_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     display_ = plat::createHeadlessDisplay(800, 480);
     plat::setDisplay(display_.get());
@@ -77,8 +73,7 @@ class ServerScreensTest : public ::testing::Test {
     main_.reset();
     scope_.reset();
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
 
   static std::string dialogText() {
@@ -95,7 +90,6 @@ class ServerScreensTest : public ::testing::Test {
   }
   static void tapOn(const Command& k) { tap(k.x + k.w / 2, k.y + k.h / 2); }
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   ClientInstance ci_{0};
   std::unique_ptr<InstanceScope> scope_;

@@ -14,18 +14,12 @@
 #include "net/myReader.h"
 #include "protocol/RequestTable.h"
 #include "world/Templates.h"
+#include "../support/RealContent.h"
 
 namespace rs::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const content::Content& served() {
-  static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
-  EXPECT_TRUE(loaded.ok()) << loaded.error;
-  if (!loaded.ok()) std::abort();
-  return *loaded.content;
-}
 
 struct Client {
   TestClient c;
@@ -65,7 +59,7 @@ std::vector<int8_t> registerAndLogin(Client& p, const std::string& user) {
 
 // Asks every set on `c` and checks each against the content folder.
 void downloadAll(Client& c) {
-  const content::Content& want = served();
+  const content::Content& want = realContent();
   c.send("updateData");
   const auto data = c.read();
   EXPECT_EQ(data.command, -87);
@@ -119,7 +113,7 @@ TEST(ServerContent, LoggedInClientDownloadsEverySetOnEitherConnection) {
   Client main(server.port());
   const auto v = registerAndLogin(main, "content_1");
   ASSERT_GE(v.size(), 6u);
-  const content::Versions& want = served().versions;
+  const content::Versions& want = realContent().versions;
   EXPECT_EQ(v[0], want.data);
   EXPECT_EQ(v[1], want.map);
   EXPECT_EQ(v[2], want.skill);

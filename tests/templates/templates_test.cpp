@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 
 #include "host/ClientInstance.h"
 #include "host/Rms.h"
@@ -14,6 +12,7 @@
 #include "platform/Thread.h"
 #include "world/Item.h"
 #include "world/Templates.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -530,20 +529,9 @@ TEST(DecodeFailures, TruncatedAndInconsistentPayloads) {
 
 // ---------------------------------------------------------------- records
 
-class StoredTemplates : public ::testing::Test {
+class StoredTemplates : public test::DataDirTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() / ("rs-templates-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  StoredTemplates() : DataDirTest("rs-templates") {}
   // Every file of the data directory with its bytes.
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> out;
@@ -554,7 +542,6 @@ class StoredTemplates : public ::testing::Test {
     }
     return out;
   }
-  fs::path dir_;
 };
 
 TEST_F(StoredTemplates, RoundTripToTheNextStart) {

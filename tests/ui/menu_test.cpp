@@ -1,7 +1,6 @@
 // The canvas menu: opening, keys, pointer, precedence under dialogs, per-instance state and
 // what it paints, through the real canvas step on a headless display.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "ui/Menu.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
@@ -62,24 +62,18 @@ struct Listener : IActionListener {
   std::vector<Hit> hits;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public test::DataDirTest {
  protected:
+  MenuTest() : DataDirTest("rs_menu") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rs_menu_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    plat::setDataDir(dir_);
-    plat::setCurrentThreadName(plat::kMainThreadName);
+    DataDirTest::SetUp();
     ASSERT_TRUE(plat::initSdl(true));
     open(800, 480);
   }
   void TearDown() override {
     close();
     plat::setDisplay(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DataDirTest::TearDown();
   }
   void open(int w, int h) {
     close();
@@ -131,7 +125,6 @@ class MenuTest : public ::testing::Test {
     return display_->readFrame();
   }
 
-  std::filesystem::path dir_;
   std::unique_ptr<plat::Display> display_;
   std::unique_ptr<ClientInstance> ci_;
   std::unique_ptr<InstanceScope> scope_;
