@@ -466,6 +466,23 @@ TEST_F(LoginScreens, Screenshots) {
     frame = display_->readFrame();
     ASSERT_TRUE(frame);
     EXPECT_TRUE(plat::savePng(frame.get(), out / ("register_z" + std::to_string(zoom) + ".png")));
+    RegisterScreen& form = RegisterScreen::getOrCreate();
+    form.switchToMe();
+    form.tfUsername.setText("nguoichoi");
+    form.tfMaGioiThieu.setText("Bạn bè");
+    m.fixedUpdate();
+    m.onGUI(true);
+    frame = display_->readFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(plat::savePng(frame.get(), out / ("identity_form_z" + std::to_string(zoom) + ".png")));
+    login.switchToMe();
+    login.doMenu();
+    m.fixedUpdate();
+    m.onGUI(true);
+    frame = display_->readFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(plat::savePng(frame.get(), out / ("login_menu_z" + std::to_string(zoom) + ".png")));
+    GameCanvas::S().menu.doCloseMenu();
   }
 }
 
