@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/RecordWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Crypto.h"
 #include "platform/Log.h"
@@ -60,8 +61,8 @@ std::vector<uint8_t> envelopeAad(std::string_view name) {
 }
 
 // The key for protected records; created (0600 from the start) when `create` is set.
-std::optional<std::vector<uint8_t>> recordKey(bool create) {
-  const fs::path file = Rms::keyFile();
+std::optional<std::vector<uint8_t>> recordKey(bool create, const fs::path& dataDir = plat::dataDir()) {
+  const fs::path file = dataDir / "keys" / "rms.key";
   auto key = plat::readFile(file);
   if (key && key->size() == plat::kAes256KeySize) {
     struct stat st {};
@@ -93,21 +94,37 @@ std::optional<std::vector<uint8_t>> recordKey(bool create) {
   return std::nullopt;
 }
 
-void writeRecordFile(const std::string& name, std::span<const uint8_t> bytes) {
-  const fs::path dir = plat::dataDir();
+void writeRecordFile(const std::string& name, std::span<const uint8_t> bytes, const fs::path& dir = plat::dataDir()) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   const auto result = plat::writeFileAtomic(dir / name, bytes, 0600);
   if (!result) throw std::runtime_error("cannot write record " + printable(name) + ": " + result.error);
 }
 
-void writeProtected(const std::string& name, std::span<const uint8_t> plain) {
-  const auto key = recordKey(true);
+void writeProtected(const std::string& name, std::span<const uint8_t> plain, const fs::path& dir = plat::dataDir()) {
+  const auto key = recordKey(true, dir);
   if (!key) throw std::runtime_error("cannot write record " + name + ": no record key");
   const auto nonce = plat::randomBytes(plat::kGcmNonceSize);
   const auto sealed = rms_codec::sealProtected(*key, name, plain, nonce);
   if (sealed.empty()) throw std::runtime_error("cannot write record " + name + ": encryption failed");
-  writeRecordFile(name, sealed);
+  writeRecordFile(name, sealed, dir);
+}
+
+void writeAnyRecord(const fs::path& dir, const RecordWriter::Record& r) {
+  if (r.erase) {
+    std::error_code ec;
+    fs::remove(dir / r.name, ec);
+    if (ec) throw std::runtime_error("cannot delete record " + printable(r.name) + ": " + ec.message());
+    return;
+  }
+  if (Rms::isProtectedRecord(r.name)) writeProtected(r.name, r.bytes, dir);
+  else writeRecordFile(r.name, r.bytes, dir);
+}
+
+void refuseUnsafe(const std::string& name) {
+  if (Rms::isSafeRecordName(name)) return;
+  plat::logError("Refused record name \"", printable(name), "\"");
+  throw std::runtime_error("refused record name");
 }
 
 }  // namespace
@@ -134,6 +151,32 @@ bool Rms::isProtectedRecord(std::string_view name) {
 bool Rms::onMainThread() { return plat::currentThreadName() == plat::kMainThreadName; }
 
 fs::path Rms::keyFile() { return plat::dataDir() / "keys" / "rms.key"; }
+
+Rms::Rms() : writer_(std::make_unique<RecordWriter>(writeAnyRecord)) {}
+
+Rms::~Rms() = default;  // the writer lands what is queued before it stops
+
+Rms::Ticket Rms::saveBatch(std::vector<Write> records, std::vector<Ticket> after) {
+  std::vector<RecordWriter::Record> queued;
+  queued.reserve(records.size());
+  for (auto& w : records) {
+    refuseUnsafe(w.name);
+    queued.push_back({w.name, std::vector<uint8_t>(w.data.begin(), w.data.end()), w.erase});
+  }
+  return writer_->enqueue(plat::dataDir(), std::move(queued), std::move(after));
+}
+
+void Rms::flush() { writer_->flush(); }
+
+std::optional<Rms::Bytes> Rms::loadHere(const std::string& name) {
+  if (isSafeRecordName(name)) {
+    if (auto queued = writer_->pending(plat::dataDir(), name)) {
+      if (!*queued) return std::nullopt;
+      return asSigned(**queued);
+    }
+  }
+  return __loadRMS(name);
+}
 
 std::string Rms::GetiPhoneDocumentsPath() { return plat::dataDir().string(); }
 
@@ -193,18 +236,20 @@ std::optional<Rms::Bytes> Rms::__loadRMS(const std::string& name) {
 
 void Rms::save(const std::string& name, const Bytes& data) {
   if (onMainThread()) {
-    __saveRMS(name, data);
+    saveBatch({{name, data}});
   } else {
     _saveRMS(name, data);
   }
 }
 
 std::optional<Rms::Bytes> Rms::load(const std::string& name) {
-  return onMainThread() ? __loadRMS(name) : _loadRMS(name);
+  return onMainThread() ? loadHere(name) : _loadRMS(name);
 }
 
 void Rms::saveChecked(const std::string& name, const Bytes& data) {
   if (!onMainThread()) throw std::logic_error("Resource save requires the main thread");
+  // Its failure is the caller's to handle, so it is written at once, after what is queued.
+  flush();
   __saveRMS(name, data);
 }
 
@@ -270,12 +315,12 @@ void Rms::serve() {
   std::optional<Bytes> result;
   if (request->isSave) {
     try {
-      __saveRMS(name, request->data);
+      saveBatch({{name, request->data}});
     } catch (const std::exception& e) {
       plat::logError("Cannot save RMS ", printable(name), ": ", e.what());
     }
   } else {
-    result = __loadRMS(name);
+    result = loadHere(name);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   request->result = std::move(result);
@@ -341,6 +386,8 @@ void Rms::clearDirectory(const fs::path& dir, const std::function<bool(const fs:
 
 void Rms::clearAll() {
   plat::logInfo("clean rms");
+  // Nothing queued may land after the wipe.
+  gI().flush();
   clearDirectory(plat::dataDir(), [](const fs::path& file) {
     std::error_code ec;
     fs::remove(file, ec);
@@ -353,8 +400,7 @@ void Rms::DeleteStorage(const std::string& name) {
     plat::logError("Refused record name \"", printable(name), "\"");
     return;
   }
-  std::error_code ec;
-  fs::remove(plat::dataDir() / name, ec);
+  gI().saveBatch({Write::removal(name)});
 }
 
 // ---------------------------------------------------------------- codecs

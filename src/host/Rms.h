@@ -1,8 +1,10 @@
 // The record store: named byte records, one file each, directly in the data directory.
 //
-// Threading: the frame thread (named plat::kMainThreadName) reads and writes records at
-// once. Any other thread hands its request to the frame thread through a single slot that
-// update() serves once per step; the worker polls every 5 ms, at most 500 times.
+// Threading: the frame thread (named plat::kMainThreadName) never waits for the disk on a
+// write: its records are queued to the store's writer thread and land in order, each one
+// atomically; until then its reads see the queued bytes. Any other thread hands its
+// request to the frame thread through a single slot that update() serves once per step;
+// the worker polls every 5 ms, at most 500 times.
 //
 // The static convenience functions resolve the current client instance and therefore may
 // only be called from a thread that has an instance current (the frame thread). A worker
@@ -11,24 +13,32 @@
 // worker. The slot itself is thread-safe.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/ClientInstance.h"
+#include "host/RecordWriter.h"
 
 namespace rs {
 
 class Rms {
  public:
   using Bytes = std::vector<int8_t>;
+  // A queued batch's outcome (see saveBatch).
+  using Ticket = RecordWriter::Ticket;
+
+  Rms();
+  ~Rms();  // lands every queued write first
 
   static Rms& gI() { return per<Rms>(); }
 
@@ -45,16 +55,18 @@ class Rms {
   static void DeleteStorage(const std::string& name);
   static std::string GetiPhoneDocumentsPath();
 
-  // Direct file access (frame thread). The write is atomic: a crash or a full disk leaves
-  // the old record or the new one. __saveRMS throws std::runtime_error on failure (refused
-  // name, I/O error); the previous record then stays intact.
+  // Direct file access, waiting for the disk (tests, the checked resource save). The write
+  // is atomic: a crash or a full disk leaves the old record or the new one. __saveRMS
+  // throws std::runtime_error on failure (refused name, I/O error); the previous record
+  // then stays intact. It does not see or wait for queued writes.
   static void __saveRMS(const std::string& name, const Bytes& data);
   // Any error, a refused name or a missing file included, yields nullopt.
   static std::optional<Bytes> __loadRMS(const std::string& name);
 
   // ---- member functions: safe to call from any thread on a captured Rms& ----
-  // Writes at once on the frame thread, else hands over. Errors propagate on the frame
-  // thread; a hand-over that is refused or times out is only logged.
+  // Queues the write on the frame thread (a refused name throws there; a failed write is
+  // logged by the writer), else hands over; a hand-over that is refused or times out is
+  // only logged.
   void save(const std::string& name, const Bytes& data);
   std::optional<Bytes> load(const std::string& name);
   // String records (UTF with a 2-byte length); errors are logged and swallowed.
@@ -69,6 +81,19 @@ class Rms {
   void saveChecked(const std::string& name, const Bytes& data);
   // Serves a pending hand-over request; call on the frame thread once per step.
   void serve();
+  // Frame thread: queues the records to be written in this order; the first that fails
+  // skips the rest, and a batch whose `after` tickets include a failed one is skipped
+  // whole, so a version record never lands over a table that did not. A refused name
+  // throws std::runtime_error here and nothing is queued.
+  struct Write {
+    std::string name;
+    Bytes data;
+    bool erase = false;
+    static Write removal(std::string name) { return {std::move(name), {}, true}; }
+  };
+  Ticket saveBatch(std::vector<Write> records, std::vector<Ticket> after = {});
+  // Blocks until every queued write has landed or failed (wipes, shutdown, tests).
+  void flush();
 
   // The hand-over from a worker thread (the frame thread never needs these).
   void _saveRMS(const std::string& name, const Bytes& data);
@@ -98,7 +123,9 @@ class Rms {
 
  private:
   struct Request;  // the pending request's bytes and, once served, its result
+  std::optional<Bytes> loadHere(const std::string& name);  // frame thread: queued, else disk
 
+  std::unique_ptr<RecordWriter> writer_;
   mutable std::mutex mutex_;
   int status_ = kIdle;
   std::string filename_;

@@ -87,26 +87,21 @@ constexpr int partPictures(int type) {
   }
 }
 
-// Writes a record; false (logged) when the store refuses it.
-bool writeRecord(const std::string& name, const std::vector<int8_t>& bytes) {
+// Queues records to be written in order; false (logged) when the store refuses them. A
+// version record goes in the same batch as its table, after it, so it never lands alone.
+bool queueRecords(std::vector<Rms::Write> writes, Rms::Ticket* ticket = nullptr,
+                  std::vector<Rms::Ticket> after = {}) {
   try {
-    Rms::saveRMS(name, bytes);
+    Rms::Ticket t = Rms::gI().saveBatch(std::move(writes), std::move(after));
+    if (ticket) *ticket = std::move(t);
     return true;
   } catch (const std::exception& e) {
-    plat::logError("record ", name, " not written: ", e.what());
+    plat::logError("records not written: ", e.what());
     return false;
   }
 }
 
-bool writeVersion(const std::string& name, int8_t version) {
-  try {
-    Rms::saveRMSInt(name, version);
-    return Rms::loadRMSInt(name) == version;
-  } catch (const std::exception& e) {
-    plat::logError("version ", name, " not written: ", e.what());
-    return false;
-  }
-}
+Rms::Write versionRecord(const std::string& name, int8_t version) { return {name, {version}}; }
 
 std::vector<int8_t> copyOf(std::span<const int8_t> s) { return {s.begin(), s.end()}; }
 
@@ -439,11 +434,11 @@ Templates::Applied Templates::applyGameData(std::span<const int8_t> payload, boo
   }
   S().vcData = d.value->version;
   a.applied = true;
-  bool written = true;
-  for (size_t i = 0; i < d.value->blobs.size(); ++i) written = writeRecord(kDataBlobRecords[i], d.value->blobs[i]) && written;
-  if (!written) return a;
-  if (isSaveRMS) Rms::DeleteStorage("TVdata");
-  a.stored = a.versionStored = writeVersion("TVdataVersion", d.value->version);
+  std::vector<Rms::Write> writes;
+  for (size_t i = 0; i < d.value->blobs.size(); ++i) writes.push_back({kDataBlobRecords[i], d.value->blobs[i]});
+  if (isSaveRMS) writes.push_back(Rms::Write::removal("TVdata"));
+  writes.push_back(versionRecord("TVdataVersion", d.value->version));
+  a.stored = a.versionStored = queueRecords(std::move(writes));
   return a;
 }
 
@@ -459,7 +454,8 @@ Templates::Applied Templates::applySkills(std::span<const int8_t> payload, const
   S().skills = std::move(*d.value);
   S().vcSkill = version;
   a.applied = true;
-  if (writeRecord("TVskill", copyOf(payload))) a.stored = a.versionStored = writeVersion("TVskillVersion", version);
+  a.stored = a.versionStored =
+      queueRecords({{"TVskill", copyOf(payload)}, versionRecord("TVskillVersion", version)});
   return a;
 }
 
@@ -475,7 +471,7 @@ Templates::Applied Templates::applyMapTemplates(std::span<const int8_t> payload)
   S().maps = std::move(*d.value);
   S().vcMap = version;
   a.applied = true;
-  if (writeRecord("TVmap", copyOf(payload))) a.stored = a.versionStored = writeVersion("TVmapVersion", version);
+  a.stored = a.versionStored = queueRecords({{"TVmap", copyOf(payload)}, versionRecord("TVmapVersion", version)});
   return a;
 }
 
@@ -524,16 +520,25 @@ Templates::Applied Templates::applyItemPart(std::span<const int8_t> payload) {
   const int8_t version = d.value->version;
   putItemPart(s, std::move(*d.value));
   a.applied = true;
-  a.stored = writeRecord("TVitem" + std::to_string(part), copyOf(payload));
-  if (!a.stored) s.itemRecordFailed = true;
-  if (part == 2) {
-    // The version covers every part of this download: a part that failed keeps the old one.
-    if (!s.itemPartFailed) {
-      s.vcItem = version;
-      if (!s.itemRecordFailed) a.versionStored = writeVersion("TVitemVersion", version);
-    }
-    s.itemPartFailed = s.itemRecordFailed = false;
+  const std::string record = "TVitem" + std::to_string(part);
+  if (part != 2) {
+    Rms::Ticket t;
+    a.stored = queueRecords({{record, copyOf(payload)}}, &t);
+    if (a.stored) s.itemWrites.push_back(std::move(t));
+    else s.itemRecordFailed = true;
+    return a;
   }
+  // The version covers every part of this download: a part that failed to decode or to be
+  // written keeps the old one.
+  if (!s.itemPartFailed) s.vcItem = version;
+  if (!s.itemPartFailed && !s.itemRecordFailed) {
+    a.stored = a.versionStored = queueRecords({{record, copyOf(payload)}, versionRecord("TVitemVersion", version)},
+                                              nullptr, s.itemWrites);
+  } else {
+    a.stored = queueRecords({{record, copyOf(payload)}});
+  }
+  s.itemPartFailed = s.itemRecordFailed = false;
+  s.itemWrites.clear();
   return a;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/ClientInstance.h"
+#include "host/Rms.h"
 #include "world/Item.h"
 #include "world/ItemOptionTemplate.h"
 #include "world/ItemTemplates.h"
@@ -196,11 +197,12 @@ class Templates {
     // An item part of the current download failed: part 2 must not store the version.
     bool itemPartFailed = false;
     bool itemRecordFailed = false;  // a part's record could not be written
+    std::vector<Rms::Ticket> itemWrites;  // this download's queued parts; the version follows them
   };
   static Statics& S() { return per<Statics>(); }
 
   // Outcome of handling one payload: `applied` when the table is in memory (and the
-  // in-memory version updated), `stored` when its records and version were written too.
+  // in-memory version updated), `stored` when its records and version were queued for writing too.
   struct Applied {
     bool applied = false;
     bool stored = false;

@@ -54,6 +54,7 @@ TEST_F(StorageTest, PasswordsNeverReachTheDiskOrTheLogInTheClear) {
   EXPECT_EQ(Rms::loadRMSString("pass"), secrets[0]);
   EXPECT_EQ(Rms::loadRMSString("passAo3"), secrets[1]);
   EXPECT_EQ(Rms::loadRMSString("pass2"), secrets[2]);
+  Rms::gI().flush();  // writes land behind the frame thread
 
   bool sawAccount = false;
   for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
@@ -89,6 +90,7 @@ TEST_F(StorageTest, PlainLegacyPasswordIsReadOnceAndRewrittenProtected) {
 TEST_F(StorageTest, TamperedOrMovedProtectedRecordReadsAsMissing) {
   const std::string secret = "tamper-me";
   Rms::saveRMSString("pass", secret);
+  Rms::gI().flush();
   const auto good = fileBytes(dir_ / "pass");
 
   // Another record's ciphertext is bound to its own name.

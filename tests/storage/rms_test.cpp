@@ -40,10 +40,12 @@ TEST_F(StorageTest, IntRecordsKeepTheLowByteSignExtended) {
   for (const auto& [stored, read] : cases) {
     Rms::saveRMSInt("n", stored);
     EXPECT_EQ(Rms::loadRMSInt("n"), read) << stored;
+    Rms::gI().flush();  // writes land behind the frame thread
     EXPECT_EQ(fs::file_size(dir_ / "n"), 1u);
   }
   EXPECT_EQ(Rms::loadRMSInt("missing"), -1);
   Rms::saveRMS("empty", {});
+  Rms::gI().flush();
   ASSERT_TRUE(fs::exists(dir_ / "empty"));
   EXPECT_EQ(Rms::loadRMSInt("empty"), -1);
 }
@@ -53,6 +55,7 @@ TEST_F(StorageTest, ByteRecordsAreStoredUnchanged) {
   for (int v = -128; v < 128; ++v) all.push_back(static_cast<int8_t>(v));
   Rms::saveRMS("TVdata", all);
   EXPECT_EQ(Rms::loadRMS("TVdata"), all);
+  Rms::gI().flush();
   EXPECT_EQ(fs::file_size(dir_ / "TVdata"), 256u);
   EXPECT_FALSE(Rms::loadRMS("nothing").has_value());
   Rms::DeleteStorage("TVdata");
@@ -70,6 +73,7 @@ TEST_F(StorageTest, StringRecordsRoundTripAndUseTheUtfLayout) {
   EXPECT_FALSE(Rms::loadRMSString("nope").has_value());
 
   Rms::saveRMSString("fake", "Tăng");
+  Rms::gI().flush();
   EXPECT_EQ(fileBytes(dir_ / "fake"), (std::vector<uint8_t>{0x00, 0x05, 0x54, 0xC4, 0x83, 0x6E, 0x67}));
 
   // Longer than the reader accepts: refused, the old record stays.
@@ -246,6 +250,7 @@ TEST_F(StorageTest, ClearAllDeletesFilesButNotSubdirectories) {
 
 TEST_F(StorageTest, ClearSkipsAFileItCannotDeleteAndGoesOn) {
   for (const char* name : {"a", "b", "c"}) Rms::saveRMSInt(name, 1);
+  Rms::gI().flush();
   plat::LogCapture log;
   Rms::clearDirectory(dir_, [](const fs::path& file) {
     if (file.filename() == "b") return false;
@@ -275,6 +280,7 @@ TEST_F(StorageTest, NamesThatCouldLeaveTheDataDirectoryAreRefused) {
   for (const char* ok : {"2.4.0", ".hidden", "x2bgb00", "ImgByName_a b_aura_fix_v7", "...", "a..b"}) {
     Rms::saveRMSInt(ok, 4);
     EXPECT_EQ(Rms::loadRMSInt(ok), 4) << ok;
+    Rms::gI().flush();
     EXPECT_TRUE(fs::exists(dir_ / ok)) << ok;
   }
 }
@@ -314,6 +320,7 @@ TEST_F(StorageTest, RecordSurvivesAProcessKilledWhileWritingIt) {
 
 TEST_F(StorageTest, FailedWriteKeepsTheOldRecordAndLeavesNoTemporaryFile) {
   Rms::saveRMS("TVskill", Bytes(100, 5));
+  Rms::gI().flush();  // on disk before the child tries to replace it
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -533,7 +533,9 @@ class StoredTemplates : public test::DataDirTest {
  protected:
   StoredTemplates() : DataDirTest("rs-templates") {}
   // Every file of the data directory with its bytes.
+  // What is on disk once the queued writes have landed (of the current instance).
   std::map<std::string, std::string> files() const {
+    Rms::gI().flush();
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir_)) {
       if (!e.is_regular_file()) continue;
