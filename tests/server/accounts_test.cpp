@@ -429,6 +429,51 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
   EXPECT_EQ(mine.gold, 123'456'789'012);
 }
 
+// A database of the first schema (accounts and characters, no items) is brought up to date
+// in place on start: its characters stay, and get their starting kit when next played.
+TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
+  TempDir dir;
+  const std::string db = dir.path + "/world.db";
+  {
+    ServerProcess server(serverArgs(db));
+    ASSERT_TRUE(server.started());
+    Player p(server.port());
+    ASSERT_TRUE(p.registerAccount("olduser", "pw").first);
+    decodeVersions(p.login("olduser", "pw"));
+    p.send("clientOk", {});
+    ASSERT_EQ(p.read().command, 2);
+    p.send("createChar", {std::string("Laoquan"), int64_t{0}, int64_t{30}});
+    ASSERT_EQ(p.read().command, 0);
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  }
+  {
+    // Back to the first schema, as a server of that version left it.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    for (const char* sql : {"DROP TABLE character_items", "DROP TABLE starting_kits", "PRAGMA user_version = 1"})
+      EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(h);
+  }
+  ServerProcess server(serverArgs(db));
+  ASSERT_TRUE(server.started());
+  Player p(server.port());
+  decodeVersions(p.login("olduser", "pw"));
+  p.send("clientOk", {});
+  const net::Frame list = p.read();
+  ASSERT_EQ(list.command, 0);
+  p.send("finishUpdate(playerID)", {int64_t{listedId(list, "Laoquan")}});
+  EXPECT_EQ(decodeOwn(p.read()).name, "Laoquan");
+  EXPECT_EQ(p.read().command, -36) << "no bag after the own character";
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+}
+
 TEST(ServerOptions, AccountOptions) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--hash-iterations", "0"},
                                                                 {"--quick-play-password", ""},
