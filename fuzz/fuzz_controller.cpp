@@ -14,6 +14,7 @@
 #include "host/ClientInstance.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
+#include "host/Rms.h"
 #include "net/Message.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
@@ -63,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rs::Message msg(command, std::move(payload));
   rs::Controller::gI().onMessage(msg);
   host->main.fixedUpdate();
+  // The host is never torn down: leave no record write running into the process's exit.
+  rs::Rms::gI().flush();
   return 0;
 }

@@ -5,9 +5,11 @@
 
 #include "Options.h"
 #include "WorldServer.h"
+#include "platform/Crypto.h"
 #include "platform/Log.h"
 
 int main(int argc, char** argv) {
+  rs::plat::initCrypto();
   using namespace rs::world;
   const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.help) {

@@ -28,7 +28,15 @@ const unsigned char* ptr(std::span<const uint8_t> s) {
 
 }  // namespace
 
+void initCrypto() {
+  // The library must not tear itself down at exit under a thread still using it (the record
+  // writer may be finishing a protected record then); the process's end frees it anyway.
+  static const bool done = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+  (void)done;
+}
+
 std::vector<uint8_t> randomBytes(size_t n) {
+  initCrypto();
   std::vector<uint8_t> out(n);
   if (n > 0 && (!fitsInt(n) || RAND_bytes(out.data(), static_cast<int>(n)) != 1)) {
     throw std::runtime_error("secure random generator failed");
@@ -38,6 +46,7 @@ std::vector<uint8_t> randomBytes(size_t n) {
 
 std::optional<std::vector<uint8_t>> aes256GcmSeal(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
                                                   std::span<const uint8_t> aad, std::span<const uint8_t> plain) {
+  initCrypto();
   if (key.size() != kAes256KeySize || nonce.size() != kGcmNonceSize || !fitsInt(aad.size()) ||
       !fitsInt(plain.size() + kGcmTagSize)) {
     return std::nullopt;
@@ -73,6 +82,7 @@ std::optional<std::vector<uint8_t>> aes256GcmSeal(std::span<const uint8_t> key, 
 std::optional<std::vector<uint8_t>> aes256GcmOpen(std::span<const uint8_t> key, std::span<const uint8_t> nonce,
                                                   std::span<const uint8_t> aad,
                                                   std::span<const uint8_t> sealed) {
+  initCrypto();
   if (key.size() != kAes256KeySize || nonce.size() != kGcmNonceSize || sealed.size() < kGcmTagSize ||
       !fitsInt(aad.size()) || !fitsInt(sealed.size())) {
     return std::nullopt;
@@ -112,6 +122,7 @@ std::optional<std::vector<uint8_t>> aes256GcmOpen(std::span<const uint8_t> key, 
 }
 
 Sha256Digest sha256(std::span<const uint8_t> data) {
+  initCrypto();
   Sha256Digest out{};
   unsigned int len = 0;
   if (EVP_Digest(ptr(data), data.size(), out.data(), &len, EVP_sha256(), nullptr) != 1 || len != kSha256Size) {
@@ -121,6 +132,7 @@ Sha256Digest sha256(std::span<const uint8_t> data) {
 }
 
 Sha256Digest hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data) {
+  initCrypto();
   Sha256Digest out{};
   unsigned int len = 0;
   if (!fitsInt(key.size()) ||

@@ -18,6 +18,10 @@ inline constexpr size_t kSha256Size = 32;
 
 using Sha256Digest = std::array<uint8_t, kSha256Size>;
 
+// Sets the library up before anything else uses it (other libraries included); called at
+// the start of each program and by the functions here. Idempotent.
+void initCrypto();
+
 // Bytes from the system's secure generator; throws std::runtime_error when it fails
 // (never falls back to weaker randomness).
 std::vector<uint8_t> randomBytes(size_t n);
