@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "host/App.h"
 #include "screens/SplashScr.h"
+#include "Report.h"
 
 namespace {
 
@@ -61,20 +61,6 @@ void BM_EmptyPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyPresent)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-  std::map<std::string, double> timeNs;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.iterations > 0)
-        timeNs[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,13 +69,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_frame: the client did not reach its splash\n");
     return 1;
   }
-  RatioReporter reporter;
+  rs::bench::Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto paint = reporter.timeNs.find("BM_StepAndPaintSplash");
-  const auto empty = reporter.timeNs.find("BM_EmptyPresent");
+  const auto paint = reporter.nanos("BM_StepAndPaintSplash");
+  const auto empty = reporter.nanos("BM_EmptyPresent");
   int status = 0;
-  if (paint != reporter.timeNs.end() && empty != reporter.timeNs.end() && empty->second > 0) {
-    std::printf("ratio step+paint / empty present = %.2f\n", paint->second / empty->second);
+  if (paint && empty && *empty > 0) {
+    std::printf("ratio step+paint / empty present = %.2f\n", *paint / *empty);
   } else {
     status = 1;
   }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "net/Message.h"
 #include "net/Session_ME.h"
 #include "platform/Thread.h"
+#include "Report.h"
 
 namespace {
 
@@ -105,35 +105,17 @@ void BM_DrainStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DrainStep)->Name("drain_8x1KiB");
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string name = r.benchmark_name();
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rate[name] = it->second;
-      nanos[name] = r.GetAdjustedRealTime();  // in the run's time unit (ns by default)
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rate, nanos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (reporter.rate.count("receive_path") && reporter.rate.count("memcpy")) {
-    const double recv = reporter.rate["receive_path"] / 1e6, copy = reporter.rate["memcpy"] / 1e6;
+  rs::bench::Collect reporter;
+  if (!rs::bench::runBenchmarks(argc, argv, reporter)) return 1;
+  const auto recvRate = reporter.bytesPerSecond("receive_path"), copyRate = reporter.bytesPerSecond("memcpy");
+  if (recvRate && copyRate) {
+    const double recv = *recvRate / 1e6, copy = *copyRate / 1e6;
     std::printf("receive path: %.0f MB/s, memcpy %.0f MB/s, ratio %.4f\n", recv, copy, recv / copy);
   }
-  if (reporter.nanos.count("drain_8x1KiB"))
-    std::printf("drain of 8 x 1 KiB: %.0f ns, %.4f%% of a 20 ms step\n", reporter.nanos["drain_8x1KiB"],
-                100.0 * reporter.nanos["drain_8x1KiB"] / kStepNanos);
+  if (const auto drain = reporter.nanos("drain_8x1KiB"))
+    std::printf("drain of 8 x 1 KiB: %.0f ns, %.4f%% of a 20 ms step\n", *drain, 100.0 * *drain / kStepNanos);
   return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "host/Rms.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
+#include "Report.h"
 
 namespace {
 
@@ -68,26 +68,14 @@ void BM_QueuedWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_QueuedWrites)->Name("queued_writes")->Unit(benchmark::kMicrosecond);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) nanos[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e3;  // us -> ns
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (reporter.nanos.count("direct_writes") && reporter.nanos.count("queued_writes")) {
-    const double direct = reporter.nanos["direct_writes"], queued = reporter.nanos["queued_writes"];
+  rs::bench::Collect reporter;
+  if (!rs::bench::runBenchmarks(argc, argv, reporter)) return 1;
+  const auto directNs = reporter.nanos("direct_writes"), queuedNs = reporter.nanos("queued_writes");
+  if (directNs && queuedNs) {
+    const double direct = *directNs, queued = *queuedNs;
     std::printf("%d records of %zu KiB on the frame thread: queued %.0f us (%.2f%% of a step), "
                 "written directly %.0f us (%.1f%% of a step), ratio %.4f\n",
                 kRecords, kRecordBytes / 1024, queued / 1e3, 100.0 * queued / kStepNanos, direct / 1e3,

@@ -213,6 +213,7 @@ TEST(ContentEncode, VersionsLayout) {
 // ---------------------------------------------------------------- broken content
 
 using test::ContentCopy;
+using test::refusedAt;
 
 TEST(ContentLoad, BrokenRowsNameFileAndLine) {
   const std::string itemsHead = "# c\nid\ttype\tgender\tname\tdescription\tlevel\tstr\ticon\tpart\tuptoup\n";
@@ -261,12 +262,7 @@ TEST(ContentLoad, BrokenRowsNameFileAndLine) {
     SCOPED_TRACE(k.what);
     ContentCopy t;
     for (const auto& [file, text] : k.files) t.write(file, text);
-    const auto r = content::load(t.dir);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.file, k.file);
-    EXPECT_EQ(r.line, k.line);
-    EXPECT_NE(r.error.find(k.needle), std::string::npos) << r.error;
-    EXPECT_EQ(r.error.rfind(k.file + ":" + std::to_string(k.line) + ": ", 0), 0u) << r.error;
+    EXPECT_TRUE(refusedAt(content::load(t.dir), k.file, k.line, k.needle));
   }
 }
 
@@ -274,10 +270,7 @@ TEST(ContentLoad, MissingFolderOrFile) {
   EXPECT_FALSE(content::load("/nonexistent/rs-content").ok());
   ContentCopy t;
   fs::remove(t.dir / "mobs.tsv");
-  const auto r = content::load(t.dir);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.file, "mobs.tsv");
-  EXPECT_NE(r.error.find("cannot open"), std::string::npos) << r.error;
+  EXPECT_TRUE(refusedAt(content::load(t.dir), "mobs.tsv", 0, "cannot open"));
 }
 
 }  // namespace

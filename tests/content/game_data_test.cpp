@@ -190,6 +190,7 @@ TEST(ContentParts, EveryPartTheGameNamesExistsWithItsType) {
 // ---------------------------------------------------------------- broken content
 
 using test::ContentCopy;
+using test::refusedAt;
 
 std::string frameRow(const std::string& paint, const std::string& form, const std::string& eff0,
                      const std::string& arrow) {
@@ -228,12 +229,7 @@ TEST(ContentLoad, BrokenAnimationRowsNameFileAndLine) {
     SCOPED_TRACE(k.what);
     ContentCopy t;
     const int line = t.append(k.file, k.row);
-    const auto r = content::load(t.dir);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.file, k.file);
-    EXPECT_EQ(r.line, line);
-    EXPECT_NE(r.error.find(k.needle), std::string::npos) << r.error;
-    EXPECT_EQ(r.error.rfind(k.file + ":" + std::to_string(line) + ": ", 0), 0u) << r.error;
+    EXPECT_TRUE(refusedAt(content::load(t.dir), k.file, line, k.needle));
   }
 }
 
@@ -271,11 +267,7 @@ TEST(ContentLoad, BrokenReferencesToPartsAndAnimations) {
     // The row of the replaced text, past a leading line break.
     const size_t rowStart = at + (k.to[0] == '\n' ? 1 : 0);
     const int line = k.atRow ? 1 + static_cast<int>(std::count(text.begin(), text.begin() + rowStart, '\n')) : 0;
-    const auto r = content::load(t.dir);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.file, k.errFile);
-    EXPECT_EQ(r.line, line) << r.error;
-    EXPECT_NE(r.error.find(k.needle), std::string::npos) << r.error;
+    EXPECT_TRUE(refusedAt(content::load(t.dir), k.errFile, line, k.needle));
   }
 }
 

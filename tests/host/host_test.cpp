@@ -33,7 +33,7 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
-#include "../support/TempDataDir.h"
+#include "../support/HeadlessClient.h"
 
 namespace rs {
 namespace {
@@ -67,31 +67,12 @@ struct StaleFailSession : ISession {
   void setMainSession(bool m) override { isMain = m; }
 };
 
-class HostTest : public test::DataDirTest {
+class HostTest : public test::HeadlessDisplayTest {
  protected:
-  HostTest() : DataDirTest("rs_host") {}
-  void SetUp() override {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    display_ = plat::createHeadlessDisplay(kDeviceW, kDeviceH);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-  }
-  void TearDown() override {
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
-  }
+  HostTest() : HeadlessDisplayTest("rs_host", kDeviceW, kDeviceH) {}
 
-  // Creation, first frame and `steps` fixed steps, with `ci` current.
-  static void start(Main& m, int steps = 10) {
-    m.onCreate();
-    m.onFirstFrame();
-    for (int i = 0; i < steps; ++i) m.fixedUpdate();
-  }
   static int zoom() { return mGraphics::chooseZoom(kDeviceW, kDeviceH, true); }
 
-  std::unique_ptr<plat::Display> display_;
   plat::ManualClock clock_;
 };
 

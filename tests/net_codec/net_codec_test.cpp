@@ -21,17 +21,14 @@
 #include "net/myWriter.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "../support/Bytes.h"
 
 namespace rs {
 namespace {
 
 using Bytes = std::vector<int8_t>;
 
-Bytes B(std::initializer_list<int> v) {
-  Bytes out;
-  for (int x : v) out.push_back(static_cast<int8_t>(x));
-  return out;
-}
+constexpr auto B = &test::signedBytes;  // short, for the tables
 
 std::string hex(std::span<const int8_t> b) {
   std::string s;

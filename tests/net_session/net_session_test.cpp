@@ -25,17 +25,14 @@
 #include "platform/Thread.h"
 #include "protocol/Controller.h"
 #include "protocol/Service.h"
+#include "../support/Bytes.h"
 
 namespace rs {
 namespace {
 
 using Bytes = std::vector<int8_t>;
 
-Bytes bytes(std::initializer_list<int> v) {
-  Bytes out;
-  for (int b : v) out.push_back(static_cast<int8_t>(b));
-  return out;
-}
+constexpr auto bytes = &test::signedBytes;
 
 // Records what a session reports; events come from worker threads.
 struct RecordingHandler : IMessageHandler {

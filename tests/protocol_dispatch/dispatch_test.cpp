@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <set>
 #include <functional>
 #include <memory>
@@ -14,16 +13,10 @@
 #include "host/LaunchSettings.h"
 #include "host/Main.h"
 #include "host/Rms.h"
-#include "host/TabMn.h"
 #include "host/mScreen.h"
 #include "host/mSystem.h"
-#include "net/ISession.h"
 #include "net/Message.h"
 #include "net/myWriter.h"
-#include "platform/Display.h"
-#include "platform/Input.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
 #include "protocol/Controller.h"
 #include "protocol/Controller2.h"
 #include "protocol/ServerMessages.h"
@@ -34,33 +27,15 @@
 #include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
-#include "../support/TempDataDir.h"
+#include "../support/Bytes.h"
+#include "../support/HeadlessClient.h"
+#include "../support/RecordingSession.h"
 
 namespace rs {
 namespace {
 
-// A session that records what the client asks of it.
-struct RecordingSession : ISession {
-  struct Sent {
-    int8_t command;
-    std::vector<int8_t> bytes;
-  };
-  std::vector<Sent> sent;
-  std::vector<std::pair<std::string, int>> connects;
-  int closes = 0;
-  void sendMessage(std::unique_ptr<Message> m) override {
-    auto data = m->getData();
-    sent.push_back({m->command, data ? *data : std::vector<int8_t>{}});
-  }
-  void setHandler(IMessageHandler*) override {}
-  void connect(const std::string& host, int port) override { connects.emplace_back(host, port); }
-  bool isConnected() const override { return false; }
-  void close() override { ++closes; }
-  void update() override {}
-  void clearSendingMessage() override {}
-  bool isCompareIPConnect() const override { return true; }
-  void setMainSession(bool) override {}
-};
+using test::msg;
+using test::RecordingSession;
 
 struct RecordingScreen : mScreen {
   int shown = 0;
@@ -70,57 +45,25 @@ struct RecordingScreen : mScreen {
   }
 };
 
-using Write = std::function<void(myWriter&)>;
-
-std::unique_ptr<Message> msg(int8_t command, const Write& write = {}) {
-  myWriter w;
-  if (write) write(w);
-  return std::make_unique<Message>(command, std::vector<int8_t>(w.view().begin(), w.view().end()));
-}
-
 const char* dialogText() {
   auto& c = GameCanvas::S();
   return c.currentDialog && c.currentDialog == c.msgdlg ? c.msgdlg->text.c_str() : nullptr;
 }
 
-class DispatchTest : public test::DataDirTest {
+class DispatchTest : public test::RunningClientTest {
  protected:
-  DispatchTest() : DataDirTest("rs_dispatch") {}
+  DispatchTest() : RunningClientTest("rs_dispatch") { main1_.connected = second_.connected = false; }
+  void beforeStart() override { LaunchSettings::S().serverList = kList; }
   void SetUp() override {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    display_ = plat::createHeadlessDisplay(800, 480);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-    ci_ = std::make_unique<ClientInstance>(0);
-    scope_ = std::make_unique<InstanceScope>(*ci_);
-    LaunchSettings::S().serverList = kList;
-    main_ = std::make_unique<Main>();
-    main_->onCreate();
-    main_->onFirstFrame();
-    for (int i = 0; i < 10; ++i) main_->fixedUpdate();
-    ASSERT_NE(GameMidlet::S().gameCanvas, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
     GameMidlet::setSessions(main1_, second_);
     GameCanvas::endDlg();
-  }
-  void TearDown() override {
-    GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
-    main_.reset();
-    scope_.reset();
-    ci_.reset();
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
   }
 
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
 
   static constexpr const char* kList = "One:10.0.0.1:2001:0, Two:10.0.0.2:2002:0 ,Three:10.0.0.3:2003:1,0,1";
 
-  std::unique_ptr<plat::Display> display_;
-  std::unique_ptr<ClientInstance> ci_;
-  std::unique_ptr<InstanceScope> scope_;
-  std::unique_ptr<Main> main_;
   RecordingSession main1_, second_;
 };
 
@@ -233,7 +176,7 @@ TEST_F(DispatchTest, ServerKeptRecordsAreStoredAndSentBack) {
   }));
   ASSERT_EQ(main1_.sent.size(), 1u);
   EXPECT_EQ(main1_.sent[0].command, -110);
-  EXPECT_EQ(main1_.sent[0].bytes, (std::vector<int8_t>{1, -1, -1, -1, -42, 0, 3, 7, 8, 9}));
+  EXPECT_EQ(main1_.sent[0].signedData(), (std::vector<int8_t>{1, -1, -1, -1, -42, 0, 3, 7, 8, 9}));
 }
 
 TEST_F(DispatchTest, SwitchServerSelectsOnlyAServerOfTheList) {

@@ -3,8 +3,6 @@
 // login, the login wait and the player's own character.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,16 +14,10 @@
 #include "host/Main.h"
 #include "host/Rms.h"
 #include "host/StateLog.h"
-#include "host/TabMn.h"
 #include "host/mScreen.h"
 #include "host/mSystem.h"
-#include "net/ISession.h"
 #include "net/Message.h"
 #include "net/myWriter.h"
-#include "platform/Display.h"
-#include "platform/Input.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
 #include "protocol/Controller.h"
 #include "protocol/ControllerLogin.h"
 #include "screens/ChooseCharScr.h"
@@ -36,48 +28,30 @@
 #include "world/Char.h"
 #include "ui/MsgDlg.h"
 #include "world/Templates.h"
-#include "../support/TempDataDir.h"
+#include "../support/Bytes.h"
+#include "../support/HeadlessClient.h"
+#include "../support/RecordingSession.h"
 
 namespace rs {
 namespace {
 
 using Bytes = std::vector<int8_t>;
-using Write = std::function<void(myWriter&)>;
+using test::bytesOf;
+using test::msg;
+using test::RecordingSession;
 
-struct RecordingSession : ISession {
-  struct Sent {
-    int8_t command;
-    Bytes bytes;
-  };
-  std::vector<Sent> sent;
-  int connects = 0;
-  void sendMessage(std::unique_ptr<Message> m) override {
-    auto data = m->getData();
-    sent.push_back({m->command, data ? *data : Bytes{}});
+// "cmd" or "cmd/sub" for each message sent, in order.
+std::vector<std::string> namesOf(const RecordingSession& session) {
+  std::vector<std::string> out;
+  for (const test::Sent& s : session.sent) {
+    std::string n = std::to_string(s.command);
+    if ((s.command == -28 || s.command == -29 || s.command == -30) && !s.data.empty())
+      n += "/" + std::to_string(static_cast<int8_t>(s.data[0]));
+    out.push_back(n);
   }
-  void setHandler(IMessageHandler*) override {}
-  void connect(const std::string&, int) override { ++connects; }
-  bool isConnected() const override { return false; }
-  void close() override {}
-  void update() override {}
-  void clearSendingMessage() override {}
-  bool isCompareIPConnect() const override { return true; }
-  void setMainSession(bool) override {}
+  return out;
+}
 
-  // "cmd" or "cmd/sub" for each message sent, in order.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const Sent& s : sent) {
-      std::string n = std::to_string(s.command);
-      if ((s.command == -28 || s.command == -29 || s.command == -30) && !s.bytes.empty())
-        n += "/" + std::to_string(s.bytes[0]);
-      out.push_back(n);
-    }
-    return out;
-  }
-};
-
-Bytes bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
 void writeLong(myWriter& w, int64_t v) {
   w.writeInt(static_cast<int32_t>(v >> 32));
   w.writeInt(static_cast<int32_t>(v & 0xFFFFFFFF));
@@ -149,11 +123,6 @@ Bytes itemRange(int8_t version) {
   return bytesOf(w);
 }
 
-std::unique_ptr<Message> msg(int8_t command, const Write& write = {}) {
-  myWriter w;
-  if (write) write(w);
-  return std::make_unique<Message>(command, bytesOf(w));
-}
 std::unique_ptr<Message> sub(int8_t command, int8_t subCommand, const Bytes& body) {
   return msg(command, [&](myWriter& w) {
     w.writeByte(subCommand);
@@ -172,34 +141,14 @@ std::unique_ptr<Message> versions(int8_t d, int8_t m, int8_t s, int8_t i) {
   });
 }
 
-class LoginRoadTest : public test::DataDirTest {
+class LoginRoadTest : public test::RunningClientTest {
  protected:
-  LoginRoadTest() : DataDirTest("rs_login") {}
+  LoginRoadTest() : RunningClientTest("rs_login") { session_.connected = second_.connected = false; }
+  void beforeStart() override { LaunchSettings::S().serverList = "One:10.0.0.1:2001:0,Two:10.0.0.2:2002:0,0,1"; }
   void SetUp() override {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    display_ = plat::createHeadlessDisplay(800, 480);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-    ci_ = std::make_unique<ClientInstance>(0);
-    scope_ = std::make_unique<InstanceScope>(*ci_);
-    LaunchSettings::S().serverList = "One:10.0.0.1:2001:0,Two:10.0.0.2:2002:0,0,1";
-    main_ = std::make_unique<Main>();
-    main_->onCreate();
-    main_->onFirstFrame();
-    for (int i = 0; i < 10; ++i) main_->fixedUpdate();
-    ASSERT_NE(GameMidlet::S().gameCanvas, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
     GameMidlet::setSessions(session_, second_);
     GameCanvas::endDlg();
-  }
-  void TearDown() override {
-    GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
-    main_.reset();
-    scope_.reset();
-    ci_.reset();
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
   }
 
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
@@ -221,10 +170,6 @@ class LoginRoadTest : public test::DataDirTest {
     return s ? s->className() : "";
   }
 
-  std::unique_ptr<plat::Display> display_;
-  std::unique_ptr<ClientInstance> ci_;
-  std::unique_ptr<InstanceScope> scope_;
-  std::unique_ptr<Main> main_;
   RecordingSession session_, second_;
 };
 
@@ -235,7 +180,7 @@ using Names = std::vector<std::string>;
 TEST_F(LoginRoadTest, AllPartsCurrentLoadsThemAndSendsClientOkAtOnce) {
   storeAllParts();
   deliver(versions(6, 8, 7, 9));
-  EXPECT_EQ(session_.names(), (Names{"-28/13"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   const auto& t = Templates::S();
   EXPECT_EQ(t.maps.mapNames, (std::vector<std::string>{"Làng"}));
   ASSERT_EQ(t.skills.nClasss.size(), 1u);
@@ -248,7 +193,7 @@ TEST_F(LoginRoadTest, AllPartsCurrentLoadsThemAndSendsClientOkAtOnce) {
 TEST_F(LoginRoadTest, OnlyTheItemPartDiffersSoOnlyItemsAreAskedForAndClientOkFollowsThem) {
   storeAllParts();
   deliver(versions(6, 8, 7, 10));
-  EXPECT_EQ(session_.names(), (Names{"-28/8"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/8"}));
   EXPECT_TRUE(LoginScr::S().isUpdateItem);
   session_.sent.clear();
 
@@ -256,7 +201,7 @@ TEST_F(LoginRoadTest, OnlyTheItemPartDiffersSoOnlyItemsAreAskedForAndClientOkFol
   deliver(sub(-28, 8, itemTemplates(10)));
   EXPECT_TRUE(session_.sent.empty());  // the range part closes the download
   deliver(sub(-28, 8, itemRange(10)));
-  EXPECT_EQ(session_.names(), (Names{"-28/13"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   EXPECT_EQ(Rms::loadRMSInt("TVitemVersion"), 10);
   EXPECT_TRUE(Rms::loadRMS("TVitem2"));
   EXPECT_FALSE(LoginScr::S().isUpdateItem);
@@ -274,14 +219,14 @@ TEST_F(LoginRoadTest, ItemsOfAnotherVersionThanAnnouncedStopWithAnErrorInsteadOf
 
 TEST_F(LoginRoadTest, EveryPartDownloadedInTurnEndsInOneClientOk) {
   deliver(versions(1, 2, 3, 4));  // nothing stored yet
-  EXPECT_EQ(session_.names(), (Names{"-87", "-28/6", "-28/7", "-28/8"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-87", "-28/6", "-28/7", "-28/8"}));
   session_.sent.clear();
   deliver(sub(-28, 6, mapPayload(2)));
   deliver(sub(-28, 7, skillPayload(3)));
   deliver(sub(-28, 8, itemRange(4)));
   EXPECT_TRUE(session_.sent.empty());
   deliver(msg(-87, [](myWriter& w) { w.write(dataPayload(1)); }));
-  EXPECT_EQ(session_.names(), (Names{"-28/13"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   EXPECT_EQ(Rms::loadRMSInt("TVdataVersion"), 1);
   EXPECT_EQ(Rms::loadRMSInt("TVmapVersion"), 2);
   EXPECT_EQ(Rms::loadRMSInt("TVskillVersion"), 3);
@@ -290,7 +235,7 @@ TEST_F(LoginRoadTest, EveryPartDownloadedInTurnEndsInOneClientOk) {
 TEST_F(LoginRoadTest, ATruncatedPartKeepsTheStoredVersionAndIsAskedForAgainNextTime) {
   storeAllParts();
   deliver(versions(6, 12, 7, 9));
-  EXPECT_EQ(session_.names(), (Names{"-28/6"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/6"}));
   session_.sent.clear();
   Bytes cut = mapPayload(12);
   cut.resize(cut.size() - 3);
@@ -298,17 +243,17 @@ TEST_F(LoginRoadTest, ATruncatedPartKeepsTheStoredVersionAndIsAskedForAgainNextT
   EXPECT_TRUE(session_.sent.empty());
   EXPECT_EQ(Rms::loadRMSInt("TVmapVersion"), 8);
   deliver(versions(6, 12, 7, 9));
-  EXPECT_EQ(session_.names(), (Names{"-28/6"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/6"}));
 }
 
 TEST_F(LoginRoadTest, ACurrentPartWhoseRecordIsGoneIsAskedForAndHoldsClientOkBack) {
   storeAllParts();
   Rms::DeleteStorage("TVskill");
   deliver(versions(6, 8, 7, 9));
-  EXPECT_EQ(session_.names(), (Names{"-28/7"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/7"}));
   session_.sent.clear();
   deliver(sub(-28, 7, skillPayload(7)));
-  EXPECT_EQ(session_.names(), (Names{"-28/13"}));
+  EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   EXPECT_TRUE(Rms::loadRMS("TVskill"));
 }
 
@@ -394,14 +339,14 @@ TEST_F(LoginRoadTest, QuickPlayAccountIsStoredAndLoggedInWith) {
   EXPECT_TRUE(LoginScr::S().isLogin2);
   EXPECT_EQ(Rms::loadRMSString(LoginRecordNames::current().userAo), "ao777");
   EXPECT_EQ(LoginRecordNames::current().userAo, "userAo1");
-  ASSERT_EQ(session_.names(), (Names{"-29/2", "-29/0"}));
+  ASSERT_EQ(namesOf(session_), (Names{"-29/2", "-29/0"}));
   myWriter login;
   login.writeByte(0);
   login.writeUTF("ao777");
   login.writeUTF("");
   login.writeUTF(GameMidlet::S().VERSION);
   login.writeByte(1);
-  EXPECT_EQ(session_.sent[1].bytes, bytesOf(login));
+  EXPECT_EQ(session_.sent[1].signedData(), bytesOf(login));
 }
 
 TEST_F(LoginRoadTest, LoginAgainUsesTheRememberedAccount) {
@@ -420,7 +365,7 @@ TEST_F(LoginRoadTest, LoginAgainUsesTheRememberedAccount) {
   login.writeUTF(GameMidlet::S().VERSION);
   login.writeByte(0);
   ASSERT_EQ(session_.sent.size(), 1u);
-  EXPECT_EQ(session_.sent[0].bytes, bytesOf(login));
+  EXPECT_EQ(session_.sent[0].signedData(), bytesOf(login));
 }
 
 TEST_F(LoginRoadTest, RegistrationResult) {
@@ -446,7 +391,7 @@ TEST_F(LoginRoadTest, RegistrationResult) {
   EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
   // The new account logs in at once.
   bool loggedIn = false;
-  for (const auto& n : session_.names()) loggedIn = loggedIn || n == "-29/0";
+  for (const auto& n : namesOf(session_)) loggedIn = loggedIn || n == "-29/0";
   EXPECT_TRUE(loggedIn);
 }
 
@@ -551,7 +496,7 @@ TEST_F(LoginRoadTest, OwnCharacterDecodesEveryGroupAndAnswersWithTheCaption) {
   EXPECT_EQ(me.idHat, 9);
   ASSERT_FALSE(session_.sent.empty());
   EXPECT_EQ(session_.sent[0].command, -41);
-  EXPECT_EQ(session_.sent[0].bytes, (Bytes{1}));
+  EXPECT_EQ(session_.sent[0].signedData(), (Bytes{1}));
 
   const StateSnapshot s = snapshotOf(*ci_);
   EXPECT_EQ(s.name, "Kai");

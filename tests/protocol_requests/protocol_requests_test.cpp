@@ -507,7 +507,7 @@ TEST_F(RequestsTest, QuickPlayPasswordComesFromTheSetting) {
 TEST_F(RequestsTest, RequestIconAsksTheMainSessionToConnectFirst) {
   main_.connected = false;
   Service::gI().requestIcon(3);
-  EXPECT_EQ(main_.connects, 1);
+  EXPECT_EQ(main_.connects.size(), 1u);
   EXPECT_EQ(main_.sent.size(), 1u);
 }
 

@@ -9,15 +9,8 @@
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/MotherCanvas.h"
-#include "host/TabMn.h"
 #include "host/mScreen.h"
-#include "net/ISession.h"
-#include "net/Message.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
 #include "screens/ChooseCharScr.h"
 #include "screens/CreateCharScr.h"
 #include "screens/LoginScr.h"
@@ -25,63 +18,19 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
-#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
 
-using test::Bytes;
+using test::PayloadReader;
 using test::RecordingSession;
-using test::Sent;
 
-// Big-endian reads of a recorded payload.
-struct Reader {
-  const Bytes& b;
-  size_t at = 0;
-  int u8() { return at < b.size() ? b[at++] : -1; }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(u8());
-    return static_cast<int32_t>(v);
-  }
-  std::string utf() {
-    const int n = u8() << 8 | u8();
-    std::string s(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
-    at += static_cast<size_t>(n);
-    return s;
-  }
-};
-
-class CharScreens : public test::DataDirTest {
+class CharScreens : public test::RunningClientTest {
  protected:
-  CharScreens() : DataDirTest("rs_char") {}
-  void startAt(int deviceW, int deviceH) {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    display_ = plat::createHeadlessDisplay(deviceW, deviceH);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-    scope_ = std::make_unique<InstanceScope>(ci_);
-    // State that ~GameMidlet reads, made before Main's so it is torn down after it.
-    (void)GameMidlet::S();
-    (void)GameCanvas::S();
-    (void)MotherCanvas::S();
-    GameMidlet::setSessions(session_, second_);
-    main_ = std::make_unique<Main>();
-    main_->onCreate();
-    main_->onFirstFrame();
-    for (int i = 0; i < 10; ++i) main_->fixedUpdate();
-    ASSERT_NE(GameCanvas::S().instance, nullptr);
-  }
-  void SetUp() override { startAt(800, 480); }
-  void TearDown() override {
-    main_.reset();
-    scope_.reset();
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
-  }
+  explicit CharScreens(int deviceW = 800, int deviceH = 480) : RunningClientTest("rs_char", deviceW, deviceH) {}
+  void beforeStart() override { GameMidlet::setSessions(session_, second_); }
 
   static GameCanvas& canvas() { return *GameCanvas::S().instance; }
   static std::string dialogText() {
@@ -114,12 +63,6 @@ class CharScreens : public test::DataDirTest {
     scr.switchToMe();
     return scr;
   }
-  std::vector<Sent> sentWith(int8_t command) const {
-    std::vector<Sent> out;
-    for (const Sent& s : session_.sent)
-      if (s.command == command) out.push_back(s);
-    return out;
-  }
   void shot(const std::string& name) {
     main_->fixedUpdate();
     main_->onGUI(true);
@@ -145,11 +88,7 @@ class CharScreens : public test::DataDirTest {
     shot("create_char_" + suffix + ".png");
   }
 
-  std::unique_ptr<plat::Display> display_;
-  RecordingSession session_, second_;  // outlive the instance that points at them
-  ClientInstance ci_{0};
-  std::unique_ptr<InstanceScope> scope_;
-  std::unique_ptr<Main> main_;
+  RecordingSession session_, second_;
 };
 
 TEST_F(CharScreens, AnEmptyListStillShowsTheChoiceWithTheNewCharacterCommand) {
@@ -162,7 +101,7 @@ TEST_F(CharScreens, AnEmptyListStillShowsTheChoiceWithTheNewCharacterCommand) {
   // "Vào game" with nobody listed sends nothing.
   click(scr, scr.vc_players[1].x + 5, scr.vc_players[1].y + 5);
   key(scr, 15);
-  EXPECT_TRUE(sentWith(-38).empty());
+  EXPECT_TRUE(session_.sentWith(-38).empty());
   // The new-character soft key opens the creation screen.
   key(scr, 12);
   EXPECT_EQ(GameCanvas::S().currentScreen, &CreateCharScr::gI());
@@ -174,25 +113,25 @@ TEST_F(CharScreens, ChoosingASlotSendsThatPlayersId) {
   ASSERT_EQ(scr.cy.size(), 2u);
   // The first is highlighted until another slot is pressed.
   key(scr, 15);
-  ASSERT_EQ(sentWith(-38).size(), 1u);
-  EXPECT_EQ(Reader{sentWith(-38)[0].data}.i32(), 11);
+  ASSERT_EQ(session_.sentWith(-38).size(), 1u);
+  EXPECT_EQ(PayloadReader{session_.sentWith(-38)[0].data}.i32(), 11);
   GameCanvas::S().isLoadingMap = false;
 
   click(scr, scr.offsetX + scr.cx[1] + 40, scr.offsetY + scr.cy[1] + 30);
   EXPECT_EQ(scr.focus, 1);
   click(scr, scr.vc_players[1].x + 5, scr.vc_players[1].y + 5);
-  const auto sent = sentWith(-38);
+  const auto sent = session_.sentWith(-38);
   ASSERT_EQ(sent.size(), 2u);
-  Reader r{sent[1].data};
+  PayloadReader r{sent[1].data};
   EXPECT_EQ(r.i32(), 22);
-  EXPECT_EQ(r.at, sent[1].data.size());
+  EXPECT_TRUE(r.done());
   EXPECT_TRUE(GameCanvas::S().isLoadingMap);  // the wait overlay is up
 
   // A highlight that names nobody (the list was replaced behind it) sends nothing.
   ChooseCharScr::S().playerData.resize(1);
   scr.focus = 1;
   scr.perform(ChooseCharScr::kActionEnter, {});
-  EXPECT_EQ(sentWith(-38).size(), 2u);
+  EXPECT_EQ(session_.sentWith(-38).size(), 2u);
   scr.updateChooseCharacter(1);
   EXPECT_EQ(scr.focus, 0);
 }
@@ -231,19 +170,19 @@ TEST_F(CharScreens, CreationChecksTheNameAndSendsNameRaceAndHair) {
     scr.indexHair = 2;
     key(scr, 0);  // nothing
     scr.perform(CreateCharScr::kActionCreate, {});
-    const auto sent = sentWith(-28);
+    const auto sent = session_.sentWith(-28);
     if (!c.refusal.empty()) {
       EXPECT_EQ(dialogText(), c.refusal);
       EXPECT_TRUE(sent.empty());
       continue;
     }
     ASSERT_EQ(sent.size(), 1u);
-    Reader rd{sent[0].data};
-    EXPECT_EQ(rd.u8(), 2);
+    PayloadReader rd{sent[0].data};
+    EXPECT_EQ(rd.byte(), 2);
     EXPECT_EQ(rd.utf(), c.name);
-    EXPECT_EQ(rd.u8(), 1);
-    EXPECT_EQ(rd.u8(), 32);  // race 1, hair style 2
-    EXPECT_EQ(rd.at, sent[0].data.size());
+    EXPECT_EQ(rd.byte(), 1);
+    EXPECT_EQ(rd.byte(), 32);  // race 1, hair style 2
+    EXPECT_TRUE(rd.done());
   }
 }
 
@@ -366,7 +305,7 @@ TEST_F(CharScreens, ScreenshotsAtZoom1) {
 
 class CharScreensZoom2 : public CharScreens {
  protected:
-  void SetUp() override { startAt(1600, 960); }
+  CharScreensZoom2() : CharScreens(1600, 960) {}
 };
 
 TEST_F(CharScreensZoom2, ScreenshotsAtZoom2) {

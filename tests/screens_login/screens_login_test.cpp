@@ -12,16 +12,9 @@
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/MotherCanvas.h"
 #include "host/Rms.h"
-#include "host/TabMn.h"
-#include "net/ISession.h"
-#include "net/Message.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
 #include "protocol/Service.h"
 #include "screens/LoginScr.h"
 #include "screens/RegisterScr.h"
@@ -29,79 +22,37 @@
 #include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
-#include "../support/TempDataDir.h"
 
 namespace rs {
 namespace {
 
-using test::Bytes;
+using test::PayloadReader;
 using test::RecordingSession;
-using test::Sent;
-
-// Reads what the request encoders write: an optional leading sub-command byte, UTF strings.
-struct Reader {
-  const Bytes& d;
-  size_t i = 0;
-  int byte() { return i < d.size() ? static_cast<int8_t>(d[i++]) : -999; }
-  std::string utf() {
-    if (i + 2 > d.size()) return "<short>";
-    const size_t n = (d[i] << 8) | d[i + 1];
-    i += 2;
-    if (i + n > d.size()) return "<short>";
-    std::string s(d.begin() + static_cast<long>(i), d.begin() + static_cast<long>(i + n));
-    i += n;
-    return s;
-  }
-  bool done() const { return i == d.size(); }
-};
 
 std::string fileText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class LoginScreens : public test::DataDirTest {
+class LoginScreens : public test::HeadlessDisplayTest {
  protected:
-  LoginScreens() : DataDirTest("rs_login") {}
-  void SetUp() override { setUpFor(800, 480); }
-  void setUpFor(int w, int h) {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    display_ = plat::createHeadlessDisplay(w, h);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-  }
-  void TearDown() override {
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
-  }
+  LoginScreens() : HeadlessDisplayTest("rs_login") {}
+  // Main to its canvas, then this fixture's sessions, with nothing recorded yet.
   void start(Main& m) {
-    // The canvas state must outlive the canvas object at instance teardown.
-    GameCanvas::S();
-    MotherCanvas::S();
-    m.onCreate();
-    m.onFirstFrame();
-    for (int i = 0; i < 10; ++i) m.fixedUpdate();
+    HeadlessDisplayTest::start(m);
     GameMidlet::setSessions(main_, second_);
     main_.sent.clear();
   }
   void type(const std::string& s) {
     for (char ch : s) GameMidlet::S().gameCanvas->keyPressedz(static_cast<unsigned char>(ch));
   }
-  std::vector<Sent> sentOf(int8_t cmd) const {
-    std::vector<Sent> out;
-    for (const Sent& s : main_.sent)
-      if (s.command == cmd) out.push_back(s);
-    return out;
-  }
   static std::string dialogText() {
     auto* d = GameCanvas::S().msgdlg;
     return d && GameCanvas::S().currentDialog ? d->text : std::string();
   }
 
-  std::unique_ptr<plat::Display> display_;
   plat::ManualClock clock_;
   RecordingSession main_, second_;
 };
@@ -120,9 +71,9 @@ TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
   type("Secret1");
   ASSERT_EQ(scr.tfPass.getText(), "Secret1");
   scr.center->performAction();
-  auto logins = sentOf(-29);
+  auto logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  Reader r{logins[0].data};
+  PayloadReader r{logins[0].data};
   EXPECT_EQ(r.byte(), 0);
   EXPECT_EQ(r.utf(), "abc");
   EXPECT_EQ(r.utf(), "Secret1");
@@ -137,7 +88,7 @@ TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
   scr.tfPass.clearAll();
   scr.focus = 0;
   scr.doLogin();
-  EXPECT_TRUE(sentOf(-29).empty());
+  EXPECT_TRUE(main_.sentWith(-29).empty());
   EXPECT_EQ(scr.focus, 1);
   EXPECT_TRUE(scr.tfPass.isFocused());
 }
@@ -223,7 +174,7 @@ TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
   s.timeLogin = 2;
   s.lastTimeLogin = clock_.now();
   scr.doLogin();
-  EXPECT_TRUE(sentOf(-29).empty());
+  EXPECT_TRUE(main_.sentWith(-29).empty());
   clock_.advance(999);
   scr.update();
   EXPECT_EQ(s.timeLogin, 2);
@@ -232,13 +183,13 @@ TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
   scr.update();
   EXPECT_EQ(s.timeLogin, 1);
   scr.doLogin();
-  EXPECT_TRUE(sentOf(-29).empty());
+  EXPECT_TRUE(main_.sentWith(-29).empty());
   clock_.advance(1000);
   scr.update();
   EXPECT_EQ(s.timeLogin, 0);
-  auto logins = sentOf(-29);
+  auto logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  Reader r{logins[0].data};
+  PayloadReader r{logins[0].data};
   r.byte();
   EXPECT_EQ(r.utf(), "abc");
 }
@@ -253,9 +204,9 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
   Rms::saveRMSString("userAo1", "guest77");
   LoginScr& scr = LoginScr::getOrCreate();
   scr.doLogin();
-  auto logins = sentOf(-29);
+  auto logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  Reader r{logins[0].data};
+  PayloadReader r{logins[0].data};
   EXPECT_EQ(r.byte(), 0);
   EXPECT_EQ(r.utf(), "guest77");
   EXPECT_EQ(r.utf(), Service::S().quickPlayPassword);
@@ -268,9 +219,9 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
   Rms::saveRMSString("acc", "real");
   Rms::saveRMSString("pass", "pw1234");
   scr.doLogin();
-  logins = sentOf(-29);
+  logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  Reader r2{logins[0].data};
+  PayloadReader r2{logins[0].data};
   r2.byte();
   EXPECT_EQ(r2.utf(), "real");
   EXPECT_FALSE(LoginScr::S().isLogin2);
@@ -279,9 +230,9 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
   main_.sent.clear();
   ServerListScreen::S().ipSelect = 2;
   scr.perform(LoginScr::kActQuickPlay, {});
-  auto asks = sentOf(-101);
+  auto asks = main_.sentWith(-101);
   ASSERT_EQ(asks.size(), 1u);
-  Reader r3{asks[0].data};
+  PayloadReader r3{asks[0].data};
   EXPECT_EQ(r3.utf(), "");
   EXPECT_EQ(r3.byte(), 1);
 }
@@ -323,9 +274,9 @@ TEST_F(LoginScreens, AccountRegistrationValidates) {
       EXPECT_TRUE(main_.sent.empty()) << c.acc;
       continue;
     }
-    auto regs = sentOf(42);
+    auto regs = main_.sentWith(42);
     ASSERT_EQ(regs.size(), 1u) << c.acc;
-    Reader r{regs[0].data};
+    PayloadReader r{regs[0].data};
     EXPECT_EQ(r.utf(), c.acc);
     EXPECT_EQ(r.utf(), c.pass);
     EXPECT_EQ(r.byte(), 1);
@@ -377,9 +328,9 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
   scr.doRegister();
   ASSERT_NE(GameCanvas::S().msgdlg->left, nullptr);
   GameCanvas::S().msgdlg->left->performAction();
-  auto regs = sentOf(-29);
+  auto regs = main_.sentWith(-29);
   ASSERT_EQ(regs.size(), 1u);
-  Reader r{regs[0].data};
+  PayloadReader r{regs[0].data};
   EXPECT_EQ(r.byte(), 1);
   EXPECT_EQ(r.utf(), "me@example.vn");
   EXPECT_EQ(r.utf(), "pw9999");
@@ -390,9 +341,9 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
   main_.sent.clear();
   Rms::saveRMSString("userAo0", "guest1");
   scr.doRegister("me@example.vn");
-  regs = sentOf(-29);
+  regs = main_.sentWith(-29);
   ASSERT_EQ(regs.size(), 1u);
-  Reader r2{regs[0].data};
+  PayloadReader r2{regs[0].data};
   r2.byte();
   r2.utf();
   r2.utf();
@@ -414,9 +365,9 @@ TEST_F(LoginScreens, IdentityFormRequiresAccountAndPassword) {
   EXPECT_TRUE(main_.sent.empty());
   scr.tfPassword.setText("pw1234");
   scr.perform(RegisterScreen::kActOK, {});
-  auto sent = sentOf(42);
+  auto sent = main_.sentWith(42);
   ASSERT_EQ(sent.size(), 1u);
-  Reader r{sent[0].data};
+  PayloadReader r{sent[0].data};
   std::vector<std::string> fields;
   for (int i = 0; i < 9; ++i) fields.push_back(r.utf());
   EXPECT_TRUE(r.done());
@@ -439,9 +390,7 @@ TEST_F(LoginScreens, Screenshots) {
   const std::filesystem::path out = std::filesystem::path(RS_BINARY_DIR) / "screens";
   std::filesystem::create_directories(out);
   for (int zoom : {1, 2}) {
-    plat::setDisplay(nullptr);
-    display_ = plat::createHeadlessDisplay(800 * zoom, 480 * zoom);
-    plat::setDisplay(display_.get());
+    openDisplay(800 * zoom, 480 * zoom);
     ClientInstance ci(0);
     InstanceScope scope(ci);
     Main m;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,62 +17,26 @@
 #include "host/GameMidlet.h"
 #include "host/Main.h"
 #include "host/Rms.h"
-#include "host/TabMn.h"
-#include "net/ISession.h"
-#include "platform/Display.h"
 #include "platform/Http.h"
-#include "platform/Input.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
 #include "protocol/Controller.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
 #include "screens/SplashScr.h"
 #include "ui/MsgDlg.h"
 #include "ui/mResources.h"
-#include "../support/TempDataDir.h"
+#include "../support/HeadlessClient.h"
+#include "../support/RecordingSession.h"
 
 namespace rs {
 namespace {
 
-// A main session that records connects and never connects.
-struct FakeSession : ISession {
-  std::vector<std::pair<std::string, int>> connects;
-  bool connected = false;
-  void sendMessage(std::unique_ptr<Message>) override {}
-  void setHandler(IMessageHandler*) override {}
-  void connect(const std::string& host, int port) override { connects.emplace_back(host, port); }
-  bool isConnected() const override { return connected; }
-  void close() override {}
-  void update() override {}
-  void clearSendingMessage() override {}
-  bool isCompareIPConnect() const override { return true; }
-  void setMainSession(bool) override {}
-};
-
-class ServerScreensTest : public test::DataDirTest {
+class ServerScreensTest : public test::RunningClientTest {
  protected:
-  ServerScreensTest() : DataDirTest("rs_srv") {}
+  ServerScreensTest() : RunningClientTest("rs_srv") { fake_.connected = false; }
+  void beforeStart() override { GameMidlet::setSessions(fake_, GameMidlet::sessions().nullSecond); }
   void SetUp() override {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    display_ = plat::createHeadlessDisplay(800, 480);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-    scope_ = std::make_unique<InstanceScope>(ci_);
-    GameMidlet::setSessions(fake_, GameMidlet::sessions().nullSecond);
-    main_ = std::make_unique<Main>();
-    main_->onCreate();
-    main_->onFirstFrame();
-    for (int i = 0; i < 10; ++i) main_->fixedUpdate();
+    ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
     ASSERT_EQ(GameCanvas::S().currentScreen, &SplashScr::instance());
-  }
-  void TearDown() override {
-    main_.reset();
-    scope_.reset();
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
   }
 
   static std::string dialogText() {
@@ -90,11 +53,7 @@ class ServerScreensTest : public test::DataDirTest {
   }
   static void tapOn(const Command& k) { tap(k.x + k.w / 2, k.y + k.h / 2); }
 
-  std::unique_ptr<plat::Display> display_;
-  ClientInstance ci_{0};
-  std::unique_ptr<InstanceScope> scope_;
-  FakeSession fake_;
-  std::unique_ptr<Main> main_;
+  test::RecordingSession fake_;  // the main session: records connects, never connects
 };
 
 const char* const kTwo = "A:10.0.0.1:1000:0,B:10.0.0.2:2000:0,0,0";

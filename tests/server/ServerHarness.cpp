@@ -1,5 +1,7 @@
 #include "ServerHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 
 #include "platform/Clock.h"
 #include "protocol/RequestTable.h"
+#include "../support/Bytes.h"
 
 namespace rs::test {
 
@@ -192,11 +195,7 @@ void TestClient::sendRaw(std::span<const int8_t> bytes) {
   }
 }
 
-void TestClient::sendRaw(std::initializer_list<int> bytes) {
-  std::vector<int8_t> v;
-  for (int b : bytes) v.push_back(static_cast<int8_t>(b));
-  sendRaw(v);
-}
+void TestClient::sendRaw(std::initializer_list<int> bytes) { sendRaw(signedBytes(bytes)); }
 
 std::vector<int8_t> TestClient::readRaw(std::size_t n, int timeoutMs) {
   std::vector<int8_t> out;
@@ -264,6 +263,23 @@ bool TestClient::closedByPeer(int timeoutMs) {
     if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
   }
   return false;
+}
+
+RequestClient::RequestClient(int port) : c(port) { EXPECT_TRUE(c.handshake()); }
+
+void RequestClient::send(std::string_view name, const std::vector<req::Value>& args) {
+  const req::Row* row = req::find(name);
+  ASSERT_TRUE(row) << name;
+  auto body = req::encode(*row, args);
+  ASSERT_TRUE(body) << name;
+  const auto payload = row->hasSub() ? withSub(row->sub, *body) : *body;
+  c.send(row->command, std::span<const uint8_t>(payload));
+}
+
+net::Frame RequestClient::read(int timeoutMs) {
+  auto f = c.readFrame(timeoutMs);
+  EXPECT_TRUE(f) << "no answer";
+  return f ? std::move(*f) : net::Frame{};
 }
 
 std::vector<uint8_t> clientDescription(const std::string& platform) {

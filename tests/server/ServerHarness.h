@@ -9,9 +9,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/Framing.h"
+#include "protocol/RequestTable.h"
 
 namespace rs::test {
 
@@ -71,6 +73,16 @@ class TestClient {
   int fd_ = -1;
   net::KeyStream ks_;
   net::FrameDecoder decoder_{net::Direction::ServerToClient};
+};
+
+// A keyed client that sends requests by their name in the request table. What goes wrong
+// (no key, an unknown name, arguments the row refuses, no answer) fails the test.
+struct RequestClient {
+  TestClient c;
+  explicit RequestClient(int port);
+  void send(std::string_view name, const std::vector<req::Value>& args = {});
+  // The next frame; an empty one when none came within the time-out.
+  net::Frame read(int timeoutMs = 3000);
 };
 
 // The client description (-29/2 payload, sub-command byte first).

@@ -41,24 +41,9 @@ struct TempDir {
   }
 };
 
-// A keyed client speaking the request table.
-struct Player {
-  TestClient c;
-  explicit Player(int port) : c(port) { EXPECT_TRUE(c.handshake()); }
-
-  void send(std::string_view name, const std::vector<req::Value>& args) {
-    const req::Row* row = req::find(name);
-    ASSERT_TRUE(row) << name;
-    auto body = req::encode(*row, args);
-    ASSERT_TRUE(body) << name;
-    const auto payload = row->hasSub() ? withSub(row->sub, *body) : *body;
-    c.send(row->command, std::span<const uint8_t>(payload));
-  }
-  net::Frame read() {
-    auto f = c.readFrame(3000);
-    EXPECT_TRUE(f) << "no answer";
-    return f ? std::move(*f) : net::Frame{};
-  }
+// A player on the login road.
+struct Player : RequestClient {
+  using RequestClient::RequestClient;
   net::Frame login(const std::string& user, const std::string& pass, int type = 0) {
     send("login", {user, pass, std::string("1.0"), int64_t{type}});
     return read();

@@ -21,22 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Client {
-  TestClient c;
-  explicit Client(int port) : c(port) { EXPECT_TRUE(c.handshake()); }
-  void send(std::string_view name, const std::vector<req::Value>& args = {}) {
-    const req::Row* row = req::find(name);
-    ASSERT_TRUE(row) << name;
-    auto body = req::encode(*row, args);
-    ASSERT_TRUE(body) << name;
-    const auto payload = row->hasSub() ? withSub(row->sub, *body) : *body;
-    c.send(row->command, std::span<const uint8_t>(payload));
-  }
-  net::Frame read(int timeoutMs = 3000) {
-    auto f = c.readFrame(timeoutMs);
-    EXPECT_TRUE(f) << "no answer";
-    return f ? std::move(*f) : net::Frame{};
-  }
+struct Client : RequestClient {
+  using RequestClient::RequestClient;
   // A -28 answer: checks the sub-command and returns the rest.
   std::vector<int8_t> readSub(int sub) {
     const auto f = read();

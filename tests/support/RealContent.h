@@ -23,6 +23,20 @@ inline const content::Content& realContent() {
   return *loaded.content;
 }
 
+// Whether `r` refuses the content at `file`:`line` (line 0: the file as a whole), its error
+// starting "file:line: " and holding `needle`.
+inline ::testing::AssertionResult refusedAt(const content::LoadResult& r, const std::string& file, int line,
+                                            const std::string& needle) {
+  if (r.ok()) return ::testing::AssertionFailure() << "loaded; expected a refusal at " << file << ":" << line;
+  const std::string at = file + ":" + std::to_string(line) + ": ";
+  if (r.file != file || r.line != line || r.error.rfind(at, 0) != 0)
+    return ::testing::AssertionFailure() << "refused at " << r.file << ":" << r.line << ", not " << file << ":"
+                                         << line << ": " << r.error;
+  if (r.error.find(needle) == std::string::npos)
+    return ::testing::AssertionFailure() << "the error does not hold \"" << needle << "\": " << r.error;
+  return ::testing::AssertionSuccess();
+}
+
 // A private copy of that folder to break on purpose; removed with the object.
 struct ContentCopy {
   std::filesystem::path dir;

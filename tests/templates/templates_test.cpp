@@ -12,6 +12,7 @@
 #include "platform/Thread.h"
 #include "world/Item.h"
 #include "world/Templates.h"
+#include "../support/Bytes.h"
 #include "../support/TempDataDir.h"
 
 namespace rs {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<int8_t>;
 
-Bytes bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
+using test::bytesOf;
 
 // ---------------------------------------------------------------- payload builders
 

@@ -10,18 +10,13 @@
 #include "host/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/Main.h"
-#include "host/MotherCanvas.h"
 #include "host/StateLog.h"
-#include "host/TabMn.h"
 #include "host/mScreen.h"
 #include "platform/Display.h"
-#include "platform/Input.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
 #include "ui/Menu.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
-#include "../support/TempDataDir.h"
+#include "../support/HeadlessClient.h"
 
 namespace rs {
 namespace {
@@ -62,34 +57,25 @@ struct Listener : IActionListener {
   std::vector<Hit> hits;
 };
 
-class MenuTest : public test::DataDirTest {
+class MenuTest : public test::RunningClientTest {
  protected:
-  MenuTest() : DataDirTest("rs_menu") {}
+  MenuTest() : RunningClientTest("rs_menu") {}
   void SetUp() override {
-    DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
-    open(800, 480);
+    ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
+    showProbe();
   }
   void TearDown() override {
     close();
-    plat::setDisplay(nullptr);
-    DataDirTest::TearDown();
+    RunningClientTest::TearDown();
   }
+  // A new display and instance of w × h device pixels, the probe current on them.
   void open(int w, int h) {
     close();
-    plat::setDisplay(nullptr);
-    display_ = plat::createHeadlessDisplay(w, h);
-    plat::setDisplay(display_.get());
-    TabMn::setTab(TabMn::Tab1);
-    plat::input() = plat::InputState{};
-    ci_ = std::make_unique<ClientInstance>(0);
-    scope_ = std::make_unique<InstanceScope>(*ci_);
-    GameCanvas::S();
-    MotherCanvas::S();
-    main_ = std::make_unique<Main>();
-    main_->onCreate();
-    main_->onFirstFrame();
-    for (int i = 0; i < 10; ++i) main_->fixedUpdate();
+    openDisplay(w, h);
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    showProbe();
+  }
+  void showProbe() {
     probe_ = std::make_unique<ProbeScreen>();
     probe_->switchToMe();
   }
@@ -97,9 +83,7 @@ class MenuTest : public test::DataDirTest {
     // The screen must not outlive its instance's canvas state, nor stay current after it.
     if (ci_) GameCanvas::S().currentScreen = nullptr;
     probe_.reset();
-    main_.reset();
-    scope_.reset();
-    ci_.reset();
+    stopClient();
   }
   GameCanvas& canvas() { return *GameCanvas::S().instance; }
   Menu& menu() { return GameCanvas::S().menu; }
@@ -125,10 +109,6 @@ class MenuTest : public test::DataDirTest {
     return display_->readFrame();
   }
 
-  std::unique_ptr<plat::Display> display_;
-  std::unique_ptr<ClientInstance> ci_;
-  std::unique_ptr<InstanceScope> scope_;
-  std::unique_ptr<Main> main_;
   std::unique_ptr<ProbeScreen> probe_;
   Listener l_;
 };
