@@ -3,9 +3,9 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 
+#include "platform/Clock.h"
 #include "platform/Crypto.h"
 
 namespace rs::world {
@@ -26,10 +26,7 @@ std::vector<uint8_t> pbkdf2(std::string_view password, std::span<const uint8_t> 
   return out;
 }
 
-int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+int64_t unixNow() { return plat::nowMillis() / 1000; }
 
 bool isAlnum(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); }
 

@@ -24,8 +24,8 @@ std::vector<int8_t> freshKey() {
   return std::vector<int8_t>(raw.begin(), raw.end());
 }
 
-Connection::Connection(int fd, int id, Endpoint endpoint, std::string peer, int64_t nowMs)
-    : fd_(fd), id_(id), endpoint_(endpoint), peer_(std::move(peer)), lastActivityMs_(nowMs) {}
+Connection::Connection(int fd, int id, Endpoint endpoint, int64_t nowMs)
+    : fd_(fd), id_(id), endpoint_(endpoint), lastActivityMs_(nowMs) {}
 
 Connection::~Connection() {
   if (fd_ >= 0) ::close(fd_);

@@ -36,7 +36,7 @@ class Connection {
  public:
   using FrameHandler = std::function<void(Connection&, net::Frame&)>;
 
-  Connection(int fd, int id, Endpoint endpoint, std::string peer, int64_t nowMs);
+  Connection(int fd, int id, Endpoint endpoint, int64_t nowMs);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -44,8 +44,6 @@ class Connection {
   int fd() const { return fd_; }
   int id() const { return id_; }
   Endpoint endpoint() const { return endpoint_; }
-  const std::string& peer() const { return peer_; }
-  bool keyed() const { return ks_.hasKey(); }
   int64_t lastActivityMs() const { return lastActivityMs_; }
 
   // Processes bytes read from the socket. Before the key only the key request E5 00 00 is
@@ -64,10 +62,6 @@ class Connection {
   bool wantsWrite() const { return outHead_ < out_.size(); }
   std::size_t queuedOutput() const { return out_.size() - outHead_; }
   const std::string& closeReason() const { return closeReason_; }
-  // Set by a frame handler that wants the connection gone after this batch.
-  void markForClose(std::string reason) {
-    if (closeReason_.empty()) closeReason_ = std::move(reason);
-  }
 
  private:
   std::optional<std::string> answerKeyRequest(const SecondaryAnnounce& announce);
@@ -75,7 +69,6 @@ class Connection {
   int fd_;
   int id_;
   Endpoint endpoint_;
-  std::string peer_;
   int64_t lastActivityMs_;
   net::KeyStream ks_;
   net::FrameDecoder decoder_{net::Direction::ClientToServer, kMaxRequestPayload};

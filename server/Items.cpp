@@ -1,8 +1,8 @@
 #include "Items.h"
 
-#include <chrono>
 #include <cstdint>
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
 
 namespace rs::world {
@@ -34,9 +34,7 @@ bool unpackOptions(const std::vector<uint8_t>& blob, std::vector<std::pair<int, 
   return true;
 }
 
-int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+int64_t unixNow() { return plat::nowMillis() / 1000; }
 
 }  // namespace
 

@@ -18,13 +18,6 @@ constexpr const char* kServerBusy = "Máy chủ đang bận, vui lòng thử l�
 constexpr const char* kNoSuchCharacter = "Nhân vật không tồn tại";
 
 
-// The client reads 64-bit numbers big-endian; the writer has no such call.
-void writeLong(myWriter& w, int64_t v) {
-  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
-  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) & 0xffffffffu));
-}
-
-std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
 
 // Names are logged only when they follow the account rule, so no typed-in password or
 // control character reaches the log through the name field.
@@ -49,6 +42,24 @@ const char* registerText(RegisterResult r) {
   return "";
 }
 
+// Why a character was not created: for the log and for the player.
+struct Refusal {
+  const char* log;
+  const char* text;
+};
+
+Refusal createRefusal(CreateResult r) {
+  switch (r) {
+    case CreateResult::Ok: return {"", ""};
+    case CreateResult::NameTaken: return {"name taken", "Tên nhân vật đã tồn tại"};
+    case CreateResult::BadName:
+      return {"invalid name", "Tên nhân vật phải dài 5-15 kí tự, chỉ gồm chữ cái và chữ số"};
+    case CreateResult::BadLook: return {"invalid race or hair", "Lựa chọn không hợp lệ"};
+    case CreateResult::TooMany: return {"account full", "Tài khoản đã có đủ nhân vật"};
+  }
+  return {"", ""};
+}
+
 const char* registerLog(RegisterResult r) {
   switch (r) {
     case RegisterResult::Ok: return "registered";
@@ -60,22 +71,16 @@ const char* registerLog(RegisterResult r) {
   return "";
 }
 
-}  // namespace
-
-namespace {
 std::vector<int8_t> withSub(int8_t sub, std::vector<int8_t> body) {
   body.insert(body.begin(), sub);
   return body;
 }
-}  // namespace
 
-std::vector<int8_t> encodeDataVersions(const content::Versions& v) {
-  return withSub(4, content::encodeVersions(v, kPowerPerLevel));
-}
+}  // namespace
 
 ServedData ServedData::from(const content::Content& c) {
   ServedData d;
-  d.versions = encodeDataVersions(c.versions);
+  d.versions = withSub(4, content::encodeVersions(c.versions, kPowerPerLevel));
   d.gameData = content::encodeGameData(c);
   d.maps = withSub(6, content::encodeMapTemplates(c));
   d.skills = withSub(7, content::encodeSkills(c));
@@ -106,9 +111,9 @@ std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters
     w.writeShort(c.hair);
     w.writeShort(defaultBody(c.gender));
     w.writeShort(defaultLeg(c.gender));
-    writeLong(w, c.power);
+    w.writeLong(c.power);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeOwnCharacter(const Character& c) {
@@ -122,7 +127,7 @@ std::vector<int8_t> encodeOwnCharacter(const Character& c) {
   w.writeUTF(c.name);
   w.writeByte(0);  // PK state
   w.writeByte(0);  // PK type
-  writeLong(w, c.power);
+  w.writeLong(c.power);
   // buffs
   w.writeShort(0);
   w.writeShort(0);
@@ -131,7 +136,7 @@ std::vector<int8_t> encodeOwnCharacter(const Character& c) {
   // skills
   w.writeByte(0);
   // money
-  writeLong(w, c.gold);
+  w.writeLong(c.gold);
   w.writeInt(c.lockedGems);
   w.writeInt(c.gems);
   // equipment, bag, box: empty
@@ -152,14 +157,14 @@ std::vector<int8_t> encodeOwnCharacter(const Character& c) {
   w.writeShort(-1);
   w.writeByte(-1);
   w.writeShort(-1);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why) {
   myWriter w;
   w.writeBoolean(ok);
   if (!ok) w.writeUTF(why);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs) {
@@ -265,55 +270,40 @@ void LoginRoad::clientOk(Connection& c, Session& s) {
     c.send(kCharacterList, encodeCharacterList(list));
 }
 
-void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedRequest& q) {
+bool LoginRoad::mayPickCharacter(Connection& c, const Session& s) {
   if (!s.accountId) {
     notice(c, kNotLoggedIn);
-    return;
+    return false;
   }
   if (s.characterId) {
     notice(c, "Bạn đang ở trong trò chơi");
-    return;
+    return false;
   }
+  return true;
+}
+
+void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedRequest& q) {
+  if (!mayPickCharacter(c, s)) return;
   Character ch;
   const auto r = store_.createCharacter(s.accountId, q.textField("name"), static_cast<int>(q.intField("gender")),
                                         static_cast<int>(q.intField("hair")), &ch);
-  switch (r) {
-    case CreateResult::Ok:
-      // Back to the choice screen with the new character listed; choosing it enters.
-      plat::logInfo("#", c.id(), " ", loggable(s.account), ": created character ", ch.name, " (", ch.id, ")");
-      c.send(kCharacterList, encodeCharacterList(store_.characters(s.accountId)));
-      return;
-    case CreateResult::NameTaken:
-      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, name taken");
-      notice(c, "Tên nhân vật đã tồn tại");
-      return;
-    case CreateResult::BadName:
-      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, invalid name");
-      notice(c, "Tên nhân vật phải dài 5-15 kí tự, chỉ gồm chữ cái và chữ số");
-      return;
-    case CreateResult::BadLook:
-      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, invalid race or hair");
-      notice(c, "Lựa chọn không hợp lệ");
-      return;
-    case CreateResult::TooMany:
-      plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, account full");
-      notice(c, "Tài khoản đã có đủ nhân vật");
-      return;
+  if (r != CreateResult::Ok) {
+    const Refusal why = createRefusal(r);
+    plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, ", why.log);
+    notice(c, why.text);
+    return;
   }
+  // Back to the choice screen with the new character listed; choosing it enters.
+  plat::logInfo("#", c.id(), " ", loggable(s.account), ": created character ", ch.name, " (", ch.id, ")");
+  c.send(kCharacterList, encodeCharacterList(store_.characters(s.accountId)));
 }
 
 void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) {
-  if (!s.accountId) {
-    notice(c, kNotLoggedIn);
-    return;
-  }
-  if (s.characterId) {
-    notice(c, "Bạn đang ở trong trò chơi");
-    return;
-  }
+  if (!mayPickCharacter(c, s)) return;
   const auto ch = store_.character(s.accountId, characterId);
   if (!ch) {
-    plat::logWarn("#", c.id(), " ", s.account, ": refused character ", characterId, " (not of this account)");
+    plat::logWarn("#", c.id(), " ", loggable(s.account), ": refused character ", characterId,
+                  " (not of this account)");
     notice(c, kNoSuchCharacter);
     return;
   }

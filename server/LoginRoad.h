@@ -26,8 +26,6 @@ inline constexpr int8_t kDataVersionsCommand = -28;  // sub-command 4; also 6, 7
 inline constexpr int8_t kGameDataCommand = -87;
 inline constexpr int8_t kOwnCharacterCommand = -30;  // sub-command 0
 
-std::vector<int8_t> encodeDataVersions(const content::Versions& v);
-
 // The template sets of the data check, encoded once at start-up: each a whole payload,
 // the sub-command byte included where the command has one.
 struct ServedData {
@@ -68,6 +66,8 @@ class LoginRoad {
   void quickPlay(Connection& c, Session& s);
   void registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm);
   void clientOk(Connection& c, Session& s);
+  // Creating and choosing need a login and no character in play yet; refused with a notice.
+  bool mayPickCharacter(Connection& c, const Session& s);
   void createCharacter(Connection& c, Session& s, const req::DecodedRequest& q);
   void chooseCharacter(Connection& c, Session& s, int64_t characterId);
   void enter(Connection& c, Session& s, const Character& ch);

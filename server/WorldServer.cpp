@@ -130,6 +130,7 @@ bool WorldServer::start(std::string& error) {
   loginRoad_ =
       std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
+  if (options_.greeting) greetingNotice_ = smsg::encodeNotice(*options_.greeting);
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;
   if (options_.secondary) {
@@ -241,7 +242,7 @@ void WorldServer::acceptAll(int listenFd, Endpoint endpoint, int64_t now) {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const int id = nextId_++;
-    connections_[fd] = std::make_unique<Connection>(fd, id, endpoint, peer, now);
+    connections_[fd] = std::make_unique<Connection>(fd, id, endpoint, now);
     plat::logInfo("#", id, " ", endpointName(endpoint), ": opened from ", peer, " (", connections_.size(),
                   " open)");
   }
@@ -292,7 +293,7 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
                   q.intField("typeClient"), ", zoom ", q.intField("zoomLevel"), ", ", q.intField("w"), "x",
                   q.intField("h"), ", platform \"", q.textField("platform"), "\"");
     // The greeting is for the player, once: the secondary connection describes the same client.
-    if (options_.greeting && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, smsg::encodeNotice(*options_.greeting));
+    if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, *greetingNotice_);
     return;
   }
   // The template sets go out on whichever connection asks (the client prefers the

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Accounts.h"
 #include "Connection.h"
@@ -52,6 +54,7 @@ class WorldServer {
   std::unique_ptr<ItemStore> items_;
   std::unique_ptr<LoginRoad> loginRoad_;
   SecondaryAnnounce announce_;
+  std::optional<std::vector<int8_t>> greetingNotice_;  // the same for every client: encoded once
   int mainFd_ = -1;
   int secondaryFd_ = -1;
   int mainPort_ = 0;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "content/PartPictures.h"
+
 namespace rs::content {
 
 struct Versions {
@@ -97,8 +99,6 @@ struct PlacedPicture {
   bool operator==(const PlacedPicture&) const = default;
 };
 
-// Part types and their picture counts: 0 head 3, 1 body 17, 2 leg 14, 3 back item 2.
-int partPictureCount(int type);  // -1 for an unknown type
 
 struct BodyPart {
   int16_t id = 0;

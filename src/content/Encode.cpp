@@ -7,12 +7,6 @@ namespace rs::content {
 
 namespace {
 
-void writeLong(myWriter& w, int64_t v) {
-  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
-  w.writeInt(static_cast<int32_t>(static_cast<uint64_t>(v) & 0xffffffffu));
-}
-
-std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
 
 void writeBlob(myWriter& w, const std::vector<int8_t>& blob) {
   w.writeInt(static_cast<int32_t>(blob.size()));
@@ -45,8 +39,8 @@ std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> p
   w.writeByte(0);  // read and not used by the client
   const size_t n = std::min<size_t>(powerPerLevel.size(), 127);
   w.writeByte(static_cast<int>(n));
-  for (size_t i = 0; i < n; ++i) writeLong(w, powerPerLevel[i]);
-  return bytesOf(w);
+  for (size_t i = 0; i < n; ++i) w.writeLong(powerPerLevel[i]);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeGameData(const Content& c) {
@@ -56,7 +50,7 @@ std::vector<int8_t> encodeGameData(const Content& c) {
   for (const auto& blob : {encodeDarts(c), encodeArrows(c), encodeEffects(c), encodeImages(c), encodeParts(c),
                            encodeSkillPaints(c)})
     writeBlob(w, blob);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 namespace {
@@ -109,7 +103,7 @@ std::vector<int8_t> encodeDarts(const Content& c) {
     writeShortRows(w, d.head);
     writeShortRows(w, d.headBorder);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeArrows(const Content& c) {
@@ -119,7 +113,7 @@ std::vector<int8_t> encodeArrows(const Content& c) {
     w.writeShort(a.id);
     for (int16_t p : a.pictures) w.writeShort(p);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeEffects(const Content& c) {
@@ -130,7 +124,7 @@ std::vector<int8_t> encodeEffects(const Content& c) {
     w.writeByte(static_cast<int>(e.frames.size()));
     for (const auto& f : e.frames) writePlaced(w, f);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 // The icon record has no layout the client reads yet.
@@ -152,7 +146,7 @@ std::vector<int8_t> encodeParts(const Content& c) {
       for (int i = 0; i < partPictureCount(0); ++i) writePlaced(w, {kNoPicture, 0, 0});
     }
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeSkillPaints(const Content& c) {
@@ -165,7 +159,7 @@ std::vector<int8_t> encodeSkillPaints(const Content& c) {
     writeFrames(w, p.stand);
     writeFrames(w, p.fly);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeMapTemplates(const Content& c) {
@@ -189,12 +183,12 @@ std::vector<int8_t> encodeMapTemplates(const Content& c) {
   for (const auto& m : c.mobs) {
     w.writeByte(m.type);
     w.writeUTF(m.name);
-    writeLong(w, m.hp);
+    w.writeLong(m.hp);
     w.writeByte(m.rangeMove);
     w.writeByte(m.speed);
     w.writeByte(m.dartType);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeSkills(const Content& c) {
@@ -219,7 +213,7 @@ std::vector<int8_t> encodeSkills(const Content& c) {
       for (const auto& l : s.levels) {
         w.writeShort(l.skillId);
         w.writeByte(l.point);
-        writeLong(w, l.powRequire);
+        w.writeLong(l.powRequire);
         w.writeShort(l.manaUse);
         w.writeInt(l.coolDown);
         w.writeShort(l.dx);
@@ -231,7 +225,7 @@ std::vector<int8_t> encodeSkills(const Content& c) {
       }
     }
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount) {
@@ -244,7 +238,7 @@ std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount) {
     w.writeUTF(o.name);
     w.writeByte(o.type);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeItemTemplates(const Content& c) {
@@ -253,7 +247,7 @@ std::vector<int8_t> encodeItemTemplates(const Content& c) {
   w.writeByte(1);
   w.writeShort(static_cast<int>(c.items.size()));
   for (const auto& k : c.items) writeItem(w, k);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeItemRange(const Content& c, int start, int end) {
@@ -266,7 +260,7 @@ std::vector<int8_t> encodeItemRange(const Content& c, int start, int end) {
   w.writeShort(start);
   w.writeShort(end);
   for (int id = start; id < end; ++id) writeItem(w, c.items[id]);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeHeads2Fr(const Content& c) {
@@ -278,7 +272,7 @@ std::vector<int8_t> encodeHeads2Fr(const Content& c) {
     w.writeByte(static_cast<int>(g.size()));
     for (int16_t h : g) w.writeShort(h);
   }
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<std::vector<int8_t>> encodeItemParts(const Content& c) {

@@ -1,140 +1,13 @@
 #include <algorithm>
-#include <charconv>
-#include <fstream>
-#include <limits>
 #include <map>
 #include <set>
-#include <sstream>
-#include <stdexcept>
 
 #include "content/Content.h"
+#include "content/Table.h"
 
 namespace rs::content {
 
 namespace {
-
-struct RowError : std::runtime_error {
-  std::string file;
-  int line;
-  RowError(std::string f, int l, const std::string& what) : std::runtime_error(what), file(std::move(f)), line(l) {}
-};
-
-// The client reads texts with a signed 16-bit byte count.
-constexpr size_t kMaxText = 32767;
-
-bool validUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n;
-    uint32_t cp;
-    if ((c >> 5) == 6) n = 1, cp = c & 0x1f;
-    else if ((c >> 4) == 14) n = 2, cp = c & 0x0f;
-    else if ((c >> 3) == 30) n = 3, cp = c & 0x07;
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d >> 6) != 2) return false;
-      cp = (cp << 6) | (d & 0x3f);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are refused.
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-// One row of a table file, read by column name.
-class Row {
- public:
-  Row(const std::string& file, int line, const std::vector<std::string>& header, std::vector<std::string> cells)
-      : file_(file), line_(line), header_(header), cells_(std::move(cells)) {}
-
-  int line() const { return line_; }
-  [[noreturn]] void fail(const std::string& what) const { throw RowError(file_, line_, what); }
-
-  const std::string& raw(const char* column) const {
-    for (size_t i = 0; i < header_.size(); ++i)
-      if (header_[i] == column) return cells_[i];
-    fail(std::string("no column ") + column);
-  }
-  std::string text(const char* column, bool allowEmpty = false) const {
-    const std::string& s = raw(column);
-    if (s.empty() && !allowEmpty) fail(std::string(column) + ": empty");
-    if (s.size() > kMaxText) fail(std::string(column) + ": longer than 32767 bytes");
-    if (!validUtf8(s)) fail(std::string(column) + ": not valid UTF-8");
-    return s;
-  }
-  template <class T>
-  T number(const char* column, int64_t lo = std::numeric_limits<T>::min(),
-           int64_t hi = std::numeric_limits<T>::max()) const {
-    return parseNumber<T>(raw(column), column, lo, hi);
-  }
-  template <class T>
-  T parseNumber(const std::string& s, const std::string& what, int64_t lo, int64_t hi) const {
-    int64_t v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (s.empty() || ec != std::errc() || p != end) fail(what + ": not a whole number: \"" + s + "\"");
-    if (v < lo || v > hi)
-      fail(what + ": " + std::to_string(v) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
-    return static_cast<T>(v);
-  }
-
- private:
-  const std::string& file_;
-  int line_;
-  const std::vector<std::string>& header_;
-  std::vector<std::string> cells_;
-};
-
-std::vector<std::string> splitOn(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
-
-// Reads `name` from `dir`, checks its header and hands every row to `each`.
-template <class F>
-void readTable(const std::filesystem::path& dir, const std::string& name, const std::vector<std::string>& columns,
-               F&& each) {
-  std::ifstream in(dir / name, std::ios::binary);
-  if (!in) throw RowError(name, 0, "cannot open " + (dir / name).string());
-  std::string line;
-  std::vector<std::string> header;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    auto cells = splitOn(line, '\t');
-    if (header.empty()) {
-      if (cells != columns) {
-        std::string want;
-        for (const auto& c : columns) want += (want.empty() ? "" : " ") + c;
-        throw RowError(name, number, "header must name the columns: " + want);
-      }
-      header = std::move(cells);
-      continue;
-    }
-    if (cells.size() != header.size())
-      throw RowError(name, number, std::to_string(cells.size()) + " columns, expected " +
-                                       std::to_string(header.size()) + " (tab-separated)");
-    each(Row(name, number, header, std::move(cells)));
-  }
-  if (header.empty()) throw RowError(name, number, "no header line");
-}
 
 // Tables the client numbers by position: the id column must count from 0.
 void expectNextId(const Row& r, int id, size_t count) {
@@ -399,16 +272,6 @@ void readAnimation(const std::filesystem::path& dir, Content& c) {
 
 }  // namespace
 
-int partPictureCount(int type) {
-  switch (type) {
-    case 0: return 3;
-    case 1: return 17;
-    case 2: return 14;
-    case 3: return 2;
-    default: return -1;
-  }
-}
-
 LoadResult load(const std::filesystem::path& dir) {
   LoadResult result;
   Content c;
@@ -451,8 +314,7 @@ LoadResult load(const std::filesystem::path& dir) {
 
     readTable(dir, "heads_2fr.tsv", {"heads"}, [&](const Row& r) {
       std::vector<int16_t> group;
-      for (const auto& h : splitOn(r.text("heads"), ' '))
-        if (!h.empty()) group.push_back(r.parseNumber<int16_t>(h, "heads", 0, 32767));
+      for (const auto& h : words(r.text("heads"))) group.push_back(r.parseNumber<int16_t>(h, "heads", 0, 32767));
       for (int16_t h : group) checkPartRef(r, c.parts, "heads", h, 0);
       if (group.size() > 127) r.fail("heads: more than 127 in a group");
       c.heads2Fr.push_back(std::move(group));

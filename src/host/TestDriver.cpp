@@ -8,6 +8,7 @@
 #include "platform/EventPump.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 namespace rs {
 
@@ -29,11 +30,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"space", SDLK_SPACE},
 };
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+using text::trim;
 
 // Splits off the first word; `rest` keeps what follows, leading blanks removed.
 std::string_view firstWord(std::string_view s, std::string_view& rest) {

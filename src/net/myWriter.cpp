@@ -39,6 +39,12 @@ void myWriter::writeShort(int value) {
   posWrite += 2;
 }
 
+void myWriter::writeLong(int64_t value) {
+  const auto u = static_cast<uint64_t>(value);
+  writeInt(static_cast<int32_t>(u >> 32));
+  writeInt(static_cast<int32_t>(u & 0xffffffffu));
+}
+
 void myWriter::writeInt(int32_t value) {
   checkLenght(4);
   int8_t* p = buffer.data() + posWrite;

@@ -30,6 +30,7 @@ class myWriter {
   void writeBoolean(bool value) { writeSByte(value ? 1 : 0); }
   void writeShort(int value);   // low 16 bits, big-endian
   void writeInt(int32_t value); // big-endian
+  void writeLong(int64_t value);  // big-endian
   // The text's bytes (taken as UTF-8, no BOM): the low 16 bits of the byte count, then the
   // bytes. Texts of 32768+ bytes cannot be read back (readUTF refuses them).
   void writeUTF(std::string_view text);
@@ -48,6 +49,8 @@ class myWriter {
   std::optional<std::vector<int8_t>> getData() const;
   // The written bytes without a copy (valid until the next write or Close).
   std::span<const int8_t> view() const { return {buffer.data(), static_cast<size_t>(posWrite)}; }
+  // A copy of the written bytes; empty when none.
+  std::vector<int8_t> bytes() const { return {view().begin(), view().end()}; }
   int size() const { return posWrite; }
 
   // Drops the buffer: posWrite and lenght become 0; later writes grow it again.

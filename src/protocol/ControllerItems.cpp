@@ -18,27 +18,6 @@ namespace rs {
 
 namespace {
 
-// n item records, each decoded in full; any failure throws, so the caller changes nothing.
-std::vector<std::optional<Item>> readSlots(myReader& r, int n) {
-  // The smallest record is an empty slot: two bytes.
-  if (static_cast<int64_t>(n) * 2 > r.available())
-    throw std::runtime_error(std::to_string(n) + " slots exceed the payload");
-  const Templates::Statics& t = Templates::S();
-  std::vector<std::optional<Item>> slots;
-  slots.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    auto d = decodeItemRecord(r, t.readOptions, t.iOptionTemplates, t.itemTemplates);
-    if (!d.ok()) throw std::runtime_error("slot " + std::to_string(i) + ": " + d.error);
-    std::optional<Item>& item = *d.value;
-    if (item) {
-      item->indexUI = i;
-      item->compare = 0;  // the multi-tab panel compares with the worn item once it exists
-    }
-    slots.push_back(std::move(item));
-  }
-  return slots;
-}
-
 bool isBean(const Item& it) { return it.template_ && it.template_->type == Item::TYPE_DAUTHAN; }
 
 }  // namespace
@@ -48,7 +27,7 @@ void ItemMessages::bag(Message& msg) {
   const int8_t kind = r.readSByte();
   Char& me = Char::myCharz();
   if (kind == 0) {
-    std::vector<std::optional<Item>> slots = readSlots(r, r.readUnsignedByte());
+    std::vector<std::optional<Item>> slots = readItemSlots(r, r.readUnsignedByte());
     int64_t beans = 0;
     for (const auto& it : slots)
       if (it && isBean(*it)) beans += it->quantity;
@@ -78,7 +57,7 @@ void ItemMessages::body(Message& msg) {
   myReader& r = msg.reader();
   if (r.readSByte() != 0) return;
   const int16_t head = r.readShort();
-  std::vector<std::optional<Item>> slots = readSlots(r, r.readUnsignedByte());
+  std::vector<std::optional<Item>> slots = readItemSlots(r, r.readUnsignedByte());
   Char& me = Char::myCharz();
   me.head = head;
   me.setDefaultPart();
@@ -151,15 +130,13 @@ void writeSlots(myWriter& w, const WireSlots& slots) {
   }
 }
 
-std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
-
 }  // namespace
 
 std::vector<int8_t> encodeBag(const WireSlots& slots) {
   myWriter w;
   w.writeByte(0);
   writeSlots(w, slots);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeBagQuantity(int8_t slot, int32_t quantity) {
@@ -167,7 +144,7 @@ std::vector<int8_t> encodeBagQuantity(int8_t slot, int32_t quantity) {
   w.writeByte(2);
   w.writeSByte(slot);
   w.writeInt(quantity);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 std::vector<int8_t> encodeBody(int16_t head, const WireSlots& slots) {
@@ -175,7 +152,7 @@ std::vector<int8_t> encodeBody(int16_t head, const WireSlots& slots) {
   w.writeByte(0);
   w.writeShort(head);
   writeSlots(w, slots);
-  return bytesOf(w);
+  return w.bytes();
 }
 
 }  // namespace items

@@ -9,6 +9,7 @@
 #include "host/Rms.h"
 #include "host/mSystem.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "protocol/Service.h"
 #include "screens/ServerListScreen.h"
 #include "ui/MsgDlg.h"
@@ -35,17 +36,8 @@ constexpr const char* kTips[] = {
     "Không chia sẻ mật khẩu với bất kỳ ai.",
 };
 
-std::string trim(std::string_view s) {
-  const auto ws = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!s.empty() && ws(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && ws(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using text::asciiLower;
+using text::trimmed;
 
 bool isWholeNumber(const std::string& s) {
   if (s.empty()) return false;
@@ -184,9 +176,9 @@ void LoginScr::savePass() {
   const LoginRecordNames n = LoginRecordNames::current();
   if (isCheck) {
     Rms::saveRMSInt(LoginRecordNames::check, 1);
-    Rms::saveRMSString(n.acc, lower(trim(tfUser.getText())));
+    Rms::saveRMSString(n.acc, asciiLower(trimmed(tfUser.getText())));
     // Passwords are case-sensitive: only the surrounding blanks go.
-    Rms::saveRMSString(n.pass, trim(tfPass.getText()));
+    Rms::saveRMSString(n.pass, trimmed(tfPass.getText()));
   } else {
     Rms::saveRMSInt(LoginRecordNames::check, 2);
     Rms::saveRMSString(n.acc, "");
@@ -203,10 +195,10 @@ void LoginScr::doLogin() {
   const LoginRecordNames n = LoginRecordNames::current();
   std::string account, password;
   auto& c = GameCanvas::S();
-  const bool typed = c.currentScreen == this && !trim(tfUser.getText()).empty();
+  const bool typed = c.currentScreen == this && !trimmed(tfUser.getText()).empty();
   if (typed) {
-    account = lower(trim(tfUser.getText()));
-    password = trim(tfPass.getText());
+    account = asciiLower(trimmed(tfUser.getText()));
+    password = trimmed(tfPass.getText());
     s.isLogin2 = false;
   } else if (const std::string acc = stored(n.acc); !acc.empty()) {
     account = acc;
@@ -255,7 +247,7 @@ void LoginScr::actRegisterLeft() {
 // --- in-screen registration --------------------------------------------------------
 
 std::string LoginScr::registerError() const {
-  const std::string user = trim(tfUser.getText());
+  const std::string user = trimmed(tfUser.getText());
   if (user.empty()) return kNoAccount;
   if (tfPass.getText().empty()) return kNoPassword;
   const bool emailLike = user.find('@') != std::string::npos && user.find('.') != std::string::npos;
@@ -273,7 +265,7 @@ void LoginScr::doRegister() {
     return;
   }
   const auto& r = mResources::S();
-  const std::string user = trim(tfUser.getText());
+  const std::string user = trimmed(tfUser.getText());
   const std::string info = r.plsCheckAcc + "\n" + r.acc + ": " + user + "\n\n" + r.pwd + ": " +
                            tfPass.getText();
   // Đồng ý reports here; Không closes the dialog through the canvas.
@@ -414,8 +406,8 @@ void LoginScr::perform(int idAction, const std::any& p) {
     case kActRegisterMode: actRegister(); break;
     case kActAddAccount: {
       const LoginRecordNames n = LoginRecordNames::current();
-      Rms::saveRMSString(n.acc, trim(tfUser.getText()));
-      Rms::saveRMSString(n.pass, trim(tfPass.getText()));
+      Rms::saveRMSString(n.acc, trimmed(tfUser.getText()));
+      Rms::saveRMSString(n.pass, trimmed(tfPass.getText()));
       // The feature hub's account list takes the account here once it exists.
       if (!GameCanvas::S().serverScreen) ServerListScreen::gI().show2();
       else ServerListScreen::gI().switchToMe();
@@ -423,7 +415,7 @@ void LoginScr::perform(int idAction, const std::any& p) {
     }
     case kActConfirmRegister:
       GameCanvas::endDlg();
-      doRegister(trim(tfUser.getText()));
+      doRegister(trimmed(tfUser.getText()));
       break;
     case kActBackFromRegister: actRegisterLeft(); break;
     default: break;

@@ -6,6 +6,7 @@
 
 #include "host/GameCanvas.h"
 #include "host/Rms.h"
+#include "platform/Text.h"
 #include "protocol/Service.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
@@ -25,12 +26,7 @@ constexpr const char* kPassLength = "Mật khẩu phải dài từ 6 đến 100 
 constexpr const char* kTerms = "Bạn cần đồng ý với Điều khoản để đăng ký.";
 constexpr const char* kFillAll = "Vui lòng điền đầy đủ thông tin";
 
-std::string trim(std::string_view s) {
-  const auto ws = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+using text::trimmed;
 
 int cpLength(const std::string& s) { return static_cast<int>(utf8::decode(s).size()); }
 
@@ -102,7 +98,7 @@ void AccountRegisterScreen::focusField(int f) {
 
 void AccountRegisterScreen::switchToMe() {
   layout();
-  focus = 0;
+  // Touch devices start with no field focused, so no keyboard pops up; keys still go to the first.
   focusField(GameCanvas::S().isTouch ? -1 : 0);
   focus = 0;
   if (GameCanvas* gc = GameCanvas::S().instance; gc && GameCanvas::S().typeBg < 0) gc->loadBG(1);
@@ -142,7 +138,7 @@ void AccountRegisterScreen::keyPress(int keyCode) {
 std::string AccountRegisterScreen::validate(const std::string& account, const std::string& pass,
                                             bool terms) {
   const auto& r = mResources::S();
-  const std::string acc = trim(account);
+  const std::string acc = trimmed(account);
   if (acc.empty()) return r.userBlank;
   if (cpLength(acc) < 4) return r.accTooShort;
   if (cpLength(acc) > 20) return kAccLength;
@@ -170,13 +166,12 @@ void AccountRegisterScreen::perform(int idAction, const std::any&) {
   // The answer logs in "with the new account": keep it where the login looks, as the
   // in-screen registration does.
   const LoginRecordNames names = LoginRecordNames::current();
-  std::string account = trim(username.getText());
-  for (char& ch : account) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string account = text::asciiLower(trimmed(username.getText()));
   Rms::saveRMSString(names.acc, account);
   Rms::saveRMSString(names.pass, password.getText());
   GameCanvas::connect();
   GameCanvas::startWaitDlg(mResources::S().REGISTERING);
-  Service::gI().requestAccountRegistration(trim(username.getText()), password.getText(),
+  Service::gI().requestAccountRegistration(trimmed(username.getText()), password.getText(),
                                            acceptedTerms);
 }
 
@@ -304,12 +299,12 @@ void RegisterScreen::perform(int idAction, const std::any&) {
     return;
   }
   if (idAction != kActOK) return;
-  const std::string user = trim(tfUsername.getText());
+  const std::string user = trimmed(tfUsername.getText());
   if (user.empty() || tfPassword.getText().empty()) {
     GameCanvas::startOKDlg(kFillAll);
     return;
   }
-  const std::string code = trim(tfMaGioiThieu.getText());
+  const std::string code = trimmed(tfMaGioiThieu.getText());
   GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
   // The form carries the account, its password and a referral code; the other fields of the
   // identity message stay empty.

@@ -15,6 +15,7 @@
 #include "platform/Crypto.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "protocol/Controller.h"
 #include "protocol/Service.h"
 #include "screens/LoginScr.h"
@@ -32,12 +33,7 @@ namespace rs {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
+using text::trim;
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
@@ -96,11 +92,6 @@ void endLoopDialog() {
   if (!c.msgdlg || c.currentDialog != c.msgdlg) return;
   const std::string& text = c.msgdlg->text;
   if (text == mResources::S().PLEASEWAIT || text == changeServerQuestion()) GameCanvas::endDlg();
-}
-
-bool isSecondInstance() {
-  const ClientInstance* ci = ClientInstance::current();
-  return ci && ci->index() == 1;
 }
 
 }  // namespace
@@ -246,11 +237,9 @@ namespace rs {
 ServerListScreen::ServerListScreen() = default;
 ServerListScreen::~ServerListScreen() = default;
 
-std::string ServerListScreen::accountKey() { return isSecondInstance() ? "acc2" : "acc"; }
-std::string ServerListScreen::passwordKey() { return isSecondInstance() ? "pass2" : "pass"; }
-std::string ServerListScreen::guestKey(int server) {
-  return (isSecondInstance() ? "userAo2" : "userAo") + std::to_string(server);
-}
+namespace {
+std::string storedText(const std::string& record) { return Rms::loadRMSString(record).value_or(""); }
+}  // namespace
 
 std::string ServerListScreen::cutCaption(std::string caption) {
   const std::u32string cps = utf8::decode(caption);
@@ -270,8 +259,9 @@ void ServerListScreen::initCommand() {
   auto& c = GameCanvas::S();
   auto& r = mResources::S();
   const Statics& s = S();
-  const std::string account = Rms::loadRMSString(accountKey()).value_or("");
-  const bool hasGuest = Rms::loadRMSString(guestKey(s.ipSelect)).has_value();
+  const LoginRecordNames names = LoginRecordNames::current();
+  const std::string account = storedText(names.acc);
+  const bool hasGuest = !storedText(names.userAo).empty();
   nCmdPlay = (!account.empty() || hasGuest) ? 1 : 0;
   std::vector<std::pair<std::string, int>> items;
   items.emplace_back(playCaption(account, hasGuest), kPlay);
@@ -571,8 +561,9 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       GameCanvas::connect();
       break;
     case kPlay: {
-      const std::string account = Rms::loadRMSString(accountKey()).value_or("");
-      const bool hasGuest = !Rms::loadRMSString(guestKey(s.ipSelect)).value_or("").empty();
+      const LoginRecordNames names = LoginRecordNames::current();
+      const std::string account = storedText(names.acc);
+      const bool hasGuest = !storedText(names.userAo).empty();
       // "Chơi tiếp" names the stored guest account: it continues that account rather than
       // opening the registration screen.
       if (account.empty() && !hasGuest) {
@@ -581,7 +572,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       }
       LoginScr& login = LoginScr::getOrCreate();
       login.switchToMe();
-      const bool hasPass = !Rms::loadRMSString(passwordKey()).value_or("").empty();
+      const bool hasPass = !storedText(names.pass).empty();
       if (hasPass || hasGuest) {
         login.doLogin();
       } else {

@@ -142,10 +142,6 @@ class ServerListScreen : public mScreen {
   // The play command's caption for the stored account / guest state.
   static std::string playCaption(const std::string& account, bool hasGuest);
   static std::string cutCaption(std::string caption);
-  // "userAo" + index, the guest account record of a server (this instance's name).
-  static std::string guestKey(int server);
-  static std::string accountKey();
-  static std::string passwordKey();
 
   std::vector<std::unique_ptr<Command>> cmd;
   int nCmdPlay = 0;

@@ -20,40 +20,6 @@ int boundedCount(const myReader& r, int n, int minBytes) {
   return n;
 }
 
-// One item entry: template id (-1: empty slot, nothing follows), quantity, info, content,
-// option count (unsigned in the equipment list, signed elsewhere), options.
-std::optional<Item> readItemEntry(myReader& r, bool unsignedOptionCount, int indexUI) {
-  const Templates::Statics& t = Templates::S();
-  const int16_t id = r.readShort();
-  if (id == -1) return std::nullopt;
-  Item it;
-  it.templateId = id;
-  it.indexUI = indexUI;
-  if (const ItemTemplate* tmpl = t.itemTemplates.get(id)) it.template_ = *tmpl;
-  it.quantity = r.readInt();
-  it.info = r.readUTF();
-  it.content = r.readUTF();
-  const int raw = unsignedOptionCount ? r.readUnsignedByte() : r.readSByte();
-  const ItemReadOptions& opt = t.readOptions;
-  const int n = boundedCount(r, raw, (opt.isShortOptionTemp ? 2 : 1) + (opt.isReadInt ? 2 : 4));
-  it.itemOption.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const int optId = opt.isShortOptionTemp ? r.readShort() : r.readUnsignedByte();
-    const int32_t param = opt.isReadInt ? r.readUnsignedShort() : r.readInt();
-    if (optId != -1) it.itemOption[static_cast<size_t>(i)] = ItemOption(optId, param, t.iOptionTemplates);
-  }
-  return it;
-}
-
-std::vector<std::optional<Item>> readItemList(myReader& r, int count, bool unsignedOptionCount) {
-  // The smallest entry is an empty slot: two bytes.
-  const int n = boundedCount(r, count, 2);
-  std::vector<std::optional<Item>> items;
-  items.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) items.push_back(readItemEntry(r, unsignedOptionCount, i));
-  return items;
-}
-
 }  // namespace
 
 bool& Char::isLoadingMap() { return GameCanvas::S().isLoadingMap; }
@@ -100,9 +66,10 @@ OwnCharacter decodeOwnCharacter(myReader& r) {
   c.luongKhoa = r.readInt();
   c.luong = r.readInt();
 
-  c.arrItemBody = readItemList(r, r.readUnsignedByte(), true);
-  c.arrItemBag = readItemList(r, r.readSByte(), false);
-  c.arrItemBox = readItemList(r, r.readSByte(), false);
+  // The option count is unsigned in the equipment list, signed in the bag and the box.
+  c.arrItemBody = readItemSlots(r, r.readUnsignedByte());
+  c.arrItemBag = readItemSlots(r, r.readSByte(), true);
+  c.arrItemBox = readItemSlots(r, r.readSByte(), true);
 
   const int nHead = boundedCount(r, r.readShort(), 4);
   out.idHead.reserve(static_cast<size_t>(nHead));

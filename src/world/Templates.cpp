@@ -1,8 +1,10 @@
 #include "world/Templates.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
+#include "content/PartPictures.h"
 #include "host/Rms.h"
 #include "net/myReader.h"
 #include "platform/Log.h"
@@ -75,16 +77,6 @@ SkillInfoPaint readSkillInfoPaint(myReader& r) {
   p.effS2Id = r.readShort(); p.e2dx = r.readShort(); p.e2dy = r.readShort();
   p.arrowId = r.readShort(); p.adx = r.readShort(); p.ady = r.readShort();
   return p;
-}
-
-constexpr int partPictures(int type) {
-  switch (type) {
-    case 0: return 3;
-    case 1: return 17;
-    case 2: return 14;
-    case 3: return 2;
-    default: return -1;
-  }
 }
 
 // Queues records to be written in order; false (logged) when the store refuses them. A
@@ -273,7 +265,7 @@ Decoded<ItemPart> decodeItemPart(std::span<const int8_t> payload, const ItemRead
 
 Decoded<std::optional<Item>> decodeItemRecord(myReader& r, const ItemReadOptions& opt,
                                               std::span<const ItemOptionTemplate> options,
-                                              const ItemTemplates& templates) {
+                                              const ItemTemplates& templates, bool signedOptionCount) {
   return guarded<std::optional<Item>>([&]() -> std::optional<Item> {
     const int16_t id = r.readShort();
     if (id == -1) return std::nullopt;
@@ -283,7 +275,8 @@ Decoded<std::optional<Item>> decodeItemRecord(myReader& r, const ItemReadOptions
     it.quantity = r.readInt();
     it.info = r.readUTF();
     it.content = r.readUTF();
-    const int n = bounded(r, r.readUnsignedByte(), (opt.isShortOptionTemp ? 2 : 1) + (opt.isReadInt ? 2 : 4));
+    const int count = signedOptionCount ? r.readSByte() : r.readUnsignedByte();
+    const int n = bounded(r, std::max(count, 0), (opt.isShortOptionTemp ? 2 : 1) + (opt.isReadInt ? 2 : 4));
     it.itemOption.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       const int optId = opt.isShortOptionTemp ? r.readShort() : r.readUnsignedByte();
@@ -292,6 +285,23 @@ Decoded<std::optional<Item>> decodeItemRecord(myReader& r, const ItemReadOptions
     }
     return it;
   });
+}
+
+std::vector<std::optional<Item>> readItemSlots(myReader& r, int count, bool signedOptionCount) {
+  const int n = std::max(count, 0);
+  // The smallest record is an empty slot: two bytes.
+  if (static_cast<int64_t>(n) * 2 > r.available())
+    throw std::runtime_error(std::to_string(n) + " slots exceed the payload");
+  const Templates::Statics& t = Templates::S();
+  std::vector<std::optional<Item>> slots;
+  slots.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    auto d = decodeItemRecord(r, t.readOptions, t.iOptionTemplates, t.itemTemplates, signedOptionCount);
+    if (!d.ok()) throw std::runtime_error("slot " + std::to_string(i) + ": " + d.error);
+    if (*d.value) (*d.value)->indexUI = i;
+    slots.push_back(std::move(*d.value));
+  }
+  return slots;
 }
 
 SkillPaints decodeSkillPaints(std::span<const int8_t> record, std::size_t tableSize) {
@@ -393,7 +403,7 @@ Decoded<std::vector<Part>> decodeParts(std::span<const int8_t> record) {
     for (int i = 0; i < n; ++i) {
       Part p;
       p.type = r.readSByte();
-      const int pics = partPictures(p.type);
+      const int pics = content::partPictureCount(p.type);
       if (pics < 0) throw DecodeError("unknown part type " + std::to_string(p.type));
       bounded(r, pics, 4);
       for (int j = 0; j < pics; ++j) {

@@ -106,10 +106,15 @@ Decoded<ItemPart> decodeItemPart(std::span<const int8_t> payload, const ItemRead
 bool isKnownItemPart(int part);
 
 // ---- the player's item record ----
-// A value without an item is an empty slot (template id -1).
+// A value without an item is an empty slot (template id -1). The option count is one
+// unsigned byte, or a signed one (`signedOptionCount`) where a negative count means none.
 Decoded<std::optional<Item>> decodeItemRecord(myReader& r, const ItemReadOptions& opt,
                                               std::span<const ItemOptionTemplate> options,
-                                              const ItemTemplates& templates);
+                                              const ItemTemplates& templates, bool signedOptionCount = false);
+// `count` item records in a row, read with the current tables; slot i gets indexUI i and a
+// negative count reads none. Throws std::runtime_error when one does not decode, so the
+// caller changes nothing.
+std::vector<std::optional<Item>> readItemSlots(myReader& r, int count, bool signedOptionCount = false);
 
 // ---- animation tables from the stored records ----
 struct SkillInfoPaint {

@@ -52,11 +52,6 @@ std::vector<std::string> namesOf(const RecordingSession& session) {
   return out;
 }
 
-void writeLong(myWriter& w, int64_t v) {
-  w.writeInt(static_cast<int32_t>(v >> 32));
-  w.writeInt(static_cast<int32_t>(v & 0xFFFFFFFF));
-}
-
 // ---- template payloads (after the sub-command byte) ----
 Bytes dataPayload(int8_t version) {
   myWriter w;
@@ -136,8 +131,8 @@ std::unique_ptr<Message> versions(int8_t d, int8_t m, int8_t s, int8_t i) {
     for (int8_t v : {d, m, s, i}) w.writeByte(v);
     w.writeByte(0);
     w.writeByte(2);
-    writeLong(w, 1000);
-    writeLong(w, 50'000'000'000);
+    w.writeLong(1000);
+    w.writeLong(50'000'000'000);
   });
 }
 
@@ -281,7 +276,7 @@ TEST_F(LoginRoadTest, ATruncatedVersionMessageChangesNothing) {
     w.writeByte(4);
     for (int v : {6, 8, 7, 9, 0}) w.writeByte(v);
     w.writeByte(3);  // three exps announced, one there
-    writeLong(w, 1);
+    w.writeLong(1);
   }));
   EXPECT_TRUE(session_.sent.empty());
   EXPECT_TRUE(LoginRoad::S().exps.empty());
@@ -302,7 +297,7 @@ TEST_F(LoginRoadTest, CharacterListFillsTheChoiceScreenEvenWhenEmpty) {
       w.writeShort(1);
       w.writeShort(2);
       w.writeShort(3);
-      writeLong(w, 9'000'000'000 + i);
+      w.writeLong(9'000'000'000 + i);
     }
   }));
   const auto& list = ChooseCharScr::S().playerData;
@@ -414,14 +409,14 @@ std::unique_ptr<Message> ownCharacter(const std::string& name, int64_t gold, siz
   w.writeUTF(name);
   w.writeByte(0);
   w.writeByte(5);
-  writeLong(w, 123'456'789'012);
+  w.writeLong(123'456'789'012);
   w.writeShort(10);
   w.writeShort(20);
   w.writeByte(0);  // class
   w.writeByte(2);  // skills
   w.writeShort(0);
   w.writeShort(14);
-  writeLong(w, gold);
+  w.writeLong(gold);
   w.writeInt(77);
   w.writeInt(88);
   w.writeByte(2);  // equipment: one item with an option, one empty slot

@@ -19,6 +19,7 @@
 #include "host/Rms.h"
 #include "platform/Http.h"
 #include "protocol/Controller.h"
+#include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
 #include "screens/SplashScr.h"
@@ -139,7 +140,7 @@ TEST_F(ServerScreensTest, CommandsFollowTheStoredAccount) {
   ASSERT_EQ(front.cmd.size(), 4u);  // play, change account, server, options (zoom 1)
   EXPECT_EQ(front.nCmdPlay, 0);
   EXPECT_EQ(front.cmd[2]->caption, "Máy chủ: A");
-  Rms::saveRMSString(ServerListScreen::guestKey(0), "guest");
+  Rms::saveRMSString(LoginRecordNames::of(0, 0).userAo, "guest");
   front.initCommand();
   ASSERT_EQ(front.cmd.size(), 5u);
   EXPECT_EQ(front.cmd[0]->caption, "Chơi tiếp");

@@ -309,6 +309,26 @@ TEST(LoginRoad, RepeatedFailuresMakeTheClientWait) {
   decodeVersions(p.login("erin_5", "pw"));
 }
 
+// A quick-play name is its account's only credential: no log line carries it whole.
+TEST(LoginRoad, AQuickPlayNameNeverReachesTheLog) {
+  ServerProcess server(serverArgs(":memory:"));
+  ASSERT_TRUE(server.started());
+  Player p(server.port());
+  p.send("login2", {std::string()});
+  const auto named = p.read();
+  ASSERT_EQ(named.command, -101);
+  myReader r(named.payload);
+  const std::string quick = r.readUTF();
+  decodeVersions(p.login(quick, "", 1));
+  p.send("clientOk", {});
+  EXPECT_EQ(p.read().command, 2);
+  p.send("finishUpdate(playerID)", {int64_t{999}});  // not this account's character
+  EXPECT_EQ(noticeText(p.read()), "Nhân vật không tồn tại");
+  const std::string log = server.log();
+  EXPECT_EQ(log.find(quick), std::string::npos) << log;
+  EXPECT_NE(log.find(quick.substr(0, 6) + "..."), std::string::npos) << log;
+}
+
 TEST(LoginRoad, QuickPlayThenBindToAnAccount) {
   ServerProcess server(serverArgs(":memory:"));
   ASSERT_TRUE(server.started());

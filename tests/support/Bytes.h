@@ -22,7 +22,7 @@ inline std::vector<int8_t> signedBytes(std::initializer_list<int> v) {
 }
 
 // What `w` holds.
-inline std::vector<int8_t> bytesOf(const myWriter& w) { return {w.view().begin(), w.view().end()}; }
+inline std::vector<int8_t> bytesOf(const myWriter& w) { return w.bytes(); }
 
 using Write = std::function<void(myWriter&)>;
 
