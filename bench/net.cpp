@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "net/Framing.h"
+#include "base/ClientInstance.h"
+#include "wire/Framing.h"
 #include "net/IMessageHandler.h"
-#include "net/Message.h"
+#include "wire/Message.h"
 #include "net/Session_ME.h"
 #include "platform/Thread.h"
 #include "Report.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/Rms.h"
+#include "base/ClientInstance.h"
+#include "store/Rms.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "Report.h"

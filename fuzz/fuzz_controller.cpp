@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/Rms.h"
-#include "net/Message.h"
+#include "store/Rms.h"
+#include "wire/Message.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"

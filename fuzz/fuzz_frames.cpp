@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "net/Framing.h"
-#include "net/Message.h"
-#include "net/NinjaUtil.h"
-#include "net/myReader.h"
-#include "net/myWriter.h"
+#include "wire/Framing.h"
+#include "wire/Message.h"
+#include "wire/NinjaUtil.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 
 using namespace rs;
 using namespace rs::net;

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/SettingsStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "net/myReader.h"
+#include "wire/myReader.h"
 #include "world/Templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

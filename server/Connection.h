@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "net/Framing.h"
+#include "wire/Framing.h"
 
 namespace rs::world {
 

@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "DataVersions.h"
-#include "net/myWriter.h"
+#include "wire/myWriter.h"
 #include "platform/Log.h"
 #include "protocol/ControllerItems.h"
-#include "protocol/ServerMessages.h"
+#include "wire/ServerMessages.h"
 
 namespace rs::world {
 

@@ -12,7 +12,7 @@
 #include "Connection.h"
 #include "Items.h"
 #include "content/Content.h"
-#include "protocol/RequestTable.h"
+#include "wire/RequestTable.h"
 
 namespace rs::world {
 

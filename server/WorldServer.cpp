@@ -20,8 +20,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "protocol/RequestTable.h"
-#include "protocol/ServerMessages.h"
+#include "wire/RequestTable.h"
+#include "wire/ServerMessages.h"
 
 namespace rs::world {
 

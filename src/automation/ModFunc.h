@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

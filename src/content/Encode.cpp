@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "content/Content.h"
-#include "net/myWriter.h"
+#include "wire/myWriter.h"
 
 namespace rs::content {
 

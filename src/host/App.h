@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/AppOptions.h"
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/StateLog.h"
 #include "host/TestDriver.h"
 #include "platform/Display.h"

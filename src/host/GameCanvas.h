@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "ui/Command.h"
 #include "ui/IActionListener.h"
 #include "ui/Image.h"

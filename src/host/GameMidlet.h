@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/ClientInstance.h"
-#include "host/NullSession.h"
+#include "base/ClientInstance.h"
+#include "net/NullSession.h"
 
 namespace rs {
 

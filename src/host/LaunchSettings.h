@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

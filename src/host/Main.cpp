@@ -5,11 +5,11 @@
 #include <exception>
 
 #include "automation/ModFunc.h"
-#include "host/Cout.h"
+#include "base/Cout.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/MotherCanvas.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "host/TabMn.h"
 #include "net/ISession.h"
 #include "platform/Clock.h"

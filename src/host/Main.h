@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

@@ -1,7 +1,7 @@
 // The device screen as the client sees it: device size, and the logical size at the zoom.
 #pragma once
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <typeinfo>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Log.h"
 #include "ui/MsgDlg.h"
 #include "ui/TField.h"

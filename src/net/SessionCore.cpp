@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "net/IMessageHandler.h"
-#include "net/Message.h"
+#include "wire/Message.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Socket.h"

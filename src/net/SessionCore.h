@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "net/Framing.h"
+#include "wire/Framing.h"
 #include "net/ISession.h"
-#include "net/Message.h"
+#include "wire/Message.h"
 
 namespace rs::plat {
 class Socket;

@@ -1,7 +1,7 @@
 // The main session of a client instance (one long-lived connection to the game server).
 #pragma once
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "net/SessionCore.h"
 
 namespace rs {

@@ -2,7 +2,7 @@
 // server names in its key message; bulk downloads go over it while it is connected.
 #pragma once
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "net/SessionCore.h"
 
 namespace rs {

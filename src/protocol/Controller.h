@@ -15,7 +15,7 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "net/IMessageHandler.h"
 
 namespace rs {

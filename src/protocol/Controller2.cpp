@@ -6,12 +6,12 @@
 
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
-#include "host/Rms.h"
-#include "host/mSystem.h"
+#include "store/Rms.h"
+#include "base/mSystem.h"
 #include "net/ISession.h"
-#include "net/Message.h"
+#include "wire/Message.h"
 #include "platform/Log.h"
-#include "protocol/Service.h"
+#include "requests/Service.h"
 #include "screens/ServerListScreen.h"
 
 namespace rs {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "host/GameCanvas.h"
-#include "net/Message.h"
-#include "net/myWriter.h"
+#include "wire/Message.h"
+#include "wire/myWriter.h"
 #include "platform/Log.h"
-#include "protocol/Service.h"
+#include "requests/Service.h"
 #include "ui/SmallImage.h"
 #include "world/Char.h"
 #include "world/GameScr.h"

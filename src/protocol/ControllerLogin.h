@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

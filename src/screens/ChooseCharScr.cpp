@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "host/GameCanvas.h"
-#include "protocol/Service.h"
+#include "requests/Service.h"
 #include "screens/CreateCharScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/MsgDlg.h"

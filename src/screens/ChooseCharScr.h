@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/mScreen.h"
+#include "base/ClientInstance.h"
+#include "ui/mScreen.h"
 #include "screens/PlayerData.h"
 #include "ui/Command.h"
 

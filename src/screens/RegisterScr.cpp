@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "host/GameCanvas.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/Text.h"
-#include "protocol/Service.h"
+#include "requests/Service.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/Paint.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host/ClientInstance.h"
-#include "host/mScreen.h"
+#include "base/ClientInstance.h"
+#include "ui/mScreen.h"
 #include "ui/Command.h"
 #include "ui/TField.h"
 

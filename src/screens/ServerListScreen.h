@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/mScreen.h"
+#include "base/ClientInstance.h"
+#include "ui/mScreen.h"
 #include "ui/Command.h"
 
 namespace rs::plat {

@@ -4,7 +4,7 @@
 
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
-#include "host/mSystem.h"
+#include "base/mSystem.h"
 #include "net/ISession.h"
 #include "screens/ServerListScreen.h"
 #include "ui/AssetNames.h"

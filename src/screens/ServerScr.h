@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/mScreen.h"
+#include "base/ClientInstance.h"
+#include "ui/mScreen.h"
 #include "ui/Command.h"
 
 namespace rs {

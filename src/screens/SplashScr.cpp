@@ -4,7 +4,7 @@
 
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "net/ISession.h"
 #include "platform/Log.h"
 #include "protocol/Controller.h"

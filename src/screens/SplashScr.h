@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/mScreen.h"
+#include "base/ClientInstance.h"
+#include "ui/mScreen.h"
 #include "ui/Image.h"
 
 namespace rs {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "platform/Log.h"
 #include "ui/Paint.h"

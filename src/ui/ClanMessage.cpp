@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "platform/Clock.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"

@@ -1,8 +1,8 @@
 #include "ui/Command.h"
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Log.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"

@@ -2,7 +2,7 @@
 
 #include "host/GameCanvas.h"
 #include "host/Main.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "ui/Paint.h"
 #include "ui/mGraphics.h"
 

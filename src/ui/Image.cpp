@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "ui/mGraphics.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/GameCanvas.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
 #include "ui/mFont.h"

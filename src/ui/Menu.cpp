@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "host/GameCanvas.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "ui/Paint.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"

@@ -2,9 +2,9 @@
 
 #include "screens/LoginScr.h"
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Clock.h"
 #include "ui/Paint.h"
 #include "ui/mFont.h"

@@ -4,9 +4,9 @@
 #include <exception>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Log.h"
 #include "ui/AssetNames.h"
 #include "ui/mGraphics.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/Log.h"
 #include "ui/AssetNames.h"
 #include "world/GameScr.h"

@@ -2,7 +2,7 @@
 #include "ui/mResources.h"
 
 #include "automation/ModFunc.h"
-#include "host/mSystem.h"
+#include "base/mSystem.h"
 
 namespace rs {
 

@@ -4,13 +4,13 @@
 #include <array>
 #include <string_view>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"
 #include "ui/MyKeyMap.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 #include "ui/ipKeyboard.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"

@@ -1,6 +1,6 @@
 #include "ui/TextInfo.h"
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "platform/Log.h"
 #include "platform/TextInput.h"
 

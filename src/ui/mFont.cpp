@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "ui/AssetNames.h"
 #include "ui/FontTable.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace rs {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "automation/ModFunc.h"
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "platform/Log.h"
 #include "world/GameScr.h"
 

@@ -1,6 +1,6 @@
 #include "ui/mResources.h"
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 
 namespace rs {

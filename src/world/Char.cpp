@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/GameCanvas.h"
-#include "net/myReader.h"
+#include "wire/myReader.h"
 #include "screens/CreateCharScr.h"
 #include "world/Templates.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "world/Item.h"
 #include "world/NClass.h"
 #include "world/SkillTemplate.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

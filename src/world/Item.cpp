@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "net/myReader.h"
+#include "wire/myReader.h"
 #include "platform/Log.h"
 
 namespace rs {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "content/PartPictures.h"
-#include "host/Rms.h"
-#include "net/myReader.h"
+#include "store/Rms.h"
+#include "wire/myReader.h"
 #include "platform/Log.h"
 
 namespace rs {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/Rms.h"
+#include "base/ClientInstance.h"
+#include "store/Rms.h"
 #include "world/Item.h"
 #include "world/ItemOptionTemplate.h"
 #include "world/ItemTemplates.h"

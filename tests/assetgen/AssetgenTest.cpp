@@ -17,7 +17,7 @@
 #include "platform/Paths.h"
 #include "ui/AssetNames.h"
 #include "ui/FontTable.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace fs = std::filesystem;
 using namespace rs;

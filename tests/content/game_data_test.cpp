@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "content/Content.h"
-#include "host/ClientInstance.h"
-#include "host/Rms.h"
+#include "base/ClientInstance.h"
+#include "store/Rms.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "screens/CreateCharScr.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
@@ -14,7 +14,7 @@
 #include "ui/FontTable.h"
 #include "ui/Image.h"
 #include "ui/SmallImage.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 

@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/Main.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/Log.h"

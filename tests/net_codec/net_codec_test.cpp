@@ -11,14 +11,14 @@
 #include <tuple>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "net/DataStreams.h"
-#include "net/Framing.h"
-#include "net/Message.h"
-#include "net/MyStream.h"
-#include "net/NinjaUtil.h"
-#include "net/myReader.h"
-#include "net/myWriter.h"
+#include "base/ClientInstance.h"
+#include "store/DataStreams.h"
+#include "wire/Framing.h"
+#include "wire/Message.h"
+#include "store/MyStream.h"
+#include "wire/NinjaUtil.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "../support/Bytes.h"

@@ -14,17 +14,17 @@
 #include <thread>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameMidlet.h"
-#include "net/Framing.h"
+#include "wire/Framing.h"
 #include "net/IMessageHandler.h"
-#include "net/Message.h"
+#include "wire/Message.h"
 #include "net/Session_ME.h"
 #include "net/Session_ME2.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "protocol/Controller.h"
-#include "protocol/Service.h"
+#include "requests/Service.h"
 #include "../support/Bytes.h"
 
 namespace rs {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/LaunchSettings.h"
 #include "host/Main.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "host/StateLog.h"
-#include "host/mScreen.h"
-#include "host/mSystem.h"
-#include "net/Message.h"
-#include "net/myWriter.h"
+#include "ui/mScreen.h"
+#include "base/mSystem.h"
+#include "wire/Message.h"
+#include "wire/myWriter.h"
 #include "protocol/Controller.h"
 #include "protocol/ControllerLogin.h"
 #include "screens/ChooseCharScr.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Display.h"
 #include "screens/ChooseCharScr.h"
 #include "screens/CreateCharScr.h"

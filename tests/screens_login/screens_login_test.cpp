@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
-#include "protocol/Service.h"
+#include "requests/Service.h"
 #include "screens/LoginScr.h"
 #include "screens/RegisterScr.h"
 #include "screens/ServerListScreen.h"

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/Http.h"
 #include "protocol/Controller.h"
 #include "screens/LoginScr.h"

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
-#include "protocol/RequestTable.h"
+#include "wire/RequestTable.h"
 #include "../support/Bytes.h"
 
 namespace rs::test {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "net/Framing.h"
-#include "protocol/RequestTable.h"
+#include "wire/Framing.h"
+#include "wire/RequestTable.h"
 
 namespace rs::test {
 

@@ -11,8 +11,8 @@
 
 #include "ServerHarness.h"
 #include "content/Content.h"
-#include "net/myReader.h"
-#include "protocol/RequestTable.h"
+#include "wire/myReader.h"
+#include "wire/RequestTable.h"
 #include "world/Templates.h"
 #include "../support/RealContent.h"
 

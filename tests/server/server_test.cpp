@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ServerHarness.h"
-#include "net/myReader.h"
+#include "wire/myReader.h"
 #include "platform/Clock.h"
-#include "protocol/RequestTable.h"
-#include "protocol/ServerMessages.h"
+#include "wire/RequestTable.h"
+#include "wire/ServerMessages.h"
 
 namespace rs::test {
 namespace {

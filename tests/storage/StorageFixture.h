@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "../support/TempDataDir.h"
 
 namespace rs::storagetest {

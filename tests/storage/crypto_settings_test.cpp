@@ -4,7 +4,7 @@
 #include <string>
 
 #include "StorageFixture.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/Crypto.h"
 #include "platform/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "StorageFixture.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/Crypto.h"
 #include "platform/Log.h"
 

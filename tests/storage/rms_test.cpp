@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "StorageFixture.h"
-#include "host/Rms.h"
+#include "store/Rms.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "StorageFixture.h"
-#include "host/RecordWriter.h"
-#include "host/Rms.h"
+#include "store/RecordWriter.h"
+#include "store/Rms.h"
 #include "platform/Paths.h"
 
 namespace rs::storagetest {

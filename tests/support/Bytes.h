@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "net/Message.h"
-#include "net/myWriter.h"
+#include "wire/Message.h"
+#include "wire/myWriter.h"
 
 namespace rs::test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "net/ISession.h"
-#include "net/Message.h"
+#include "wire/Message.h"
 
 namespace rs::test {
 

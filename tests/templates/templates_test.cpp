@@ -4,10 +4,10 @@
 #include <fstream>
 #include <map>
 
-#include "host/ClientInstance.h"
-#include "host/Rms.h"
-#include "net/myReader.h"
-#include "net/myWriter.h"
+#include "base/ClientInstance.h"
+#include "store/Rms.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "world/Item.h"

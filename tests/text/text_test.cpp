@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "automation/ModFunc.h"
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "host/mSystem.h"
+#include "base/mSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"

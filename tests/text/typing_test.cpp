@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Clipboard.h"
 #include "platform/EventPump.h"
 #include "platform/Input.h"
 #include "platform/TextInput.h"
 #include "ui/InputDlg.h"
 #include "ui/TField.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace rs {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/Main.h"
 #include "host/StateLog.h"
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 #include "platform/Display.h"
 #include "ui/Menu.h"
 #include "ui/mFont.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "ui/AssetNames.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace rs::assetgen {
 

@@ -3,7 +3,7 @@
 
 #include <any>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "ui/Command.h"
 #include "ui/IActionListener.h"
 

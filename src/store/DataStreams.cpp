@@ -1,6 +1,6 @@
-#include "net/DataStreams.h"
+#include "store/DataStreams.h"
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "platform/Paths.h"
 
 namespace rs {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/myReader.h"
+#include "wire/myReader.h"
 
 namespace rs::smsg {
 

@@ -1,4 +1,4 @@
-#include "protocol/RequestTable.h"
+#include "wire/RequestTable.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace rs::utf8 {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "protocol/RequestTable.h"
+#include "base/ClientInstance.h"
+#include "wire/RequestTable.h"
 
 namespace rs {
 

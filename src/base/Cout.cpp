@@ -1,6 +1,6 @@
-#include "host/Cout.h"
+#include "base/Cout.h"
 
-#include "host/mSystem.h"
+#include "base/mSystem.h"
 #include "platform/Log.h"
 
 namespace rs {

@@ -1,4 +1,4 @@
-#include "host/RecordWriter.h"
+#include "store/RecordWriter.h"
 
 #include <exception>
 

@@ -1,11 +1,11 @@
-#include "net/Framing.h"
+#include "wire/Framing.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "net/myReader.h"
-#include "net/myWriter.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 
 namespace rs::net {
 

@@ -1,4 +1,4 @@
-#include "host/mScreen.h"
+#include "ui/mScreen.h"
 
 #include "host/GameCanvas.h"
 #include "ui/Dialog.h"

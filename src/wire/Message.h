@@ -17,8 +17,8 @@
 #include <span>
 #include <vector>
 
-#include "net/myReader.h"
-#include "net/myWriter.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 
 namespace rs {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 namespace rs {
 

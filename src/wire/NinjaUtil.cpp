@@ -1,7 +1,7 @@
-#include "net/NinjaUtil.h"
+#include "wire/NinjaUtil.h"
 
-#include "net/Message.h"
-#include "net/myReader.h"
+#include "wire/Message.h"
+#include "wire/myReader.h"
 #include "platform/Log.h"
 
 namespace rs {

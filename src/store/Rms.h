@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ClientInstance.h"
-#include "host/RecordWriter.h"
+#include "base/ClientInstance.h"
+#include "store/RecordWriter.h"
 
 namespace rs {
 

@@ -1,4 +1,4 @@
-#include "host/Rms.h"
+#include "store/Rms.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +8,13 @@
 #include <system_error>
 #include <thread>
 
-#include "host/RecordWriter.h"
+#include "store/RecordWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Crypto.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace rs {
 

@@ -1,8 +1,8 @@
-#include "protocol/ServerMessages.h"
+#include "wire/ServerMessages.h"
 
 #include <stdexcept>
 
-#include "net/myWriter.h"
+#include "wire/myWriter.h"
 
 namespace rs::smsg {
 

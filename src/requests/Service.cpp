@@ -1,16 +1,16 @@
-#include "protocol/Service.h"
+#include "requests/Service.h"
 
 #include <charconv>
 
-#include "host/Cout.h"
+#include "base/Cout.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
-#include "host/Rms.h"
-#include "host/mSystem.h"
+#include "store/Rms.h"
+#include "base/mSystem.h"
 #include "net/ISession.h"
-#include "net/Message.h"
-#include "net/MyStream.h"
+#include "wire/Message.h"
+#include "store/MyStream.h"
 #include "ui/TField.h"
 #include "ui/mGraphics.h"
 

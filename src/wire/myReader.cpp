@@ -1,9 +1,9 @@
-#include "net/myReader.h"
+#include "wire/myReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ui/Utf8.h"
+#include "wire/Utf8.h"
 
 namespace rs {
 

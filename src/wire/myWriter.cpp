@@ -1,4 +1,4 @@
-#include "net/myWriter.h"
+#include "wire/myWriter.h"
 
 #include <cstring>
 #include <limits>

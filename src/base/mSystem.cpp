@@ -1,4 +1,4 @@
-#include "host/mSystem.h"
+#include "base/mSystem.h"
 
 #include "host/GameCanvas.h"
 #include "host/Main.h"

@@ -1,4 +1,4 @@
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "host/NullSession.h"
+#include "net/NullSession.h"
 
 #include "net/IMessageHandler.h"
 

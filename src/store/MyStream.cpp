@@ -1,6 +1,6 @@
-#include "net/MyStream.h"
+#include "store/MyStream.h"
 
-#include "host/ClientInstance.h"
+#include "base/ClientInstance.h"
 #include "host/Main.h"
 
 namespace rs {

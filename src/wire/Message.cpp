@@ -1,4 +1,4 @@
-#include "net/Message.h"
+#include "wire/Message.h"
 
 namespace rs {
 

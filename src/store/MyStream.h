@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "net/DataStreams.h"
+#include "store/DataStreams.h"
 
 namespace rs {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/myReader.h"
-#include "net/myWriter.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 
 namespace rs {
 
