@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "host/ClientState.h"
 #include "wire/Framing.h"
 #include "net/IMessageHandler.h"
 #include "wire/Message.h"
@@ -51,6 +52,7 @@ const std::vector<int8_t>& stream() {
 // Collector side + update(), as the session runs them, in 16 KiB reads.
 void BM_ReceivePath(benchmark::State& state) {
   rs::ClientInstance ci(0);
+  rs::makeClientState(ci);
   rs::InstanceScope scope(ci);
   rs::plat::setCurrentThreadName("bench collector");  // queue, as the collector does
   CountingHandler handler;
@@ -86,6 +88,7 @@ BENCHMARK(BM_Memcpy)->Name("memcpy");
 // One step's drain on the frame thread: 8 queued 1 KiB messages handed to the handler.
 void BM_DrainStep(benchmark::State& state) {
   rs::ClientInstance ci(0);
+  rs::makeClientState(ci);
   rs::InstanceScope scope(ci);
   rs::plat::setCurrentThreadName("bench collector");
   CountingHandler handler;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "host/ClientState.h"
 #include "store/Rms.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
@@ -57,6 +58,7 @@ BENCHMARK(BM_DirectWrites)->Name("direct_writes")->Unit(benchmark::kMicrosecond)
 void BM_QueuedWrites(benchmark::State& state) {
   Dir dir;
   rs::ClientInstance ci(0);
+  rs::makeClientState(ci);
   rs::InstanceScope scope(ci);
   for (auto _ : state) {
     for (int i = 0; i < kRecords; ++i) rs::Rms::saveRMS("rec" + std::to_string(i), record());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "host/ClientState.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
 #include "store/Rms.h"
@@ -22,6 +23,7 @@
 #include "platform/Thread.h"
 #include "protocol/Controller.h"
 #include "screens/LoginScr.h"
+#include "net/Sessions.h"
 
 namespace {
 
@@ -41,13 +43,14 @@ struct Host {
     for (int i = 0; i < 10; ++i) main.fixedUpdate();
     if (!rs::GameMidlet::S().gameCanvas) __builtin_trap();
     auto& sessions = rs::GameMidlet::sessions();
-    rs::GameMidlet::setSessions(sessions.nullMain, sessions.nullSecond);
+    rs::Sessions::S().install(sessions.nullMain, sessions.nullSecond);
     // The data versions remember the typed account through the login screen.
     rs::LoginScr::getOrCreate();
   }
   std::filesystem::path dir;
   std::unique_ptr<rs::plat::Display> display;
   rs::ClientInstance instance{0};
+  rs::makeClientState(instance);
   std::unique_ptr<rs::InstanceScope> scope;
   rs::Main main;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/Main.h"
+#include "ui/Scenery.h"
 
 namespace rs {
 
@@ -43,5 +44,12 @@ void ModFunc::ApplyGameSpeed() { Main::S().timeScale = gameSpeed; }
 void ModFunc::LoadGame() { ApplyGameSpeed(); }
 
 int ModFunc::GetColor() { return GI().backgroundColor; }
+
+void ModFunc::SetGiamDungLuong(bool on, int color) {
+  GiamDungLuong = on;
+  backgroundColor = color;
+  Scenery::gI().plainFill = on;
+  Scenery::gI().plainColor = color;
+}
 
 }  // namespace rs

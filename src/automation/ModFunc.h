@@ -34,6 +34,8 @@ class ModFunc {
   bool GiamDungLuong = false;
   int backgroundColor = 0x1b2a3a;
   static int GetColor();
+  // Switches the memory-saving mode and its colour (the scenery follows at once).
+  void SetGiamDungLuong(bool on, int color);
 };
 
 }  // namespace rs

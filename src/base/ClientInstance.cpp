@@ -9,17 +9,28 @@ namespace {
 thread_local ClientInstance* tCurrent = nullptr;
 }
 
+namespace detail {
+void missingState(const char* typeName) {
+  std::fprintf(stderr, "fatal: client state %s used before it was made\n", typeName);
+  std::abort();
+}
+void stateMadeTwice(const char* typeName) {
+  std::fprintf(stderr, "fatal: client state %s made twice\n", typeName);
+  std::abort();
+}
+}  // namespace detail
+
 ClientInstance::ClientInstance(int index) : index_(index) {}
 
 ClientInstance::~ClientInstance() {
-  // State destructors may reach other state of this instance, even state already destroyed,
-  // which is then made anew; whatever is made during teardown is destroyed in its turn.
   InstanceScope scope(*this);
+  // Reverse order of making: a destructor still sees every layer below its own. Each slot is
+  // emptied only after its destructor ran, so state being destroyed still reads as made.
   while (!order_.empty()) {
     const std::size_t slot = order_.back();
+    delete slots_[slot].get();
+    (void)slots_[slot].release();
     order_.pop_back();
-    std::unique_ptr<HolderBase> holder = std::move(slots_[slot]);
-    holder.reset();
   }
 }
 
@@ -32,6 +43,12 @@ ClientInstance& ClientInstance::requireCurrent() {
   }
   return *tCurrent;
 }
+
+ClientInstance::InstanceGuard::InstanceGuard(ClientInstance& instance) : previous(tCurrent) {
+  tCurrent = &instance;
+}
+
+ClientInstance::InstanceGuard::~InstanceGuard() { tCurrent = previous; }
 
 InstanceScope::InstanceScope(ClientInstance& instance) : previous_(tCurrent) { tCurrent = &instance; }
 

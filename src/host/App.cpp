@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "host/LaunchSettings.h"
+#include "base/LaunchSettings.h"
+#include "host/ClientState.h"
 #include "host/Main.h"
 #include "host/TabMn.h"
 #include "platform/Clock.h"
@@ -12,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "ui/mGraphics.h"
+#include "base/mSystem.h"
 
 namespace rs {
 
@@ -56,10 +58,11 @@ App::~App() {
 bool App::startInstance(int index) {
   Slot& slot = slots_[index];
   if (slot.main) return true;
-  InstanceScope scope(*slot.instance);
-  LaunchSettings& launch = LaunchSettings::S();
+  LaunchSettings launch;
   launch.serverList = options_.serverList;
   if (options_.clientKeyFile) launch.clientKeyFile = *options_.clientKeyFile;
+  makeClientState(*slot.instance, std::move(launch));
+  InstanceScope scope(*slot.instance);
   slot.main = std::make_unique<Main>();
   slot.main->onCreate();
   if (slot.main->isDestroyed()) {
@@ -122,7 +125,7 @@ void App::pollQuit() {
   for (Slot& s : slots_) {
     if (!s.main) continue;
     InstanceScope scope(*s.instance);
-    if (Main::S().isQuitApp) quit_ = true;
+    if (mSystem::S().isQuitApp) quit_ = true;
   }
 }
 

@@ -49,6 +49,8 @@ class App final : public ScriptHost {
   plat::Display* display() const { return display_.get(); }
   // The instance of tab 1 (index 0) or tab 2 (index 1), for tests and benchmarks.
   ClientInstance& instance(int index) { return *slots_[index == 1 ? 1 : 0].instance; }
+  // Whether the instance of tab 1 (index 0) or tab 2 (index 1) has started.
+  bool isStarted(int index) const { return slots_[index == 1 ? 1 : 0].main != nullptr; }
 
   // Set-up without a loop, for the benchmark and tests: SDL, instance 1, the display.
   bool startUp();

@@ -6,6 +6,7 @@
 
 #include "automation/ModFunc.h"
 #include "base/Cout.h"
+#include "base/mSystem.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/MotherCanvas.h"
@@ -24,6 +25,8 @@
 #include "ui/TField.h"
 #include "ui/mGraphics.h"
 #include "world/GameScr.h"
+#include "ui/CanvasState.h"
+#include "net/Sessions.h"
 
 namespace rs {
 
@@ -69,7 +72,7 @@ void Main::onFirstFrame() {
   plat::setCurrentThreadName(plat::kMainThreadName);
   s.mainThreadName = plat::kMainThreadName;
   // This client runs as a desktop window.
-  s.isPC = true;
+  mSystem::S().isPC = true;
   s.isIPhone = s.IphoneVersionApp = false;
   s.started = true;
   level = Rms::loadRMSInt("levelScreenKN");
@@ -96,8 +99,8 @@ void Main::fixedUpdate() {
   ++up;
   setsizeChange();
   ++updateCount;
-  GameMidlet::session().update();
-  GameMidlet::session2().update();
+  Sessions::main().update();
+  Sessions::second().update();
   if (GameCanvas* c = canvas()) c->update();
   Image::update();
   // Deferred resource reads are served here once the codec exists.
@@ -176,13 +179,13 @@ void Main::onQuit() {
   if (destroyed_) return;
   plat::logWarn("APP QUIT");
   // Sound shuts down here once it exists.
-  GameCanvas::S().bRun = false;
-  GameMidlet::session().close();
-  GameMidlet::session2().close();
+  CanvasState::S().bRun = false;
+  Sessions::main().close();
+  Sessions::second().close();
   exit();
 }
 
-void Main::exit() { S().isQuitApp = true; }
+void Main::exit() { mSystem::exitWP(); }
 
 // --- input ------------------------------------------------------------------
 
@@ -242,7 +245,7 @@ void Main::setsizeChange() {
   isRun = true;
   ScaleGUI::initScaleGUI();
   // The device identifier is filled in here by the platform layer once one is defined.
-  s.typeClient = s.isWindowsPhone ? 6 : 4;
+  mSystem::S().typeClient = s.isWindowsPhone ? 6 : 4;
   s.g = std::make_unique<mGraphics>();
   s.midlet = std::make_unique<GameMidlet>();
   Paint::loadbg();
@@ -257,7 +260,7 @@ void Main::ApplyZoomViewport() {
   const float scale = ModFunc::ActiveWorldZoomScale();
   const int nw = std::max(1, static_cast<int>(std::ceil(mc->getWidthz() / scale)));
   const int nh = std::max(1, static_cast<int>(std::ceil(mc->getHeightz() / scale)));
-  auto& gs = GameCanvas::S();
+  auto& gs = CanvasState::S();
   if (nw == gs.w && nh == gs.h) return;
   gs.w = nw;
   gs.h = nh;
@@ -282,7 +285,7 @@ void Main::HandleWindowResize() {
     ScaleGUI::S().HEIGHT = static_cast<float>(dh);
     if (canvas()) {
       const int zoom = std::max(1, mGraphics::S().zoomLevel);
-      auto& gs = GameCanvas::S();
+      auto& gs = CanvasState::S();
       gs.w = mGraphics::logicalSize(dw, zoom);
       gs.h = mGraphics::logicalSize(dh, zoom);
       gs.hw = gs.w / 2;
@@ -303,7 +306,7 @@ void Main::HandleWindowResize() {
 
 void Main::doClearRMS() {
   const int zoom = mGraphics::S().zoomLevel;
-  if (S().isPC && Rms::loadRMSInt("lastZoomlevel") == zoom) return;
+  if (mSystem::S().isPC && Rms::loadRMSInt("lastZoomlevel") == zoom) return;
   Rms::clearAll();
   Rms::saveRMSInt("lastZoomlevel", zoom);
   Rms::saveRMSInt("levelScreenKN", level);

@@ -26,13 +26,11 @@ class Main {
     Main* main = nullptr;  // the host that initialised this instance
     std::unique_ptr<mGraphics> g;
     std::unique_ptr<GameMidlet> midlet;
-    std::string res = "res";
     std::string mainThreadName;
     bool started = false;
-    bool isPC = true, isIPhone = false, IphoneVersionApp = false, isWindowsPhone = false;
+    bool isIPhone = false, IphoneVersionApp = false, isWindowsPhone = false;
     bool isIpod = false, isIphone4 = false;
     std::string IMEI;
-    int typeClient = 4;
     int numberQuit = 1;
     bool isResume = false;
     bool isMiniApp = true;
@@ -42,8 +40,6 @@ class Main {
     int a = 1;
     int waitTick = 0;
     int versionIp = 0;
-    // The host asks the engine to quit; the shell polls this.
-    bool isQuitApp = false;
     // The engine's time scale this instance asks for (0 while the window is hidden).
     float timeScale = 1.f;
   };

@@ -1,9 +1,9 @@
 #include "host/MotherCanvas.h"
 
-#include "host/Main.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
 #include "ui/mGraphics.h"
+#include "base/mSystem.h"
 
 namespace rs {
 
@@ -17,7 +17,7 @@ void ScaleGUI::initScaleGUI() {
 }
 
 MotherCanvas::MotherCanvas() {
-  mGraphics::S().zoomLevel = mGraphics::chooseZoom(getWidth(), getHeight(), Main::S().isPC);
+  mGraphics::S().zoomLevel = mGraphics::chooseZoom(getWidth(), getHeight(), mSystem::S().isPC);
   zoomLevel = mGraphics::S().zoomLevel;
 }
 

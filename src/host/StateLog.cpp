@@ -9,14 +9,14 @@
 #include <typeinfo>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
+#include "net/Sessions.h"
 #include "host/Main.h"
 #include "ui/mScreen.h"
 #include "platform/Log.h"
 #include "ui/MsgDlg.h"
 #include "ui/TField.h"
 #include "world/Char.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -72,30 +72,22 @@ std::string screenName(const mScreen& screen) {
 StateSnapshot snapshotOf(ClientInstance& instance) {
   StateSnapshot s;
   s.instance = instance.index() + 1;
-  // Only read what exists: the log must not create client state before the client does.
-  if (instance.has<Main::Statics>()) {
-    if (const Main* host = instance.state<Main::Statics>().main) s.updates = host->updateCount;
+  if (const Main* host = instance.state<Main::Statics>().main) s.updates = host->updateCount;
+  const CanvasState::Statics& c = instance.state<CanvasState::Statics>();
+  if (c.currentScreen) s.screen = screenName(*c.currentScreen);
+  if (const auto* msg = dynamic_cast<const MsgDlg*>(c.currentDialog)) s.dialog = msg->text;
+  s.menu = c.menu.captionsText();
+  {
+    InstanceScope scope(instance);
+    s.connected = Sessions::main().isConnected();
   }
-  if (instance.has<GameCanvas::Statics>()) {
-    const GameCanvas::Statics& c = instance.state<GameCanvas::Statics>();
-    if (c.currentScreen) s.screen = screenName(*c.currentScreen);
-    if (const auto* msg = dynamic_cast<const MsgDlg*>(c.currentDialog)) s.dialog = msg->text;
-    s.menu = c.menu.captionsText();
-  }
-  if (instance.has<GameMidlet::Sessions>()) {
-    s.connected = instance.state<GameMidlet::Sessions>().main->isConnected();
-  }
-  if (instance.has<TField::Statics>()) {
-    const TField* f = instance.state<TField::Statics>().currentTField;
-    if (f && f->isFocus) s.field = f->inputType == TField::INPUT_TYPE_PASSWORD ? f->passwordText : f->text;
-  }
-  if (instance.has<Char>()) {
-    const Char& me = instance.state<Char>();
-    s.name = me.cName;
-    s.gold = me.xu;
-    for (const auto& it : me.arrItemBag) s.bag += it ? 1 : 0;
-    for (const auto& it : me.arrItemBody) s.body += it ? 1 : 0;
-  }
+  if (const TField* f = instance.state<TField::Statics>().currentTField; f && f->isFocus)
+    s.field = f->inputType == TField::INPUT_TYPE_PASSWORD ? f->passwordText : f->text;
+  const Char& me = instance.state<Char>();
+  s.name = me.cName;
+  s.gold = me.xu;
+  for (const auto& it : me.arrItemBag) s.bag += it ? 1 : 0;
+  for (const auto& it : me.arrItemBody) s.body += it ? 1 : 0;
   // The world fields (map, zone, x, y, hp, mp, list sizes, info) come from the play screen;
   // they stay at their defaults until it exists.
   return s;

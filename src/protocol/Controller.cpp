@@ -4,11 +4,9 @@
 #include <span>
 #include <string>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
-#include "host/Main.h"
 #include "store/Rms.h"
 #include "ui/mScreen.h"
+#include "net/Sessions.h"
 #include "wire/Message.h"
 #include "platform/Log.h"
 #include "protocol/Controller2.h"
@@ -21,6 +19,9 @@
 #include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "base/mSystem.h"
 
 namespace rs {
 
@@ -35,32 +36,30 @@ void handleNotice(Message& msg) {
   ServerListScreen::S().testConnect = 2;
   // For the power-limit text and the empty text the hub's automatic point allocation stops
   // and an information line says so, once both exist.
-  GameCanvas::startOKDlg(text);
-  GameCanvas::Statics& c = GameCanvas::S();
+  Dialogs::startOKDlg(text);
+  CanvasState::Statics& c = CanvasState::S();
   c.isLoadingMap = false;
   MsgDlg::S().isContinueToLogin = false;
-  // Only when the login screen's state exists: a notice must not bring it into being.
-  if (ClientInstance::requireCurrent().has<LoginScr::Statics>()) LoginScr::S().isContinueToLogin = false;
   if (c.loginScr && c.currentScreen == c.loginScr && c.serverScreen) c.serverScreen->switchToMe();
   // The automatic login may try again here once it exists.
 }
 
 // -88: close dialogs, back to the server screen.
 void handleBackToServerScreen(Message&) {
-  GameCanvas::endDlg();
-  if (mScreen* server = GameCanvas::S().serverScreen) server->switchToMe();
+  Dialogs::endDlg();
+  if (mScreen* server = CanvasState::S().serverScreen) server->switchToMe();
 }
 
 // -92: a new client type. Without downloaded resources the store is wiped first and the
 // player is asked to restart.
 void handleClientType(Message& msg) {
   const int8_t type = msg.reader().readSByte();
-  Main::S().typeClient = type;
+  mSystem::S().typeClient = type;
   if (!Rms::loadRMSString("ResVersion")) Rms::clearAll();
   Rms::saveRMSInt("clienttype", type);
   Rms::saveRMSInt("lastZoomlevel", mGraphics::S().zoomLevel);
   if (!Rms::loadRMSString("ResVersion"))
-    GameCanvas::startOK(mResources::S().plsRestartGame, kActionRestart, std::any{});
+    Dialogs::startOK(mResources::S().plsRestartGame, kActionRestart, std::any{});
 }
 
 // -71: the administrator pop-up reads the rest of the payload itself.
@@ -310,27 +309,24 @@ void Controller::messageSubCommand(Message& msg) { routeSub(kSubCommand, msg); }
 
 void Controller::onMessage(Message& msg) {
   // The loading overlay's countdown restarts with every message.
-  GameCanvas::S().timeLoading = 15;
+  CanvasState::S().timeLoading = 15;
   Controller2::readMessage(msg);
   const CommandRoute& route = kMain[routeIndex(msg.command)];
   if (route.handler) runHandler(route.handler, msg, route.name);
   msg.cleanup();
 }
 
-// Session threads call these: record only, the canvas update acts on the frame thread.
-// Both sessions share the flags and the one isMain mark, so an event of the secondary
-// session must not relabel a main-session event the frame loop has not seen yet (a lost
-// main connection would pass as the secondary's); the secondary's event is dropped then.
-void Controller::report(bool main, std::atomic<bool>& flag) {
-  std::lock_guard lock(eventLock_);
-  const bool mainPending = isMain.load() && (isConnectOK.load() || isConnectionFail.load() || isDisconnected.load());
-  if (!main && mainPending) return;
-  isMain.store(main);
-  flag.store(true);
+Controller::Controller() : sessions_(Sessions::S()) {}
+
+Controller::~Controller() {
+  // A closed connection reports nothing more, so no session thread reaches a gone handler.
+  Sessions::main().close();
+  Sessions::second().close();
 }
 
-void Controller::onConnectionFail(bool main) { report(main, isConnectionFail); }
-void Controller::onDisconnected(bool main) { report(main, isDisconnected); }
-void Controller::onConnectOK(bool main) { report(main, isConnectOK); }
+// Session threads call these: record only, the canvas update acts on the frame thread.
+void Controller::onConnectionFail(bool main) { sessions_.events[main ? 0 : 1].connectionFail.store(true); }
+void Controller::onDisconnected(bool main) { sessions_.events[main ? 0 : 1].disconnected.store(true); }
+void Controller::onConnectOK(bool main) { sessions_.events[main ? 0 : 1].connectOK.store(true); }
 
 }  // namespace rs

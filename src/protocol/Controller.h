@@ -1,6 +1,6 @@
 // The protocol handler of one client instance: receives what both sessions report.
-// Connection events arrive on session threads and only set flags; the canvas update acts on
-// them on the frame thread.
+// Connection events arrive on session threads and only set the reporting session's flags
+// (Sessions::S().events); the canvas update acts on them on the frame thread.
 //
 // Received messages are routed by command through immutable tables of handlers: first the
 // Controller2 table, then the main one; commands -28, -29 and -30 are routed again by their
@@ -9,14 +9,13 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 
 #include "base/ClientInstance.h"
 #include "net/IMessageHandler.h"
+#include "net/Sessions.h"
 
 namespace rs {
 
@@ -45,9 +44,17 @@ constexpr RouteTable makeRouteTable(std::initializer_list<RouteRow> rows) {
   return t;
 }
 
+class Sessions;
+
 class Controller final : public IMessageHandler {
  public:
   static Controller& gI() { return per<Controller>(); }
+
+  // Handles both sessions of the instance; closing them on destruction ends their reports.
+  Controller();
+  ~Controller() override;
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
 
   // Frame thread: routes one message; a failing handler abandons only that message.
   void onMessage(Message& message) override;
@@ -66,19 +73,10 @@ class Controller final : public IMessageHandler {
   static const RouteTable& notMapTable();
   static const RouteTable& subCommandTable();
 
-  std::atomic<bool> isConnectOK{false};
-  std::atomic<bool> isConnectionFail{false};
-  std::atomic<bool> isDisconnected{false};
-  // Which session reported last.
-  std::atomic<bool> isMain{true};
-  // A resource download is running (set by the download, frame thread).
-  bool isLoadingData = false;
-  // While set the sessions hold received messages back (teleport and reset scenes).
-  bool isStopReadMessage = false;
 
  private:
-  void report(bool main, std::atomic<bool>& flag);
-  std::mutex eventLock_;  // orders the two sessions' reports
+  // Session threads reach the flags through this, never through the current instance.
+  Sessions& sessions_;
 };
 
 // Runs `handler` on `msg` under the catch-all: any failure abandons the rest of the message

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
+#include "screens/ConnectionFlow.h"
 #include "store/Rms.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
@@ -13,6 +12,9 @@
 #include "platform/Log.h"
 #include "requests/Service.h"
 #include "screens/ServerListScreen.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
 
 namespace rs {
 
@@ -62,9 +64,9 @@ void handleSwitchServer(Message& msg) {
   }
   auto& list = ServerListScreen::S();
   list.ipSelect = index;
-  if (GameCanvas* canvas = GameMidlet::S().gameCanvas) canvas->doResetToLoginScr(GameCanvas::S().serverScreen);
-  GameMidlet::session().close();
-  GameCanvas::endDlg();
+  ConnectionFlow::doResetToLoginScr(CanvasState::S().serverScreen);
+  Sessions::main().close();
+  Dialogs::endDlg();
   list.waitToLogin = true;
 }
 

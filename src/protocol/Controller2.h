@@ -4,6 +4,8 @@
 
 #include "protocol/Controller.h"
 
+
+
 namespace rs {
 
 class Controller2 {

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/GameCanvas.h"
 #include "wire/Message.h"
 #include "wire/myWriter.h"
 #include "platform/Log.h"
@@ -13,6 +12,7 @@
 #include "world/GameScr.h"
 #include "world/Item.h"
 #include "world/Templates.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -80,18 +80,18 @@ void ItemMessages::readOpt(Message& msg) {
       const int32_t charId = r.readInt();
       const int8_t b = r.readSByte();
       const int16_t banner = r.readShort();
-      GameCanvas::S().danhHieu[charId] = std::to_string(banner) + "," + std::to_string(b);
+      CanvasState::S().danhHieu[charId] = std::to_string(banner) + "," + std::to_string(b);
       Service::gI().getImgByName("banner_" + std::to_string(banner));
       break;
     }
     case 3: {
       const int16_t icon = r.readShort();
       SmallImage::createImage(icon);
-      GameCanvas::S().id_water1 = icon;
+      CanvasState::S().id_water1 = icon;
       break;
     }
     case 4:
-      GameCanvas::S().messageServer.push_back(r.readUTF());
+      CanvasState::S().messageServer.push_back(r.readUTF());
       break;
     default:  // 1 and unknown kinds carry nothing
       break;

@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "store/Rms.h"
 #include "base/mSystem.h"
 #include "wire/Message.h"
@@ -20,6 +18,9 @@
 #include "ui/mFont.h"
 #include "world/Char.h"
 #include "world/Templates.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
 
 namespace rs {
 
@@ -42,14 +43,14 @@ int boundedCount(const myReader& r, int n, int minBytes) {
 LineSplitter skillSplitter() {
   const mFont* font = mFont::S().tahoma_7_green2;
   if (!font) return {};
-  const GameCanvas::Statics& c = GameCanvas::S();
+  const CanvasState::Statics& c = CanvasState::S();
   const int width = skillDescriptionWidth(c.w, c.h);
   return [font, width](const std::string& text) { return font->splitFontArray(text, width); };
 }
 
 // The login under way is over (the loading overlay goes down).
 void endLoginWait() {
-  LoginScr::S().isContinueToLogin = false;
+  MsgDlg::S().isContinueToLogin = false;
   MsgDlg::S().isContinueToLogin = false;
   Char::isLoadingMap() = false;
 }
@@ -90,7 +91,7 @@ void LoginRoad::characterList(Message& msg) {
   }
   ChooseCharScr::S().playerData = std::move(list);
   // The list answers a login or a creation: their wait dialog is over.
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   ChooseCharScr& screen = ChooseCharScr::gI();
   screen.switchToMe();
   screen.updateChooseCharacter(n);
@@ -100,12 +101,12 @@ void LoginRoad::characterList(Message& msg) {
 void LoginRoad::registrationResult(Message& msg) {
   myReader& r = msg.reader();
   if (!r.readBool()) {
-    GameCanvas::startOKDlg(r.readUTF());
+    Dialogs::startOKDlg(r.readUTF());
     return;
   }
   LoginScr::S().isLogin2 = false;
   Rms::DeleteStorage(LoginRecordNames::current().userAo);
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   LoginScr::getOrCreate().doLogin();
 }
 
@@ -115,7 +116,7 @@ void LoginRoad::createOrder(Message&) {
   LoginScr::S().isLoggingIn = false;
   // Preparing the play screen for the selection and clearing its background-item cache come
   // with the play screen.
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   CreateCharScr::S().isCreateChar = true;
   CreateCharScr::gI().switchToMe();
 }
@@ -202,7 +203,7 @@ void LoginRoad::itemTemplates(Message& msg) {
     // Asking again would bring the same data: stop here and tell the player.
     plat::logWarn("item data version ", static_cast<int>(t.vcItem), " after the download, server has ",
                   static_cast<int>(t.vsItem));
-    GameCanvas::startOKDlg("Dữ liệu vật phẩm không cập nhật được. Vui lòng đăng nhập lại.");
+    Dialogs::startOKDlg("Dữ liệu vật phẩm không cập nhật được. Vui lòng đăng nhập lại.");
     return;
   }
   LoginScr::S().isUpdateItem = false;
@@ -215,17 +216,17 @@ void LoginRoad::waitBeforeLogin(Message& msg) {
   LoginScr::Statics& l = LoginScr::S();
   l.timeLogin = seconds;
   l.lastTimeLogin = mSystem::currentTimeMillis();
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
 }
 
 // -101: UTF quick-play account name; log in with it.
 void LoginRoad::quickPlayAccount(Message& msg) {
   const std::string name = msg.reader().readUTF();
   LoginScr::S().isLogin2 = true;
-  GameCanvas::connect();
+  Sessions::connect();
   Rms::saveRMSString(LoginRecordNames::current().userAo, name);
   Service::setClientType();
-  Service::gI().login(name, "", GameMidlet::S().VERSION, 1);
+  Service::gI().login(name, "", mSystem::S().VERSION, 1);
 }
 
 // -102: byte; 1 logs in again with the remembered account.
@@ -236,14 +237,14 @@ void LoginRoad::loginAgain(Message& msg) {
   const LoginRecordNames names = LoginRecordNames::current();
   const std::string acc = Rms::loadRMSString(names.acc).value_or("");
   const std::string pass = Rms::loadRMSString(names.pass).value_or("");
-  Service::gI().login(acc, pass, GameMidlet::S().VERSION, 0);
+  Service::gI().login(acc, pass, mSystem::S().VERSION, 0);
   l.isLoggingIn = true;
 }
 
 // 42: a byte (unused); open the identity form.
 void LoginRoad::identityForm(Message& msg) {
   msg.reader().readSByte();
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   endLoginWait();
   RegisterScreen::getOrCreate().switchToMe();
 }

@@ -3,9 +3,6 @@
 #include <charconv>
 
 #include "base/Cout.h"
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
-#include "host/Main.h"
 #include "store/Rms.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
@@ -13,6 +10,9 @@
 #include "store/MyStream.h"
 #include "ui/TField.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
 
 namespace rs {
 
@@ -36,17 +36,17 @@ std::unique_ptr<Message> Service::messageNotMap(int8_t command) { return wrapped
 std::unique_ptr<Message> Service::messageSubCommand(int8_t command) { return wrapped(-30, command); }
 
 ISession& Service::pick(Route route, bool* isMain) {
-  auto& ss = GameMidlet::sessions();
-  if (route == Route::PreferSecond && ss.second->isConnected() && !ss.second->isConnecting()) {
+  ISession& second = Sessions::second();
+  if (route == Route::PreferSecond && second.isConnected() && !second.isConnecting()) {
     *isMain = false;
-    return *ss.second;
+    return second;
   }
   if (route == Route::Current && session != nullptr) {
-    *isMain = session == ss.main;
+    *isMain = session == &Sessions::main();
     return *session;
   }
   *isMain = true;
-  return *ss.main;
+  return Sessions::main();
 }
 
 bool Service::sendArgs(const req::Row& row, std::span<const Value> args, Route route) {
@@ -92,15 +92,15 @@ Service::ClientDescription Service::describeClient(bool useSystemClientType) {
     d.typeClient = mSystem::S().clientType;
   } else {
     const int stored = Rms::loadRMSInt("clienttype");
-    if (stored != -1) Main::S().typeClient = stored;
-    d.typeClient = Main::S().typeClient;
+    if (stored != -1) mSystem::S().typeClient = stored;
+    d.typeClient = mSystem::S().typeClient;
   }
   d.zoomLevel = mGraphics::S().zoomLevel;
-  d.w = GameCanvas::S().w;
-  d.h = GameCanvas::S().h;
+  d.w = CanvasState::S().w;
+  d.h = CanvasState::S().h;
   d.isQwerty = TField::S().isQwerty;
-  d.isTouch = GameCanvas::S().isTouch;
-  d.platformAndVersion = mSystem::S().platformName + "|" + GameMidlet::S().VERSION;
+  d.isTouch = CanvasState::S().isTouch;
+  d.platformAndVersion = mSystem::S().platformName + "|" + mSystem::S().VERSION;
   if (auto in = MyStream::readFile("/info")) {
     std::vector<int8_t> buf(static_cast<std::size_t>(std::max(0, in->available())));
     const int n = buf.empty() ? 0 : in->read(buf);
@@ -257,7 +257,7 @@ void Service::menuId(int menuId) { send("menuId", {I(menuId)}); }
 void Service::textBoxId(int menuId, const std::string& str) { send("textBoxId", {I(menuId), Str(str)}); }
 
 void Service::crystalCollectLock(const std::vector<int>& indexUI) {
-  GameCanvas::startWaitDlg();
+  Dialogs::startWaitDlg();
   send("crystalCollectLock", {Value{std::vector<int64_t>(indexUI.begin(), indexUI.end())}});
 }
 
@@ -305,7 +305,7 @@ void Service::sendCardInfo(const std::string& NAP, const std::string& PIN) { sen
 void Service::changeName(const std::string& name, int id) { send("changeName", {I(id), Str(name)}); }
 
 void Service::requestIcon(int id) {
-  GameCanvas::connect();
+  Sessions::connect();
   send("requestIcon", {I(id)}, Route::PreferSecond);
 }
 

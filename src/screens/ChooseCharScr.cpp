@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/GameCanvas.h"
 #include "requests/Service.h"
 #include "screens/CreateCharScr.h"
 #include "screens/ServerListScreen.h"
@@ -12,6 +11,11 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "screens/ConnectionFlow.h"
+#include "screens/ScreenSlot.h"
+#include "ui/Scenery.h"
 
 namespace rs {
 
@@ -88,14 +92,14 @@ void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg
 }
 
 ChooseCharScr& ChooseCharScr::gI() {
-  ChooseCharScr& scr = per<ChooseCharScr>();
-  GameCanvas::S().chooseCharScr = &scr;
+  ChooseCharScr& scr = ScreenSlot<ChooseCharScr>::of();
+  CanvasState::S().chooseCharScr = &scr;
   return scr;
 }
 
 ChooseCharScr::ChooseCharScr() {
   layoutPanel();
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   cx = {c.w / 2 - 100, c.w / 2 - 100};
   cy = {0, 0};
   cmdNewChar = Command(mResources::S().NEWCHAR, this, kActionNewChar, std::any{});
@@ -103,23 +107,21 @@ ChooseCharScr::ChooseCharScr() {
 }
 
 ChooseCharScr::~ChooseCharScr() {
-  ClientInstance* ci = ClientInstance::current();
-  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().chooseCharScr == this)
-    GameCanvas::S().chooseCharScr = nullptr;
+  if (CanvasState::S().chooseCharScr == this) CanvasState::S().chooseCharScr = nullptr;
 }
 
 void ChooseCharScr::layoutPanel() {
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   rectPanel = {c.w / 2 - kPanelW / 2, c.h / 2 - kPanelH / 2, kPanelW, kPanelH};
 }
 
 void ChooseCharScr::switchToMe() {
   MsgDlg::S().isContinueToLogin = false;
   ServerListScreen::S().waitToLogin = false;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   c.isLoadingMap = false;
   // The play screen's selection backdrop: its scenery, loaded once.
-  if (!c.isLoadBGok && c.instance) c.instance->loadBG(0);
+  if (!Scenery::gI().isLoadBGok) Scenery::gI().loadBG(0);
   mScreen::switchToMe();
 }
 
@@ -129,7 +131,7 @@ void ChooseCharScr::updateChooseCharacter(int n) {
   layoutPanel();
   // More slots than the usual two stretch the panel instead of running past it.
   rectPanel[3] = std::max(kPanelH, kSlotTop + kSlotStep * n + 10);
-  rectPanel[1] = std::max(0, GameCanvas::S().h / 2 - rectPanel[3] / 2);
+  rectPanel[1] = std::max(0, CanvasState::S().h / 2 - rectPanel[3] / 2);
   cx.assign(static_cast<size_t>(n), rectPanel[0] + 20);
   cy.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) cy[static_cast<size_t>(i)] = rectPanel[1] + kSlotTop + kSlotStep * i;
@@ -148,7 +150,7 @@ bool ChooseCharScr::isSlot(int i) const {
 }
 
 void ChooseCharScr::update() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   cf = c.gameTick % 10 > 2 ? 1 : 0;
   for (Command& cmd : vc_players) {
     if (cmd.caption.empty()) continue;
@@ -159,7 +161,7 @@ void ChooseCharScr::update() {
   }
   const int n = static_cast<int>(std::min(cx.size(), cy.size()));
   for (int i = 0; i < n; ++i) {
-    if (c.isPointerDown && GameCanvas::isPointerHoldIn(offsetX + cx[static_cast<size_t>(i)],
+    if (c.isPointerDown && CanvasState::isPointerHoldIn(offsetX + cx[static_cast<size_t>(i)],
                                                        offsetY + cy[static_cast<size_t>(i)],
                                                        rectPanel[2], kSlotH)) {
       focus = i;
@@ -170,7 +172,7 @@ void ChooseCharScr::update() {
 
 void ChooseCharScr::updateKey() {
   // Keyboard choice: up and down move the highlight, fire enters with it.
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const int n = static_cast<int>(S().playerData.size());
   if (n > 0) {
     if (c.keyPressed[21]) {
@@ -189,16 +191,16 @@ void ChooseCharScr::updateKey() {
 }
 
 void ChooseCharScr::perform(int idAction, const std::any&) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   switch (idAction) {
     case kActionEnter:
       // The highlight may name no character (an empty list, or one shortened since).
       if (!isSlot(focus)) return;
-      GameCanvas::startWaitDlg();
+      Dialogs::startWaitDlg();
       Service::gI().finishUpdate(S().playerData[static_cast<size_t>(focus)].playerID);
       break;
     case kActionBack:
-      if (c.instance) c.instance->doResetToLoginScr(c.serverScreen);
+      ConnectionFlow::doResetToLoginScr(c.serverScreen);
       break;
     case kActionNewChar:
       CreateCharScr::S().isCreateChar = true;
@@ -210,8 +212,7 @@ void ChooseCharScr::perform(int idAction, const std::any&) {
 }
 
 void ChooseCharScr::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
-  if (c.instance) c.instance->paintBGGameScr(g);
+  Scenery::gI().paintBGGameScr(g);
   PopUp::paintPopUp(g, rectPanel[0] - 10, rectPanel[1], rectPanel[2] + 20, rectPanel[3], 0xffffff,
                     true);
   const auto& F = mFont::S();

@@ -28,7 +28,7 @@ class ChooseCharScr : public mScreen {
     std::vector<PlayerData> playerData;
   };
   static Statics& S() { return per<Statics>(); }
-  // The instance's screen; also registers it as GameCanvas::S().chooseCharScr.
+  // The instance's screen; also registers it as CanvasState::S().chooseCharScr.
   static ChooseCharScr& gI();
 
   ChooseCharScr();

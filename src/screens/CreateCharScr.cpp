@@ -2,8 +2,6 @@
 
 #include <random>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "net/ISession.h"
 #include "requests/Service.h"
 #include "screens/ChooseCharScr.h"
@@ -15,13 +13,19 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "screens/ScreenSlot.h"
+#include "ui/Scenery.h"
+#include "base/mSystem.h"
 
 namespace rs {
 
 namespace {
 constexpr int kKeyUp = 21, kKeyDown = 22, kKeyLeft = 23, kKeyRight = 24, kKeyNext = 16;
 
-bool inBox(const std::array<int, 4>& b) { return GameCanvas::isPointerHoldIn(b[0], b[1], b[2], b[3]); }
+bool inBox(const std::array<int, 4>& b) { return CanvasState::isPointerHoldIn(b[0], b[1], b[2], b[3]); }
 
 int wrap(int v, int n) { return ((v % n) + n) % n; }
 
@@ -30,20 +34,15 @@ std::string textAt(const std::vector<std::string>& list, int i) {
   return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : std::string();
 }
 
-std::minstd_rand& rng() {
-  struct Holder {
-    std::minstd_rand r{std::random_device{}()};
-  };
-  return per<Holder>().r;
-}
+std::minstd_rand& rng() { return CreateCharScr::S().rng; }
 }  // namespace
 
-CreateCharScr& CreateCharScr::gI() { return per<CreateCharScr>(); }
+CreateCharScr& CreateCharScr::gI() { return ScreenSlot<CreateCharScr>::of(); }
 
 CreateCharScr::CreateCharScr() {
   tAddName.setShownWith(static_cast<const mScreen*>(this));
   layout();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const auto& r = mResources::S();
   tAddName.width = c.w < 200 ? 60 : 160;
   tAddName.height = mScreen::S().ITEM_HEIGHT + 2;
@@ -66,7 +65,7 @@ CreateCharScr::CreateCharScr() {
 CreateCharScr::~CreateCharScr() = default;
 
 void CreateCharScr::layout() {
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   xPopup = (c.w - 160) / 2;
   yPopup = (c.h - 160) / 2;
   cx = c.w / 2;
@@ -79,10 +78,10 @@ void CreateCharScr::layout() {
 }
 
 void CreateCharScr::switchToMe() {
-  LoginScr::S().isContinueToLogin = false;
   MsgDlg::S().isContinueToLogin = false;
-  GameCanvas::endDlg();
-  if (auto* canvas = GameCanvas::S().instance) canvas->loadBG(1);
+  MsgDlg::S().isContinueToLogin = false;
+  Dialogs::endDlg();
+  Scenery::gI().loadBG(1);
   mScreen::switchToMe();
   indexGender = static_cast<int>(rng()() % kRaces);
   indexHair = static_cast<int>(rng()() % kHairs);
@@ -110,7 +109,7 @@ void CreateCharScr::stepRace(int d) {
 void CreateCharScr::stepHair(int d) { indexHair = wrap(indexHair + d, kHairs); }
 
 void CreateCharScr::updateKey() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const auto& F = mFont::S();
   // An open dialog (a refusal, the wait) takes the input.
   if (!c.currentDialog) {
@@ -136,7 +135,7 @@ void CreateCharScr::updateKey() {
         break;
     }
     if (c.isPointerJustRelease) {
-      if (GameCanvas::isPointerHoldIn(tAddName.x, tAddName.y, tAddName.width, tAddName.height)) {
+      if (CanvasState::isPointerHoldIn(tAddName.x, tAddName.y, tAddName.width, tAddName.height)) {
         selected = 0;
         mFontGender = F.tahoma_7b_dark;
       } else if (inBox(raceNameBox())) {
@@ -162,15 +161,15 @@ void CreateCharScr::updateKey() {
     // The device keyboard, when it is up, owns the soft keys.
     mScreen::updateKey();
   }
-  GameCanvas::clearKeyHold();
-  GameCanvas::clearKeyPressed();
+  CanvasState::clearKeyHold();
+  CanvasState::clearKeyPressed();
 }
 
 std::array<int, 4> CreateCharScr::raceNameBox() const {
   const mFont* f = mFont::S().tahoma_7b_dark;
   const int tw = f ? f->getWidth(raceName()) : 0;
   const int fh = f ? f->getHeight() : 0;
-  return {(GameCanvas::S().w - tw) / 2 - 10, yPopup + 20, tw + 10, fh + 10};
+  return {(CanvasState::S().w - tw) / 2 - 10, yPopup + 20, tw + 10, fh + 10};
 }
 std::array<int, 4> CreateCharScr::previewBox() const { return {xPopup + 40, yPopup + 80, 80, 80}; }
 std::array<int, 4> CreateCharScr::raceArrowBox(bool rightSide) const {
@@ -191,9 +190,9 @@ std::string CreateCharScr::hairName() const {
 }
 
 void CreateCharScr::closeToFront() {
-  auto& c = GameCanvas::S();
-  GameMidlet::session().close();
-  GameCanvas::endDlg();
+  auto& c = CanvasState::S();
+  Sessions::main().close();
+  Dialogs::endDlg();
   S().isCreateChar = false;
   if (c.serverScreen) c.serverScreen->switchToMe();
 }
@@ -206,13 +205,13 @@ void CreateCharScr::perform(int idAction, const std::any&) {
       // Length in letters: a Vietnamese letter takes up to three bytes.
       const int len = static_cast<int>(utf8::decode(name).size());
       if (name.empty()) {
-        GameCanvas::startOKDlg(r.char_name_blank);
+        Dialogs::startOKDlg(r.char_name_blank);
       } else if (len <= kNameTooShort) {
-        GameCanvas::startOKDlg(r.char_name_short);
+        Dialogs::startOKDlg(r.char_name_short);
       } else if (len >= kNameTooLong) {
-        GameCanvas::startOKDlg(r.char_name_long);
+        Dialogs::startOKDlg(r.char_name_long);
       } else {
-        GameCanvas::startWaitDlg(r.PLEASEWAIT);
+        Dialogs::startWaitDlg(r.PLEASEWAIT);
         const int race = wrap(indexGender, kRaces), hair = wrap(indexHair, kHairs);
         Service::gI().createChar(name, race,
                                  hairIDOld[static_cast<size_t>(race)][static_cast<size_t>(hair)]);
@@ -223,9 +222,9 @@ void CreateCharScr::perform(int idAction, const std::any&) {
       if (LoginScr::S().isLogin2) {
         cmdYes = Command(r.YES, this, kActionYes, std::any{});
         cmdNo = Command(r.NO, this, kActionNo, std::any{});
-        GameCanvas::startYesNoDlg(r.note, &cmdYes, &cmdNo);
+        Dialogs::startYesNoDlg(r.note, &cmdYes, &cmdNo);
       } else {
-        GameMidlet::S().isBackWindowsPhone = false;
+        mSystem::S().isBackWindowsPhone = false;
         closeToFront();
       }
       break;
@@ -233,7 +232,7 @@ void CreateCharScr::perform(int idAction, const std::any&) {
       closeToFront();
       break;
     case kActionNo:
-      GameCanvas::endDlg();
+      Dialogs::endDlg();
       break;
     case kActionClear:
       tAddName.clear();
@@ -258,8 +257,8 @@ void CreateCharScr::paintArrow(mGraphics& g, int x, int y, bool rightSide) {
 }
 
 void CreateCharScr::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
-  if (c.instance) c.instance->paintBGGameScr(g);
+  auto& c = CanvasState::S();
+  Scenery::gI().paintBGGameScr(g);
   if (!c.currentDialog) {
     const auto& F = mFont::S();
     PopUp::paintPopUp(g, xPopup - 20, yPopup - 60, 200, 220, 0xffffff, true);

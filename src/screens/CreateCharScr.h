@@ -2,6 +2,8 @@
 // name and sends the new character, "Đóng" closes the session and returns to the front screen.
 #pragma once
 
+#include <random>
+
 #include <any>
 #include <array>
 #include <string>
@@ -35,6 +37,8 @@ class CreateCharScr : public mScreen {
   struct Statics {
     // The creation screen is in use (set by command 2).
     bool isCreateChar = false;
+    // The random race and hair style of a new visit.
+    std::minstd_rand rng{std::random_device{}()};
   };
   static Statics& S() { return per<Statics>(); }
   static CreateCharScr& gI();

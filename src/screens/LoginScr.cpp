@@ -4,8 +4,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "store/Rms.h"
 #include "base/mSystem.h"
 #include "platform/Clock.h"
@@ -18,6 +16,11 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "ui/Scenery.h"
+#include "ui/Camera.h"
 
 namespace rs {
 
@@ -65,18 +68,12 @@ LoginRecordNames LoginRecordNames::current() {
 
 // --- lifetime -------------------------------------------------------------------
 
-LoginScr::Owned& LoginScr::owned() {
-  GameCanvas::S();
-  TField::S();
-  mScreen::S();
-  S();
-  return per<Owned>();
-}
+LoginScr::Owned& LoginScr::owned() { return per<Owned>(); }
 
 LoginScr& LoginScr::getOrCreate() {
   auto& s = owned();
   if (!s.screen) s.screen = std::make_unique<LoginScr>();
-  GameCanvas::S().loginScr = s.screen.get();
+  CanvasState::S().loginScr = s.screen.get();
   return *s.screen;
 }
 
@@ -85,19 +82,19 @@ LoginScr* LoginScr::get() { return owned().screen.get(); }
 void LoginScr::drop() {
   auto& s = owned();
   if (!s.screen) return;
-  if (GameCanvas::S().loginScr == s.screen.get()) GameCanvas::S().loginScr = nullptr;
+  if (CanvasState::S().loginScr == s.screen.get()) CanvasState::S().loginScr = nullptr;
   s.retired = std::move(s.screen);
 }
 
 LoginScr::LoginScr()
-    : cmdLogin(GameCanvas::S().w > 200 ? "Đăng nhập" : "Đ.Nhập", this, kCanvasActLogin, {}),
+    : cmdLogin(CanvasState::S().w > 200 ? "Đăng nhập" : "Đ.Nhập", this, kCanvasActLogin, {}),
       cmdCheck("Nhớ", this, kActCheck, {}),
       cmdRes(mResources::S().register_, this, kActRegister, {}),
       cmdMenu(mResources::S().MENU, this, kActMenu, {}),
       cmdBackFromRegister(mResources::S().CANCEL, this, kActBackFromRegister, {}),
       cmdSelect(mResources::S().selectServer, this, kActSelectServer, {}),
       cmdOK(mResources::S().OK, this, kCanvasActLogin, {}) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   t = 20;
   yy = mScreen::S().ITEM_HEIGHT;
   tipid = -1;
@@ -106,7 +103,7 @@ LoginScr::LoginScr()
   int bg = static_cast<int>(plat::nowMillis() % 9);
   if (bg == 5 || bg == 6) bg = 4;
   S().bgId = bg;
-  GameScr::S().cmx = 100;
+  Camera::S().cmx = 100;
   tfUser.setShownWith(static_cast<const mScreen*>(this));
   tfPass.setShownWith(static_cast<const mScreen*>(this));
   tfPass.setIputType(TField::INPUT_TYPE_PASSWORD);
@@ -123,14 +120,11 @@ LoginScr::LoginScr()
 }
 
 LoginScr::~LoginScr() {
-  // At instance teardown the canvas state may already be gone.
-  ClientInstance* ci = ClientInstance::current();
-  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().loginScr == this)
-    GameCanvas::S().loginScr = nullptr;
+  if (CanvasState::S().loginScr == this) CanvasState::S().loginScr = nullptr;
 }
 
 void LoginScr::layout() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const auto& labels = mResources::S().LOGINLABELS;
   wC = c.w > 200 ? 160 : 140;
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
@@ -156,10 +150,10 @@ void LoginScr::focusField(int f) {
 
 void LoginScr::switchToMe() {
   isRegistering = false;
-  GameCanvas::S().typeBg = -1;
+  Scenery::gI().typeBg = -1;
   layout();
   focusField(focus);
-  if (GameCanvas* gc = GameCanvas::S().instance) gc->loadBG(1);
+  Scenery::gI().loadBG(1);
   mScreen::switchToMe();
 }
 
@@ -194,7 +188,7 @@ void LoginScr::doLogin() {
   if (s.timeLogin > 0) return;
   const LoginRecordNames n = LoginRecordNames::current();
   std::string account, password;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const bool typed = c.currentScreen == this && !trimmed(tfUser.getText()).empty();
   if (typed) {
     account = asciiLower(trimmed(tfUser.getText()));
@@ -209,23 +203,23 @@ void LoginScr::doLogin() {
     s.isLogin2 = !account.empty();
     if (s.isLogin2) password = Service::S().quickPlayPassword;
   }
-  const std::string& version = GameMidlet::S().VERSION;
+  const std::string& version = mSystem::S().VERSION;
   if (account.empty() || version.empty()) return;
   if (password.empty()) {
     focusField(1);
     if (!c.isTouch) right = tfPass.cmdClear ? tfPass.cmdClear : right;
     return;
   }
-  GameCanvas::connect();
+  Sessions::connect();
   Service::gI().login(account, password, version, s.isLogin2 ? 1 : 0);
-  GameCanvas::startWaitDlg();
+  Dialogs::startWaitDlg();
   focus = 0;
   if (!s.isLogin2) actRegisterLeft();
   c.timeBreakLoading = plat::nowMillis() + kBreakLoadingMs;
 }
 
 void LoginScr::actRegister() {
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   isRes = true;
   tfUser.clearAll();
   tfPass.clearAll();
@@ -261,7 +255,7 @@ std::string LoginScr::registerError() const {
 
 void LoginScr::doRegister() {
   if (const std::string err = registerError(); !err.empty()) {
-    GameCanvas::startOKDlg(err);
+    Dialogs::startOKDlg(err);
     return;
   }
   const auto& r = mResources::S();
@@ -270,21 +264,21 @@ void LoginScr::doRegister() {
                            tfPass.getText();
   // Đồng ý reports here; Không closes the dialog through the canvas.
   menuCmds_[0] = std::make_unique<Command>("Đồng ý", this, kActConfirmRegister, std::any(user));
-  menuCmds_[1] = std::make_unique<Command>(r.NO, GameCanvas::S().instance, 8882, std::any{});
-  GameCanvas::startYesNoDlg(info, menuCmds_[0].get(), menuCmds_[1].get());
+  menuCmds_[1] = std::make_unique<Command>(r.NO, CanvasState::S().listener, 8882, std::any{});
+  Dialogs::startYesNoDlg(info, menuCmds_[0].get(), menuCmds_[1].get());
 }
 
 void LoginScr::doRegister(const std::string& user) {
   const auto& r = mResources::S();
-  if (!GameMidlet::session().isConnected()) {
-    GameCanvas::startWaitDlg(r.CONNECTING);
-    GameCanvas::connect();
+  if (!Sessions::main().isConnected()) {
+    Dialogs::startWaitDlg(r.CONNECTING);
+    Sessions::connect();
   }
-  GameCanvas::startWaitDlg(r.REGISTERING);
+  Dialogs::startWaitDlg(r.REGISTERING);
   passRe = tfPass.getText();
   const LoginRecordNames n = LoginRecordNames::current();
   Service::gI().requestRegister(user, passRe, stored(n.userAo), stored(n.passAo),
-                                GameMidlet::S().VERSION);
+                                mSystem::S().VERSION);
   Rms::saveRMSString(n.acc, user);
   Rms::saveRMSString(n.pass, passRe);
   t = 20;
@@ -295,9 +289,9 @@ void LoginScr::doRegister(const std::string& user) {
 
 void LoginScr::update() {
   auto& s = S();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (s.timeLogin >= 1) {
-    if (!GameCanvas::isWaiting()) GameCanvas::startWaitDlg();
+    if (!Dialogs::isWaiting()) Dialogs::startWaitDlg();
     const int64_t now = plat::nowMillis();
     if (now - s.lastTimeLogin >= 1000) {
       s.timeLogin = static_cast<int16_t>(s.timeLogin - 1);
@@ -328,8 +322,8 @@ void LoginScr::doMenu() {
   items.emplace_back(r.forgetPass, this, kActForgetPass, std::any{});
   items.emplace_back("Website\ndiễn đàn", this, kActWebsite, std::any{});
   // Desktop builds only: this client runs nowhere else.
-  items.emplace_back(r.EXIT, GameCanvas::S().instance, kCanvasActQuit, std::any{});
-  GameCanvas::S().menu.startAt(std::move(items), 3);
+  items.emplace_back(r.EXIT, CanvasState::S().listener, kCanvasActQuit, std::any{});
+  CanvasState::S().menu.startAt(std::move(items), 3);
 }
 
 void LoginScr::doChangeTip() {
@@ -337,15 +331,15 @@ void LoginScr::doChangeTip() {
 }
 
 void LoginScr::updateKey() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (MsgDlg::S().isContinueToLogin) return;
   if (c.keyPressed[21] || c.keyPressed[22]) {
     focusField(focus == 0 ? 1 : 0);
     c.keyPressed[21] = c.keyPressed[22] = false;
   }
   if (c.isPointerJustRelease) {
-    if (GameCanvas::isPointer(tfUser.x, tfUser.y, tfUser.width, tfUser.height)) focusField(0);
-    else if (GameCanvas::isPointer(tfPass.x, tfPass.y, tfPass.width, tfPass.height)) focusField(1);
+    if (CanvasState::isPointer(tfUser.x, tfUser.y, tfUser.width, tfUser.height)) focusField(0);
+    else if (CanvasState::isPointer(tfPass.x, tfPass.y, tfPass.width, tfPass.height)) focusField(1);
   }
   if (isRes) {
     left = &cmdBackFromRegister;
@@ -369,23 +363,23 @@ void LoginScr::perform(int idAction, const std::any& p) {
   switch (idAction) {
     case kCanvasActLogin: doLogin(); break;
     case kActOpenUrl:
-      if (const auto* url = std::any_cast<std::string>(&p)) GameMidlet::platformRequest(*url);
-      GameCanvas::endDlg();
+      if (const auto* url = std::any_cast<std::string>(&p)) mSystem::platformRequest(*url);
+      Dialogs::endDlg();
       break;
     case kActCloseRes:
-      GameCanvas::endDlg();
+      Dialogs::endDlg();
       isRes = false;
       break;
     case kActQuickPlay: {
-      GameCanvas::startWaitDlg();
+      Dialogs::startWaitDlg();
       const std::string name = stored(LoginRecordNames::current().userAo);
       if (name.empty()) {
         Service::gI().login2("");
       } else {
         s.isLogin2 = true;
-        GameCanvas::connect();
+        Sessions::connect();
         Service::setClientType();
-        Service::gI().login(name, "", GameMidlet::S().VERSION, 1);
+        Service::gI().login(name, "", mSystem::S().VERSION, 1);
       }
       break;
     }
@@ -399,7 +393,7 @@ void LoginScr::perform(int idAction, const std::any& p) {
     case kActFullGraphics:
     case kActLowGraphics:
       Rms::saveRMSInt("lowGraphic", idAction == kActLowGraphics ? 1 : 0);
-      GameCanvas::startOK(kRestartForGraphics, kCanvasActQuit, std::any{});
+      Dialogs::startOK(kRestartForGraphics, kCanvasActQuit, std::any{});
       break;
     case kActCheck: isCheck = !isCheck; break;
     case kActRegister: doRegister(); break;
@@ -409,12 +403,12 @@ void LoginScr::perform(int idAction, const std::any& p) {
       Rms::saveRMSString(n.acc, trimmed(tfUser.getText()));
       Rms::saveRMSString(n.pass, trimmed(tfPass.getText()));
       // The feature hub's account list takes the account here once it exists.
-      if (!GameCanvas::S().serverScreen) ServerListScreen::gI().show2();
+      if (!CanvasState::S().serverScreen) ServerListScreen::gI().show2();
       else ServerListScreen::gI().switchToMe();
       break;
     }
     case kActConfirmRegister:
-      GameCanvas::endDlg();
+      Dialogs::endDlg();
       doRegister(trimmed(tfUser.getText()));
       break;
     case kActBackFromRegister: actRegisterLeft(); break;
@@ -425,10 +419,10 @@ void LoginScr::perform(int idAction, const std::any& p) {
 // --- paint ---------------------------------------------------------------------------
 
 void LoginScr::paint(mGraphics& gr) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   gr.translate(-gr.getTranslateX(), -gr.getTranslateY());
   gr.setClip(0, 0, c.w, c.h);
-  if (GameCanvas* gc = c.instance) gc->paintBGGameScr(gr);
+  Scenery::gI().paintBGGameScr(gr);
   const auto& f = mFont::S();
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
   const int boxW = wC + 40, boxX = c.hw - boxW / 2;
@@ -459,7 +453,7 @@ void LoginScr::paint(mGraphics& gr) {
   }
   if (const mFont* w = f.tahoma_7_white ? f.tahoma_7_white : f.tahoma_7) {
     if (!S().serverName.empty()) w->drawString(gr, S().serverName, 4, 4, mFont::LEFT);
-    w->drawString(gr, "v" + GameMidlet::S().VERSION, c.w - 4, 4, mFont::RIGHT);
+    w->drawString(gr, "v" + mSystem::S().VERSION, c.w - 4, 4, mFont::RIGHT);
     if (tipid >= 0) w->drawString(gr, kTips[tipid], c.hw, boxY + boxH + 8, mFont::CENTER);
     if (S().timeLogin > 0)
       w->drawString(gr, std::to_string(S().timeLogin), c.hw, boxY - 16, mFont::CENTER);

@@ -40,7 +40,6 @@ class LoginScr : public mScreen {
   static constexpr int kCanvasActLogin = 888393;
 
   struct Statics {
-    bool isContinueToLogin = false;  // a login is under way (loading overlay stays up)
     bool isLoggingIn = false;
     bool isLogin2 = false;  // the login in progress uses the quick-play account
     std::string serverName;  // name of the selected server
@@ -53,7 +52,7 @@ class LoginScr : public mScreen {
   };
   static Statics& S() { return per<Statics>(); }
 
-  // The instance's login screen, created on demand and stored in GameCanvas::S().loginScr.
+  // The instance's login screen, created on demand and stored in CanvasState::S().loginScr.
   static LoginScr& getOrCreate();
   // The screen when it exists, else null.
   static LoginScr* get();
@@ -98,6 +97,14 @@ class LoginScr : public mScreen {
   int ylogo = 0, dir = 1, v = 2, g = 0;
   int tipid = -1;
 
+ public:
+  // The screen object (CanvasState::S().loginScr points at it); a dropped one lives until the
+  // next drop, as it may still be on the call stack.
+  struct Owned {
+    std::unique_ptr<LoginScr> screen, retired;
+  };
+  static Owned& owned();
+
  private:
   void layout();
   void focusField(int f);
@@ -105,13 +112,6 @@ class LoginScr : public mScreen {
   // Validation of the in-screen registration; empty when the account and password pass.
   std::string registerError() const;
   std::unique_ptr<Command> menuCmds_[5];
-  // The screen object (GameCanvas::S().loginScr points at it); a dropped one lives until the
-  // next drop, as it may still be on the call stack. Created after the state the screen
-  // touches, so it goes first at instance teardown.
-  struct Owned {
-    std::unique_ptr<LoginScr> screen, retired;
-  };
-  static Owned& owned();
 };
 
 }  // namespace rs

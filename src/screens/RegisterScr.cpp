@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "host/GameCanvas.h"
 #include "store/Rms.h"
 #include "platform/Text.h"
 #include "requests/Service.h"
@@ -16,6 +15,10 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "ui/Scenery.h"
 
 namespace rs {
 
@@ -32,7 +35,7 @@ int cpLength(const std::string& s) { return static_cast<int>(utf8::decode(s).siz
 
 // The screen the back and exit actions return to: the front screen once it exists.
 void backToFront() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (mScreen* front = c.serverScreen ? c.serverScreen : c.serverScr) front->switchToMe();
 }
 
@@ -72,8 +75,8 @@ AccountRegisterScreen::AccountRegisterScreen()
 
 AccountRegisterScreen::~AccountRegisterScreen() = default;
 
-int AccountRegisterScreen::boxX() const { return (GameCanvas::S().w - kBoxW) / 2; }
-int AccountRegisterScreen::boxY() const { return (GameCanvas::S().h - kBoxH) / 2; }
+int AccountRegisterScreen::boxX() const { return (CanvasState::S().w - kBoxW) / 2; }
+int AccountRegisterScreen::boxY() const { return (CanvasState::S().h - kBoxH) / 2; }
 
 void AccountRegisterScreen::layout() {
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
@@ -99,9 +102,9 @@ void AccountRegisterScreen::focusField(int f) {
 void AccountRegisterScreen::switchToMe() {
   layout();
   // Touch devices start with no field focused, so no keyboard pops up; keys still go to the first.
-  focusField(GameCanvas::S().isTouch ? -1 : 0);
+  focusField(CanvasState::S().isTouch ? -1 : 0);
   focus = 0;
-  if (GameCanvas* gc = GameCanvas::S().instance; gc && GameCanvas::S().typeBg < 0) gc->loadBG(1);
+  if (Scenery::gI().typeBg < 0) Scenery::gI().loadBG(1);
   mScreen::switchToMe();
 }
 
@@ -109,25 +112,25 @@ void AccountRegisterScreen::update() {
   username.update();
   password.update();
   auto& gs = GameScr::S();
-  if (++gs.cmx > 3 * GameCanvas::S().w + 100) gs.cmx = 100;
+  if (++gs.cmx > 3 * CanvasState::S().w + 100) gs.cmx = 100;
 }
 
 void AccountRegisterScreen::updateKey() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (c.keyPressed[21] || c.keyPressed[22]) {
     focusField(focus == 0 ? 1 : 0);
     c.keyPressed[21] = c.keyPressed[22] = false;
   }
   if (c.isPointerJustRelease) {
-    if (GameCanvas::isPointer(username.x, username.y, username.width, username.height))
+    if (CanvasState::isPointer(username.x, username.y, username.width, username.height))
       focusField(0);
-    else if (GameCanvas::isPointer(password.x, password.y, password.width, password.height))
+    else if (CanvasState::isPointer(password.x, password.y, password.width, password.height))
       focusField(1);
-    else if (GameCanvas::isPointer(termsX - 3, termsY - 5, 210, 22))
+    else if (CanvasState::isPointer(termsX - 3, termsY - 5, 210, 22))
       acceptedTerms = !acceptedTerms;
   }
   mScreen::updateKey();
-  GameCanvas::clearKeyPressed();
+  CanvasState::clearKeyPressed();
 }
 
 void AccountRegisterScreen::keyPress(int keyCode) {
@@ -160,7 +163,7 @@ void AccountRegisterScreen::perform(int idAction, const std::any&) {
   if (idAction != kActRegister) return;
   if (const std::string err = validate(username.getText(), password.getText(), acceptedTerms);
       !err.empty()) {
-    GameCanvas::startOKDlg(err);
+    Dialogs::startOKDlg(err);
     return;
   }
   // The answer logs in "with the new account": keep it where the login looks, as the
@@ -169,17 +172,17 @@ void AccountRegisterScreen::perform(int idAction, const std::any&) {
   const std::string account = text::asciiLower(trimmed(username.getText()));
   Rms::saveRMSString(names.acc, account);
   Rms::saveRMSString(names.pass, password.getText());
-  GameCanvas::connect();
-  GameCanvas::startWaitDlg(mResources::S().REGISTERING);
+  Sessions::connect();
+  Dialogs::startWaitDlg(mResources::S().REGISTERING);
   Service::gI().requestAccountRegistration(trimmed(username.getText()), password.getText(),
                                            acceptedTerms);
 }
 
 void AccountRegisterScreen::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, c.w, c.h);
-  if (GameCanvas* gc = c.instance) gc->paintBGGameScr(g);
+  Scenery::gI().paintBGGameScr(g);
   const int bx = boxX(), by = boxY();
   Paint::paintPopUp(g, bx, by, kBoxW, kBoxH);
   const auto& f = mFont::S();
@@ -207,7 +210,7 @@ void AccountRegisterScreen::paint(mGraphics& g) {
 RegisterScreen& RegisterScreen::getOrCreate() {
   auto& s = S();
   if (!s.screen) s.screen = std::make_unique<RegisterScreen>();
-  GameCanvas::S().registerScr = s.screen.get();
+  CanvasState::S().registerScr = s.screen.get();
   return *s.screen;
 }
 
@@ -228,10 +231,7 @@ RegisterScreen::RegisterScreen()
 }
 
 RegisterScreen::~RegisterScreen() {
-  // At instance teardown the canvas state may already be gone.
-  ClientInstance* ci = ClientInstance::current();
-  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().registerScr == this)
-    GameCanvas::S().registerScr = nullptr;
+  if (CanvasState::S().registerScr == this) CanvasState::S().registerScr = nullptr;
 }
 
 TField* RegisterScreen::field(int i) {
@@ -244,7 +244,7 @@ TField* RegisterScreen::field(int i) {
 }
 
 void RegisterScreen::layout() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const int w = c.w > 200 ? 160 : 140, fh = mScreen::S().ITEM_HEIGHT + 2;
   const int label = bodyFont() ? bodyFont()->getHeight() + 4 : 14;
   int y = c.hh - (3 * (fh + label)) / 2 + label;
@@ -266,7 +266,7 @@ void RegisterScreen::focusField(int f) {
 void RegisterScreen::switchToMe() {
   layout();
   focusField(0);
-  if (GameCanvas* gc = GameCanvas::S().instance; gc && GameCanvas::S().typeBg < 0) gc->loadBG(1);
+  if (Scenery::gI().typeBg < 0) Scenery::gI().loadBG(1);
   mScreen::switchToMe();
 }
 
@@ -275,14 +275,14 @@ void RegisterScreen::update() {
 }
 
 void RegisterScreen::updateKey() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (c.keyPressed[21]) focusField((focus + 2) % 3);
   if (c.keyPressed[22]) focusField((focus + 1) % 3);
   c.keyPressed[21] = c.keyPressed[22] = false;
   if (c.isPointerJustRelease) {
     for (int i = 0; i < 3; ++i) {
       TField* f = field(i);
-      if (GameCanvas::isPointer(f->x, f->y, f->width, f->height)) focusField(i);
+      if (CanvasState::isPointer(f->x, f->y, f->width, f->height)) focusField(i);
     }
   }
   mScreen::updateKey();
@@ -301,11 +301,11 @@ void RegisterScreen::perform(int idAction, const std::any&) {
   if (idAction != kActOK) return;
   const std::string user = trimmed(tfUsername.getText());
   if (user.empty() || tfPassword.getText().empty()) {
-    GameCanvas::startOKDlg(kFillAll);
+    Dialogs::startOKDlg(kFillAll);
     return;
   }
   const std::string code = trimmed(tfMaGioiThieu.getText());
-  GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
+  Dialogs::startWaitDlg(mResources::S().PLEASEWAIT);
   // The form carries the account, its password and a referral code; the other fields of the
   // identity message stay empty.
   Service::gI().charInfo("", "", "", "", "", "", code.empty() ? "-1" : code,
@@ -313,10 +313,10 @@ void RegisterScreen::perform(int idAction, const std::any&) {
 }
 
 void RegisterScreen::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, c.w, c.h);
-  if (GameCanvas* gc = c.instance) gc->paintBGGameScr(g);
+  Scenery::gI().paintBGGameScr(g);
   const int bw = tfUsername.width + 40, bx = c.hw - bw / 2;
   const int by = tfUsername.y - 40, bh = tfMaGioiThieu.y + tfMaGioiThieu.height + 12 - by;
   Paint::paintPopUp(g, bx, by, bw, bh);

@@ -59,7 +59,7 @@ class AccountRegisterScreen : public mScreen {
 };
 
 // The identity form (command 42); its answer is Service::charInfo. Stored in
-// GameCanvas::S().registerScr.
+// CanvasState::S().registerScr.
 class RegisterScreen : public mScreen {
  public:
   static constexpr int kActExit = 1003, kActOK = 2008;
@@ -72,7 +72,7 @@ class RegisterScreen : public mScreen {
     std::unique_ptr<RegisterScreen> screen;
   };
   static Statics& S() { return per<Statics>(); }
-  // Created once, stored in GameCanvas::S().registerScr.
+  // Created once, stored in CanvasState::S().registerScr.
   static RegisterScreen& getOrCreate();
 
   RegisterScreen();

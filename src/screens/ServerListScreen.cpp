@@ -5,10 +5,8 @@
 #include <exception>
 #include <limits>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "base/Cout.h"
-#include "host/LaunchSettings.h"
+#include "base/LaunchSettings.h"
 #include "store/Rms.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
@@ -16,7 +14,6 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
-#include "protocol/Controller.h"
 #include "requests/Service.h"
 #include "screens/LoginScr.h"
 #include "screens/RegisterScr.h"
@@ -27,7 +24,11 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
-#include "world/GameScr.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "ui/Camera.h"
+#include "ui/Scenery.h"
 
 namespace rs {
 
@@ -88,10 +89,10 @@ std::string changeServerQuestion() {
 // Closes the wait or the change-server question of the loop, never another dialog: a
 // message the server sends right after connecting must stay up.
 void endLoopDialog() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (!c.msgdlg || c.currentDialog != c.msgdlg) return;
   const std::string& text = c.msgdlg->text;
-  if (text == mResources::S().PLEASEWAIT || text == changeServerQuestion()) GameCanvas::endDlg();
+  if (text == mResources::S().PLEASEWAIT || text == changeServerQuestion()) Dialogs::endDlg();
 }
 
 }  // namespace
@@ -221,11 +222,11 @@ void ServerListScreen::loadIP() {
     s.ipSelect = byPriority();
     Rms::saveRMSInt("svselect", s.ipSelect);
   }
-  GameMidlet::S().IP = s.address[s.ipSelect];
-  GameMidlet::S().PORT = endpointPort(s.port[s.ipSelect]);
+  Sessions::S().IP = s.address[s.ipSelect];
+  Sessions::S().PORT = endpointPort(s.port[s.ipSelect]);
   mResources::loadLanguague(s.language[s.ipSelect]);
   LoginScr::S().serverName = s.nameServer[s.ipSelect];
-  GameCanvas::connect();
+  Sessions::connect();
 }
 
 }  // namespace rs
@@ -256,7 +257,7 @@ std::string ServerListScreen::playCaption(const std::string& account, bool hasGu
 }
 
 void ServerListScreen::initCommand() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   auto& r = mResources::S();
   const Statics& s = S();
   const LoginRecordNames names = LoginRecordNames::current();
@@ -286,23 +287,23 @@ void ServerListScreen::initCommand() {
 
 void ServerListScreen::switchToMe2() {
   auto& s = S();
-  GameScr::S().cmx = 0;
+  Camera::S().cmx = 0;
   initCommand();
   s.isWait = false;
   LoginScr::drop();
-  GameCanvas::S().loginScr = nullptr;
+  CanvasState::S().loginScr = nullptr;
   const auto version = Rms::loadRMSString("ResVersion");
   int resVersion = 0;
   if (version) std::from_chars(version->data(), version->data() + version->size(), resVersion);
   if (resVersion >= 1) {
     s.loadScreen = true;
-    if (GameCanvas* canvas = GameMidlet::S().gameCanvas) canvas->loadBG(1);
+    Scenery::gI().loadBG(1);
   }
   s.bigOk = true;
   // The centre soft key fires the focused command (touch devices tap the commands).
   cmdStart = std::make_unique<Command>("", this, cmd.empty() ? 0 : cmd[s.selected]->idAction, std::any{});
   center = cmdStart.get();
-  GameCanvas::S().isLoadingMap = false;
+  CanvasState::S().isLoadingMap = false;
   mScreen::switchToMe();
 }
 
@@ -325,7 +326,7 @@ void ServerListScreen::cancel() {
 
 void ServerListScreen::show2() {
   auto& s = S();
-  GameScr::S().cmx = 0;
+  Camera::S().cmx = 0;
   initCommand();
   s.loadScreen = false;
   s.percent = 0;
@@ -334,14 +335,14 @@ void ServerListScreen::show2() {
   s.p = 0;
   s.demPercent = 0;
   s.strWait = mResources::S().PLEASEWAIT;
-  GameCanvas::S().isLoadingMap = false;
+  CanvasState::S().isLoadingMap = false;
   init();
   mScreen::switchToMe();
 }
 
 void ServerListScreen::init() {
   auto& s = S();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (s.loadScreen) return;
   s.cmdDownload = std::make_unique<Command>(mResources::S().taidulieu, this, kDownload, std::any{});
   s.cmdDownload->x = c.hw - mScreen::S().cmdW / 2;
@@ -353,12 +354,11 @@ void ServerListScreen::selectServer() {
   auto& s = S();
   if (!isServerIndex(s.ipSelect)) return;
   s.flagServer = kAttemptSteps;
-  GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
-  GameMidlet::session().close();
-  auto& m = GameMidlet::S();
-  m.IP = s.address[s.ipSelect];
-  m.PORT = endpointPort(s.port[s.ipSelect]);
-  m.LANGUAGE = s.language[s.ipSelect];
+  Dialogs::startWaitDlg(mResources::S().PLEASEWAIT);
+  Sessions::main().close();
+  Sessions::S().IP = s.address[s.ipSelect];
+  Sessions::S().PORT = endpointPort(s.port[s.ipSelect]);
+  mSystem::S().LANGUAGE = s.language[s.ipSelect];
   Rms::saveRMSInt("svselect", s.ipSelect);
   if (s.language[s.ipSelect] != mResources::S().language) mResources::loadLanguague(s.language[s.ipSelect]);
   LoginScr::S().serverName = s.nameServer[s.ipSelect];
@@ -370,7 +370,7 @@ void ServerListScreen::selectServer() {
 
 void ServerListScreen::update() {
   auto& s = S();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   pollUpdateServer();
   if (s.waitToLogin) {
     ++s.tWaitToLogin;
@@ -394,21 +394,21 @@ void ServerListScreen::update() {
     if (++s.countDieConnect > kAttemptsWrap) s.countDieConnect = 0;
   }
   for (size_t i = 0; i < cmd.size(); ++i) cmd[i]->isFocus = static_cast<int>(i) == s.selected;
-  ++GameScr::S().cmx;
+  ++Camera::S().cmx;
   if (!s.loadScreen && (s.bigOk || s.percent == 100)) s.cmdDownload.reset();
   if (c.isLoadingMap) return;
   if (!s.loadScreen || !s.isAutoConect || c.currentScreen != this || s.testConnect == 2) return;
   if (s.countDieConnect <= kAttemptsBeforeQuestion - 1) {
     if (s.flagServer <= 0) {
       s.flagServer = kAttemptSteps;
-      GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
-      GameCanvas::connect();
+      Dialogs::startWaitDlg(mResources::S().PLEASEWAIT);
+      Sessions::connect();
     }
   } else if (s.flagServer <= 0) {
-    if (GameMidlet::session().isConnected()) {
+    if (Sessions::main().isConnected()) {
       s.countDieConnect = 0;
     } else {
-      GameCanvas::startYesNoDlg(changeServerQuestion(), kChangeServerYes, std::any{}, kChangeServerNo,
+      Dialogs::startYesNoDlg(changeServerQuestion(), kChangeServerYes, std::any{}, kChangeServerNo,
                                 std::any{});
       // The dialog's commands report to the canvas; hand them to this screen.
       if (MsgDlg* dlg = c.msgdlg) {
@@ -422,7 +422,7 @@ void ServerListScreen::update() {
 
 void ServerListScreen::updateKey() {
   auto& s = S();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (c.currentDialog) return;
   const int count = static_cast<int>(cmd.size());
   if (count > 0) {
@@ -447,7 +447,7 @@ void ServerListScreen::updateKey() {
       // Without a confirmed connection only the server command reacts.
       if (!confirmed && k->caption.find(mResources::S().server) == std::string::npos) {
         k->isFocus = false;
-        GameCanvas::clearAllPointerEvent();
+        CanvasState::clearAllPointerEvent();
         return;
       }
       k->performAction();
@@ -459,17 +459,16 @@ void ServerListScreen::updateKey() {
 
 void ServerListScreen::paint(mGraphics& g) {
   auto& s = S();
-  auto& c = GameCanvas::S();
-  GameCanvas* canvas = GameMidlet::S().gameCanvas;
-  if (canvas && s.loadScreen) {
-    canvas->paintBGGameScr(g);
+  auto& c = CanvasState::S();
+  if (s.loadScreen) {
+    Scenery::gI().paintBGGameScr(g);
   } else {
     g.setColor(0x000000);
     g.fillRect(0, 0, c.w, c.h);
   }
   auto& F = mFont::S();
   const std::string version =
-      "v" + GameMidlet::S().VERSION + " (x" + std::to_string(mGraphics::S().zoomLevel) + ")";
+      "v" + mSystem::S().VERSION + " (x" + std::to_string(mGraphics::S().zoomLevel) + ")";
   if (F.tahoma_7_white && F.tahoma_7_grey)
     F.tahoma_7_white->drawStringBorder(g, version, c.w - 2, 22, mFont::RIGHT, F.tahoma_7_grey);
   if (mSystem::S().isTest && isServerIndex(s.ipSelect) && F.tahoma_7_white) {
@@ -493,7 +492,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
   switch (idAction) {
     case kWipeAndRestart1:
     case kWipeAndRestart4:
-      GameMidlet::session().close();
+      Sessions::main().close();
       s.countDieConnect = 0;
       s.loadScreen = s.isAutoConect = true;
       s.testConnect = 0;
@@ -507,7 +506,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
         std::vector<Command> items;
         for (size_t i = 0; i < s.nameServer.size(); ++i)
           items.emplace_back(s.nameServer[i], this, kPickFromMenu, std::any(static_cast<int>(i)));
-        GameCanvas::S().menu.startAt(std::move(items), 3);
+        CanvasState::S().menu.startAt(std::move(items), 3);
       }
       break;
     case kOptions: {
@@ -515,7 +514,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       std::vector<Command> items;
       items.emplace_back(kLowGraphicsCaption, this, kLowGraphic, std::any{});
       items.emplace_back(kFullGraphicsCaption, this, kHighGraphic, std::any{});
-      GameCanvas::S().menu.startAt(std::move(items), 3);
+      CanvasState::S().menu.startAt(std::move(items), 3);
       break;
     }
     case kPickFromMenu:
@@ -527,24 +526,24 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
     case kLowGraphic:
     case kHighGraphic:
       Rms::saveRMSInt("lowGraphic", idAction == kLowGraphic ? 1 : 0);
-      GameCanvas::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      Dialogs::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
       break;
     case kQuit:
-      if (GameMidlet* m = GameMidlet::S().instance) m->exit();
+      CanvasState::performCanvasAction(CanvasState::kActionQuit);
       break;
     case kAskWipe:
-      GameCanvas::startYesNoDlg(kAskWipeText, kWipe, std::any{}, kCloseDialog, std::any{});
-      if (MsgDlg* dlg = GameCanvas::S().msgdlg)
+      Dialogs::startYesNoDlg(kAskWipeText, kWipe, std::any{}, kCloseDialog, std::any{});
+      if (MsgDlg* dlg = CanvasState::S().msgdlg)
         for (Command* k : {dlg->left, dlg->center, dlg->right})
           if (k) k->actionListener = this;
       break;
     case kWipe:
       Rms::clearAll();
-      GameCanvas::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      Dialogs::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
       break;
     case kCloseDialog:
     case kChangeServerNo:
-      GameCanvas::endDlg();
+      Dialogs::endDlg();
       if (idAction == kChangeServerNo) {
         s.countDieConnect = 0;
         s.testConnect = 0;
@@ -553,12 +552,12 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       break;
     case kOpenChooser:
     case kChangeServerYes:
-      GameCanvas::endDlg();
-      if (!GameCanvas::S().serverScr) GameCanvas::S().serverScr = &ServerScr::gI();
-      GameCanvas::S().serverScr->switchToMe();
+      Dialogs::endDlg();
+      if (!CanvasState::S().serverScr) CanvasState::S().serverScr = &ServerScr::gI();
+      CanvasState::S().serverScr->switchToMe();
       break;
     case kConnect:
-      GameCanvas::connect();
+      Sessions::connect();
       break;
     case kPlay: {
       const LoginRecordNames names = LoginRecordNames::current();
@@ -576,7 +575,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       if (hasPass || hasGuest) {
         login.doLogin();
       } else {
-        GameCanvas::connect();
+        Sessions::connect();
         Service::gI().login2("");
       }
       break;
@@ -584,8 +583,8 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
     case kGuestPlay: {
       LoginScr& login = LoginScr::getOrCreate();
       login.switchToMe();
-      if (!GameMidlet::session().isConnected()) {
-        GameCanvas::startOKDlg(r.maychutathoacmatsong);
+      if (!Sessions::main().isConnected()) {
+        Dialogs::startOKDlg(r.maychutathoacmatsong);
         break;
       }
       login.perform(LoginScr::kActQuickPlay, {});
@@ -615,13 +614,13 @@ void ServerListScreen::createDeleteRMS() {
 void ServerListScreen::updateDeleteRMSPosition() {
   auto& s = S();
   if (!s.cmdDeleteRMS) return;
-  s.cmdDeleteRMS->x = GameCanvas::S().w - 78;
-  s.cmdDeleteRMS->y = GameCanvas::S().h - 26;
+  s.cmdDeleteRMS->x = CanvasState::S().w - 78;
+  s.cmdDeleteRMS->y = CanvasState::S().h - 26;
 }
 
 void ServerListScreen::updateDeleteData() {
   auto& s = S();
-  if (!s.cmdDeleteRMS || GameCanvas::S().currentDialog) return;
+  if (!s.cmdDeleteRMS || CanvasState::S().currentDialog) return;
   updateDeleteRMSPosition();
   if (s.cmdDeleteRMS->isPointerPressInside()) s.cmdDeleteRMS->performAction();
 }
@@ -652,12 +651,12 @@ bool ServerListScreen::pollUpdateServer() {
   s.fetch.reset();
   if (!result->ok) {
     plat::logWarn("server list fetch failed: ", result->error);
-    GameCanvas::startOKDlg(kListFetchFailed + result->error);
+    Dialogs::startOKDlg(kListFetchFailed + result->error);
     return true;
   }
   const std::string text(trim(result->body));
   if (!parse(text)) {
-    GameCanvas::startOKDlg(kListRefused);
+    Dialogs::startOKDlg(kListRefused);
     return true;
   }
   s.linkDefault = text;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/ScreenSlot.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 
@@ -109,7 +110,7 @@ class ServerListScreen : public mScreen {
     std::shared_ptr<plat::HttpFetch> fetch;
   };
   static Statics& S() { return per<Statics>(); }
-  static ServerListScreen& gI() { return per<ServerListScreen>(); }
+  static ServerListScreen& gI() { return ScreenSlot<ServerListScreen>::of(); }
 
   ServerListScreen();
   ~ServerListScreen() override;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
 #include "screens/ServerListScreen.h"
@@ -11,6 +9,10 @@
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
+#include "ui/CanvasState.h"
+#include "net/Sessions.h"
+#include "ui/Camera.h"
+#include "ui/Scenery.h"
 
 namespace rs {
 
@@ -23,8 +25,8 @@ ServerScr::ServerScr() {
   // Scenery of the moment; types 5 and 6 show as 4.
   bgID = static_cast<int>(mSystem::currentTimeMillis() % 9);
   if (bgID == 5 || bgID == 6) bgID = 4;
-  GameScr::S().cmx = 100;
-  GameScr::S().cmy = 200;
+  Camera::S().cmx = 100;
+  Camera::S().cmy = 200;
 }
 
 int ServerScr::columnsFor(int entries, int w) {
@@ -35,7 +37,7 @@ int ServerScr::columnsFor(int entries, int w) {
 void ServerScr::switchToMe() {
   // Sounds stop here once sound exists.
   hc = mScreen::S().cmdH;
-  if (GameCanvas* canvas = GameMidlet::S().gameCanvas) canvas->loadBG(bgID % assets::kBgTypes);
+  Scenery::gI().loadBG(bgID % assets::kBgTypes);
   mScreen::switchToMe();
   cmdVietNam = std::make_unique<Command>(kVietNam, this, kTabVietNam, std::any{}, 0, 0);
   // Beside the first tab: soft keys are drawn 76 wide, so at x 50 it would cover its caption.
@@ -57,7 +59,7 @@ void ServerScr::listTab(bool vietnam) {
 }
 
 void ServerScr::sort() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const int n = static_cast<int>(vecServer.size());
   // The highlight starts on the selected server when this tab lists it.
   const int ipSelect = ServerListScreen::S().ipSelect;
@@ -89,8 +91,8 @@ void ServerScr::perform(int idAction, const std::any&) {
 void ServerScr::select(int server) {
   if (!ServerListScreen::isServerIndex(server)) return;
   ServerListScreen::S().ipSelect = server;
-  GameMidlet::session().clearSendingMessage();
-  auto& c = GameCanvas::S();
+  Sessions::main().clearSendingMessage();
+  auto& c = CanvasState::S();
   if (!c.serverScreen) c.serverScreen = &ServerListScreen::gI();
   auto* front = static_cast<ServerListScreen*>(c.serverScreen);
   front->selectServer();
@@ -98,7 +100,7 @@ void ServerScr::select(int server) {
 }
 
 void ServerScr::update() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   auto& cam = GameScr::S();
   if (++cam.cmx > 3 * c.w + 100) cam.cmx = 100;
   const int n = static_cast<int>(vecServer.size());
@@ -130,8 +132,8 @@ void ServerScr::update() {
 
 void ServerScr::updateKey() {
   mScreen::updateKey();
-  if (GameCanvas::S().currentScreen != this) return;
-  auto& c = GameCanvas::S();
+  if (CanvasState::S().currentScreen != this) return;
+  auto& c = CanvasState::S();
   const int n = static_cast<int>(vecServer.size());
   if (n == 0) return;
   // Digits and the arrow keys both move (digits reach screens only on some devices).
@@ -148,12 +150,12 @@ void ServerScr::updateKey() {
   }
   mainSelect = std::clamp(sel, 0, n - 1);
   const bool fire = c.keyPressed[5] || c.keyPressed[15] || c.keyPressed[25];
-  GameCanvas::clearKeyPressed();
+  CanvasState::clearKeyPressed();
   if (fire) perform(vecServer[mainSelect]->idAction, std::any{});
 }
 
 void ServerScr::paint(mGraphics& g) {
-  if (GameCanvas* canvas = GameMidlet::S().gameCanvas) canvas->paintBGGameScr(g);
+  Scenery::gI().paintBGGameScr(g);
   if (cmdVietNam) cmdVietNam->paint(g);
   if (cmdGlobal) cmdGlobal->paint(g);
   for (const auto& e : vecServer) e->paint(g);

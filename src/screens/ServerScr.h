@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/ScreenSlot.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 
@@ -18,7 +19,7 @@ class ServerScr : public mScreen {
   static constexpr int kSelectHighlighted = 99;
   static constexpr int kServerBase = 100;
 
-  static ServerScr& gI() { return per<ServerScr>(); }
+  static ServerScr& gI() { return ScreenSlot<ServerScr>::of(); }
 
   ServerScr();
 

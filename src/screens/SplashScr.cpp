@@ -2,18 +2,18 @@
 
 #include <exception>
 
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "store/Rms.h"
 #include "net/ISession.h"
 #include "platform/Log.h"
-#include "protocol/Controller.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
 #include "ui/AssetNames.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "world/GameScr.h"
+#include "ui/CanvasState.h"
+#include "net/Sessions.h"
+#include "ui/Scenery.h"
 
 namespace rs {
 
@@ -29,7 +29,7 @@ void SplashScr::LoadImg() {
 void SplashScr::loadSplashScr() {
   S().splashScrStat = 0;
   S().lossReported = false;
-  if (auto* canvas = GameMidlet::S().gameCanvas) canvas->loadBG(0);
+  Scenery::gI().loadBG(0);
 }
 
 const char* SplashScr::statusText() {
@@ -44,13 +44,13 @@ void SplashScr::update() {
     const int chat = Rms::loadRMSInt("serverchat");
     if (chat != -1) GameScr::S().isPaintChatVip = chat == 0;
     const int sound = Rms::loadRMSInt("isPlaySound");
-    if (sound != -1) GameCanvas::S().isPlaySound = sound == 1;
+    if (sound != -1) CanvasState::S().isPlaySound = sound == 1;
     // Map music and sound options load here once sound exists.
     if (Rms::loadRMSInt("svselect") != -1) {
       ServerListScreen::LoadIP();
     } else {
       ServerListScreen::setServerArrays(ServerListScreen::S().linkDefault);
-      auto& c = GameCanvas::S();
+      auto& c = CanvasState::S();
       if (!c.serverScr) c.serverScr = &ServerScr::gI();
       c.serverScr->switchToMe();
       return;
@@ -58,25 +58,25 @@ void SplashScr::update() {
   }
   ++s.splashScrStat;
   if (s.splashScrStat >= kHandOverStep) {
-    if (GameMidlet::session().isConnected()) {
+    if (Sessions::main().isConnected()) {
       ServerListScreen::S().loadScreen = true;
-      auto& c = GameCanvas::S();
+      auto& c = CanvasState::S();
       if (!c.serverScreen) c.serverScreen = &ServerListScreen::gI();
       c.serverScreen->switchToMe();
       return;
     }
     // Report the loss once: until the front screen exists nothing switches away from the
     // splash, and a report every step would reopen the dialog faster than it can be closed.
-    if (!GameMidlet::session().isConnected() && !s.lossReported) {
+    if (!Sessions::main().isConnected() && !s.lossReported) {
       s.lossReported = true;
-      Controller::gI().isDisconnected.store(true);
+      Sessions::mainEvents().disconnected.store(true);
     }
   }
 }
 
 void SplashScr::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
-  if (auto* canvas = GameMidlet::S().gameCanvas) canvas->paintBGGameScr(g);
+  auto& c = CanvasState::S();
+  Scenery::gI().paintBGGameScr(g);
   if (S().imgSplash) g.drawImage(S().imgSplash, c.hw, c.hh, mGraphics::HCENTER | mGraphics::VCENTER);
   const int artH = S().imgSplash ? S().imgSplash->getHeight() : 0;
   if (const mFont* font = mFont::S().tahoma_7b_white)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/ScreenSlot.h"
 #include "ui/mScreen.h"
 #include "ui/Image.h"
 
@@ -20,7 +21,7 @@ class SplashScr : public mScreen {
     bool lossReported = false;  // the hand-over step found no connection once already
   };
   static Statics& S() { return per<Statics>(); }
-  static SplashScr& instance() { return per<SplashScr>(); }
+  static SplashScr& instance() { return ScreenSlot<SplashScr>::of(); }
 
   // Step at which the stored display settings are read, and from which the splash hands over.
   static constexpr int kReadSettingsStep = 30;

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "platform/Log.h"
 #include "ui/Paint.h"
 #include "ui/SmallImage.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -52,8 +52,10 @@ class Reader {
 
 AdminPopup& AdminPopup::gI() { return per<AdminPopup>(); }
 
-AdminPopup::AdminPopup() {
-  auto& c = GameCanvas::S();
+AdminPopup::AdminPopup() { layout(); }
+
+void AdminPopup::layout() {
+  auto& c = CanvasState::S();
   w = 320;
   h = c.h / 2;
   x = c.w / 2 - 160;
@@ -77,6 +79,8 @@ void AdminPopup::readInfoPopup(std::span<const uint8_t> payload) {
 }
 
 void AdminPopup::addPopup(int size_, int sizeOption_) {
+  // Placed for the canvas of the moment: the pop-up may have been made before the canvas.
+  layout();
   size = size_;
   sizeOption = sizeOption_;
   isShow = true;

@@ -16,6 +16,8 @@ class AdminPopup : public IActionListener {
  public:
   static AdminPopup& gI();
   AdminPopup();
+  // Centres the pop-up on the canvas.
+  void layout();
 
   // Payload of −71, big-endian: int iconNPC, int size, UTF text, UTF name, int iconID,
   // int quantity, int sizeOption, int optionID, int param (UTF = u16 length + UTF-8).

@@ -1,12 +1,12 @@
 #include "ui/Command.h"
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "ui/mScreen.h"
 #include "platform/Log.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -48,7 +48,7 @@ Command::Command(std::string caption_, int action, int x_, int y_)
 }
 
 void Command::performAction() {
-  GameCanvas::clearAllPointerEvent();
+  CanvasState::clearAllPointerEvent();
   auto& s = S();
   if (isPlaySoundButton && s.playClick &&
       ((!caption.empty() && caption != mResources::S().saying) || img))
@@ -65,8 +65,8 @@ void Command::performAction() {
 
 bool Command::isPointerPressInside() {
   isFocus = false;
-  if (!GameCanvas::isPointerHoldIn(x, y, w, h)) return false;
-  auto& c = GameCanvas::S();
+  if (!CanvasState::isPointerHoldIn(x, y, w, h)) return false;
+  auto& c = CanvasState::S();
   if (c.isPointerDown) isFocus = true;
   return c.isPointerJustRelease && c.isPointerClick;
 }

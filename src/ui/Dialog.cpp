@@ -1,20 +1,20 @@
 #include "ui/Dialog.h"
 
-#include "host/GameCanvas.h"
-#include "host/Main.h"
 #include "ui/mScreen.h"
 #include "ui/Paint.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
+#include "base/mSystem.h"
 
 namespace rs {
 
 namespace {
 // Desktop builds fire the centre command on enter (25), phones on the keypad's 5.
-int centreKey() { return Main::S().isPC ? 25 : 5; }
+int centreKey() { return mSystem::S().isPC ? 25 : 5; }
 }  // namespace
 
 void Dialog::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, c.w, c.h);
   Paint::paintTabSoft(g);
@@ -22,7 +22,7 @@ void Dialog::paint(mGraphics& g) {
 }
 
 void Dialog::keyPress(int keyCode) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   switch (keyCode) {
     case -6:
     case -21:
@@ -39,7 +39,7 @@ void Dialog::keyPress(int keyCode) {
 
 bool Dialog::fireIfHit(Command* cmd, int key) {
   if (!cmd) return false;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (!c.keyPressed[key] && !mScreen::getCmdPointerLast(cmd)) return false;
   c.keyPressed[key] = false;
   c.isPointerClick = false;
@@ -56,6 +56,6 @@ void Dialog::update() {
   fireIfHit(right, 13);
 }
 
-void Dialog::show() { GameCanvas::S().currentDialog = this; }
+void Dialog::show() { CanvasState::S().currentDialog = this; }
 
 }  // namespace rs

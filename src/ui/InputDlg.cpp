@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "host/GameCanvas.h"
 #include "ui/mScreen.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -20,12 +20,12 @@ int lineHeight() {
 }  // namespace
 
 InputDlg::InputDlg() {
-  padLeft = MsgDlg::padLeftFor(GameCanvas::S().w);
+  padLeft = MsgDlg::padLeftFor(CanvasState::S().w);
   tfInput.setShownWith(static_cast<const Dialog*>(this));
 }
 
 void InputDlg::show(const std::string& s, Command* ok, int type) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   tfInput.clearAll();
   tfInput.setIputType(type);
   padLeft = MsgDlg::padLeftFor(c.w);
@@ -34,7 +34,7 @@ void InputDlg::show(const std::string& s, Command* ok, int type) {
   else
     info = {s};
   left = ok;
-  cmdClose_ = Command(mResources::S().CLOSE, closeListener ? closeListener : c.instance, 8882, {});
+  cmdClose_ = Command(mResources::S().CLOSE, closeListener ? closeListener : c.listener, 8882, {});
   right = &cmdClose_;
   center = nullptr;
   tfInput.setFocus(true);
@@ -52,7 +52,7 @@ void InputDlg::keyPress(int keyCode) {
 }
 
 void InputDlg::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, c.w, c.h);
   const int lh = lineHeight();

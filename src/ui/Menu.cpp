@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/GameCanvas.h"
 #include "ui/mScreen.h"
 #include "ui/Paint.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -73,7 +73,7 @@ void Menu::startAt(std::vector<Command> commands, int position) {
   menuSelectedItem = 0;
   scroll_ = 0;
   tracking_ = moved_ = false;
-  screen_ = GameCanvas::S().currentScreen;
+  screen_ = CanvasState::S().currentScreen;
   showMenu = true;
   layout();
 }
@@ -88,7 +88,7 @@ void Menu::doCloseMenu() {
 }
 
 void Menu::layout() {
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   laidOutW_ = c.w;
   laidOutH_ = c.h;
   const int lh = lineHeight();
@@ -132,7 +132,7 @@ void Menu::layout() {
 }
 
 void Menu::relayoutIfResized() {
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   if (c.w != laidOutW_ || c.h != laidOutH_) layout();
 }
 
@@ -172,7 +172,7 @@ void Menu::performItem(int i) {
 }
 
 void Menu::updateMenu() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (showMenu && c.currentScreen != screen_) doCloseMenu();
   if (showMenu) {
     relayoutIfResized();
@@ -193,7 +193,7 @@ void Menu::updateMenu() {
         if (!moved_) {
           const int hit = hitTest(c.px, c.py);
           if (hit >= 0 && hit == hitTest(c.pxFirst, c.pyFirst)) {
-            GameCanvas::clearAllPointerEvent();
+            CanvasState::clearAllPointerEvent();
             performItem(hit);
             return;
           }
@@ -204,11 +204,11 @@ void Menu::updateMenu() {
   }
   // The screen underneath must not see this step's pointer.
   c.pXYScrollMouse = 0;
-  GameCanvas::clearAllPointerEvent();
+  CanvasState::clearAllPointerEvent();
 }
 
 void Menu::updateMenuKey() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   const auto* k = c.keyPressed;
   const int n = static_cast<int>(items_.size());
   if (showMenu && n > 0) {
@@ -227,18 +227,18 @@ void Menu::updateMenuKey() {
       // Only a key move follows the selection: a drag may scroll it out of view.
       if (back || next) ensureVisible(sel);
       if (k[15] || k[25] || k[5] || k[12]) {
-        GameCanvas::clearKeyboardPressed();
+        CanvasState::clearKeyboardPressed();
         performItem(sel);
       }
     }
   }
   // Keys of this step were the menu's, whatever it did with them.
-  GameCanvas::clearKeyboardPressed();
-  GameCanvas::clearKeyHold();
+  CanvasState::clearKeyboardPressed();
+  CanvasState::clearKeyHold();
 }
 
 void Menu::paintMenu(mGraphics& g) {
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   if (!showMenu || entries_.empty() || c.currentScreen != screen_) return;
   relayoutIfResized();
   g.translate(-g.getTranslateX(), -g.getTranslateY());

@@ -1,5 +1,5 @@
 // The canvas menu: a pop-up column of commands, one box per entry, opened by screens with
-// GameCanvas::S().menu.startAt(commands, pos). While it is shown it takes the step's keys
+// CanvasState::S().menu.startAt(commands, pos). While it is shown it takes the step's keys
 // and pointer events, so the screen underneath does not react to them.
 #pragma once
 

@@ -3,13 +3,14 @@
 #include "screens/LoginScr.h"
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "ui/mScreen.h"
 #include "platform/Clock.h"
 #include "ui/Paint.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
 
 namespace rs {
 
@@ -19,11 +20,9 @@ constexpr int kMinHeight = 80;  // room for four lines
 constexpr int kSpinnerFrames = 8, kSpinnerSize = 16;
 }  // namespace
 
-MsgDlg::Statics::Statics() : isContinueToLogin(LoginScr::S().isContinueToLogin) {}
 
-MsgDlg::Statics& MsgDlg::S() { return per<MsgDlg::Statics>(); }
 
-MsgDlg::MsgDlg() { padLeft = padLeftFor(GameCanvas::S().w); }
+MsgDlg::MsgDlg() { padLeft = padLeftFor(CanvasState::S().w); }
 
 int MsgDlg::padLeftFor(int canvasW) {
   if (canvasW <= 176) return 10;
@@ -38,10 +37,10 @@ int MsgDlg::lineHeight() {
 
 void MsgDlg::wrap(const std::string& s) {
   text = s;
-  padLeft = padLeftFor(GameCanvas::S().w);
+  padLeft = padLeftFor(CanvasState::S().w);
   const mFont* f = mFont::S().tahoma_8b;
   if (f)
-    info = f->splitFontArray(s, GameCanvas::S().w - 2 * padLeft - 20);
+    info = f->splitFontArray(s, CanvasState::S().w - 2 * padLeft - 20);
   else
     info = {s};
   const int n = static_cast<int>(info.size());
@@ -53,7 +52,7 @@ void MsgDlg::setInfo(const std::string& s, Command* l, Command* c, Command* r) {
   left = l;
   center = c;
   right = r;
-  auto& cv = GameCanvas::S();
+  auto& cv = CanvasState::S();
   if (cv.isTouch) {
     const int by = cv.h - 50;
     if (left) {
@@ -94,13 +93,13 @@ void MsgDlg::update() {
   Dialog::update();
   if (time != -1 && plat::nowMillis() > time) {
     time = -1;
-    GameCanvas::endDlg();
+    Dialogs::endDlg();
   }
 }
 
 void MsgDlg::paint(mGraphics& g) {
   if (S().isContinueToLogin) return;
-  auto& cv = GameCanvas::S();
+  auto& cv = CanvasState::S();
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, cv.w, cv.h);
   const int boxY = cv.h - h - 38;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ClientInstance.h"
 #include "ui/Dialog.h"
 
 namespace rs {
@@ -12,13 +13,11 @@ namespace rs {
 class MsgDlg : public Dialog {
  public:
   struct Statics {
-    // A login is under way (the login screen's flag; it sets and clears it here, and the
-    // canvas reads it for the loading overlay). While set, the dialog paints nothing.
-    // Bound to LoginScr::S().isContinueToLogin: one flag, two names.
-    bool& isContinueToLogin;
-    Statics();
+    // A login is under way (the login screen sets and clears it; the canvas reads it for
+    // the loading overlay). While set, the dialog paints nothing.
+    bool isContinueToLogin = false;
   };
-  static Statics& S();
+  static Statics& S() { return per<Statics>(); }
 
   MsgDlg();
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "ui/mScreen.h"
 #include "platform/Log.h"
 #include "ui/AssetNames.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -45,10 +45,10 @@ void Paint::loadbg() {
   s.loaded = true;
 }
 
-int Paint::cmdY() { return GameCanvas::S().h - mScreen::S().cmdH; }
+int Paint::cmdY() { return CanvasState::S().h - mScreen::S().cmdH; }
 
 void Paint::paintCmdBar(mGraphics& g, Command* left, Command* center, Command* right) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   // Soft keys without a position of their own are drawn over their slots along the bottom
   // (the slots mScreen::getCmdPointerLast hits); positioned ones where they are.
   const int y = cmdY() + (mScreen::S().cmdH - kBtnH) / 2;
@@ -70,7 +70,7 @@ void Paint::paintCmdBar(mGraphics& g, Command* left, Command* center, Command* r
 }
 
 void Paint::paintTabSoft(mGraphics& g) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (c.isTouch) return;  // touch buttons float over the scene
   if (!S().loaded) loadbg();
   const int barH = assets::kCmdBar.h;

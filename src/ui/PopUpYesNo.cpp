@@ -2,7 +2,6 @@
 
 #include "base/ClientInstance.h"
 #include "base/Cout.h"
-#include "host/GameCanvas.h"
 #include "platform/Clock.h"
 #include "ui/Paint.h"
 #include "ui/TextInfo.h"
@@ -10,6 +9,7 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -38,7 +38,7 @@ void PopUpYesNo::setPopUp(const std::string& text, Command* yes, Command* no) {
 }
 
 void PopUpYesNo::update() {
-  const int cw = GameCanvas::S().w;
+  const int cw = CanvasState::S().w;
   X = cw - W - 5;
   Y = 45;
   if (W + 155 < cw - 50) {
@@ -61,7 +61,7 @@ void PopUpYesNo::update() {
 }
 
 void PopUpYesNo::paint(mGraphics& g) {
-  const bool touch = GameCanvas::S().isTouch;
+  const bool touch = CanvasState::S().isTouch;
   auto& F = mFont::S();
   PopUp::paintPopUp(g, X, Y, W, H + (touch ? 0 : 10), 0xffffff, false);
   if (!info.empty())

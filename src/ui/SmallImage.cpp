@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "store/Rms.h"
 #include "platform/Log.h"
 #include "ui/AssetNames.h"
 #include "world/GameScr.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -125,7 +125,7 @@ void SmallImage::drawSmallImage(mGraphics& g, int id, int x, int y, int transfor
     return;
   }
   small->paint(g, transform, x, y, anchor);
-  if (GameCanvas::S().gameTick % 1000 == 0) {
+  if (CanvasState::S().gameTick % 1000 == 0) {
     ++small->timePaint;
     ++small->timeUpdate;
   }
@@ -155,12 +155,12 @@ void SmallImage::createImage(int id) {
 
 void SmallImage::update() {
   auto& s = S();
-  if (GameCanvas::S().gameTick % 1000 != 0) return;
+  if (CanvasState::S().gameTick % 1000 != 0) return;
   s.smallCount = 0;
   if (!s.imgNew) return;
   for (const auto& small : *s.imgNew)
     if (small) ++s.smallCount;
-  if (s.smallCount >= 201 && GameCanvas::S().lowGraphic) {
+  if (s.smallCount >= 201 && CanvasState::S().lowGraphic) {
     s.imgNew.emplace();
     s.imgNew->resize(static_cast<size_t>(std::max<int>(0, s.maxSmall)));
   }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"
@@ -14,6 +13,7 @@
 #include "ui/ipKeyboard.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -199,14 +199,10 @@ TField::TField(int x_, int y_, int width_, int height_)
 
 TField::~TField() {
   if (!owner_) return;
-  if (owner_->has<Statics>()) {
-    Statics& s = owner_->state<Statics>();
-    if (s.currentTField == this) s.currentTField = nullptr;
-  }
-  if (owner_->has<ipKeyboard::Statics>()) {
-    InstanceScope scope(*owner_);
-    ipKeyboard::forget(this);
-  }
+  Statics& s = owner_->state<Statics>();
+  if (s.currentTField == this) s.currentTField = nullptr;
+  InstanceScope scope(*owner_);
+  ipKeyboard::forget(this);
 }
 
 int TField::length() const { return static_cast<int>(utf8::decode(text).size()); }
@@ -367,7 +363,7 @@ bool TField::hasFocusedField() {
   const TField* f = S().currentTField;
   if (!f || !f->isFocus) return false;
   if (!f->shownWith_) return true;
-  const auto& c = GameCanvas::S();
+  const auto& c = CanvasState::S();
   return f->shownWith_ == static_cast<const void*>(c.currentScreen) ||
          f->shownWith_ == static_cast<const void*>(c.currentDialog);
 }

@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "ui/AssetNames.h"
 #include "ui/FontTable.h"
 #include "wire/Utf8.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -204,7 +204,7 @@ void mFont::drawBitmap(mGraphics& g, const std::u32string& text, int x, int y, i
     x -= widthOf(text);
   else if (align != LEFT)
     x -= widthOf(text) >> 1;
-  const bool withShadow = shadow && shadow->imgFont && !GameCanvas::S().lowGraphic;
+  const bool withShadow = shadow && shadow->imgFont && !CanvasState::S().lowGraphic;
   auto glyphAt = [](const mFont& f, int index, Glyph& out) {
     out = f.fImages[static_cast<size_t>(index)];
     // Tall sheets are folded into two columns.

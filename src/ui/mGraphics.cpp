@@ -7,7 +7,7 @@
 #include "automation/ModFunc.h"
 #include "base/ClientInstance.h"
 #include "platform/Log.h"
-#include "world/GameScr.h"
+#include "ui/Camera.h"
 
 namespace rs {
 
@@ -75,10 +75,10 @@ void mGraphics::reset() {
   translateY = 0;
 }
 
-int mGraphics::getClipX() const { return GameScr::S().cmx; }
-int mGraphics::getClipY() const { return GameScr::S().cmy; }
-int mGraphics::getClipWidth() const { return GameScr::S().gW; }
-int mGraphics::getClipHeight() const { return GameScr::S().gH; }
+int mGraphics::getClipX() const { return Camera::S().cmx; }
+int mGraphics::getClipY() const { return Camera::S().cmy; }
+int mGraphics::getClipWidth() const { return Camera::S().gW; }
+int mGraphics::getClipHeight() const { return Camera::S().gH; }
 
 SDL_Rect mGraphics::deviceClip() const {
   SDL_Rect rc{clipX, clipY, clipW, clipH};

@@ -1,7 +1,7 @@
 #include "ui/mResources.h"
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -11,7 +11,7 @@ void mResources::loadLanguague(int8_t newLanguage) {
   Statics& s = S();
   s.language = newLanguage;
   T1::load();
-  GameCanvas::S().isLoadRes = true;
+  CanvasState::S().isLoadRes = true;
 }
 
 }  // namespace rs

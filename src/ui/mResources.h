@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+
 // clang-format off
 #define RS_MRESOURCES_FIELDS(S, A, AA, B) \
   S(confirmChangeServer) \
@@ -496,7 +497,7 @@ class mResources {
   static Statics& S();
 
   // Select a language and load its texts (there is one language; every number loads it), then
-  // tell the canvas to rebuild what depends on texts (GameCanvas::S().isLoadRes).
+  // tell the canvas to rebuild what depends on texts (CanvasState::S().isLoadRes).
   static void loadLanguague(int8_t newLanguage);
 
   static constexpr int kFieldCount = 453;

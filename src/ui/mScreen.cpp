@@ -1,24 +1,21 @@
 #include "ui/mScreen.h"
 
-#include "host/GameCanvas.h"
 #include "ui/Dialog.h"
 #include "ui/Paint.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
 mScreen::~mScreen() {
   // A screen that goes away must not stay current.
-  // Only when the canvas state still exists: at instance teardown it may already be gone.
-  ClientInstance* ci = ClientInstance::current();
-  if (ci && ci->has<GameCanvas::Statics>() && GameCanvas::S().currentScreen == this)
-    GameCanvas::S().currentScreen = nullptr;
+  if (CanvasState::S().currentScreen == this) CanvasState::S().currentScreen = nullptr;
 }
 
 void mScreen::switchToMe() {
-  GameCanvas::clearKeyPressed();
-  GameCanvas::clearKeyHold();
-  auto& c = GameCanvas::S();
+  CanvasState::clearKeyPressed();
+  CanvasState::clearKeyHold();
+  auto& c = CanvasState::S();
   if (c.currentScreen) c.currentScreen->unLoad();
   c.currentScreen = this;
 }
@@ -26,7 +23,7 @@ void mScreen::switchToMe() {
 namespace {
 // Fires `cmd` when its key or its soft key fired; true when it did.
 bool fire(Command* cmd, int key) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   if (!cmd) return false;
   if (!c.keyPressed[key] && !mScreen::getCmdPointerLast(cmd)) return false;
   c.keyPressed[key] = false;
@@ -38,7 +35,7 @@ bool fire(Command* cmd, int key) {
 }  // namespace
 
 void mScreen::updateKey() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   mScreen* cur = c.currentScreen ? c.currentScreen : this;
   if (fire(cur->center, c.isTouch ? 5 : 25)) return;
   // The open chat input line performs its own left/right commands here once it exists.
@@ -47,7 +44,7 @@ void mScreen::updateKey() {
 }
 
 void mScreen::paint(mGraphics& g) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, c.w, c.h);
   // The open chat input line on desktop also hides the bar once it exists.
@@ -57,7 +54,7 @@ void mScreen::paint(mGraphics& g) {
 
 bool mScreen::getCmdPointerLast(Command* cmd) {
   if (!cmd) return false;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   auto& s = S();
   if (cmd->x != 0 || cmd->y != 0) return cmd->isPointerPressInside();
   // A soft key without its own position sits in its slot of the bar along the bottom.
@@ -75,7 +72,7 @@ bool mScreen::getCmdPointerLast(Command* cmd) {
   const int xs[3] = {0, (c.w - s.cmdW) / 2, c.w - s.cmdW};
   for (int i = 0; i < 3; ++i) {
     if (slots[i] != cmd) continue;
-    if (!GameCanvas::isPointerHoldIn(xs[i], y, s.cmdW, s.cmdH)) return false;
+    if (!CanvasState::isPointerHoldIn(xs[i], y, s.cmdW, s.cmdH)) return false;
     if (c.isPointerDown) s.keyTouch = i;
     return c.isPointerClick && c.isPointerJustRelease;
   }

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/GameCanvas.h"
 #include "wire/myReader.h"
 #include "screens/CreateCharScr.h"
 #include "world/Templates.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
@@ -22,7 +22,7 @@ int boundedCount(const myReader& r, int n, int minBytes) {
 
 }  // namespace
 
-bool& Char::isLoadingMap() { return GameCanvas::S().isLoadingMap; }
+bool& Char::isLoadingMap() { return CanvasState::S().isLoadingMap; }
 
 void Char::setDefaultPart() {
   // The creation screen's preview parts are the races' unclothed look.

@@ -1,12 +1,12 @@
 #include "world/GameScr.h"
 
-#include "host/GameCanvas.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 
 bool GameScr::isCurrent() {
   const mScreen* play = S().instance;
-  return play != nullptr && GameCanvas::S().currentScreen == play;
+  return play != nullptr && CanvasState::S().currentScreen == play;
 }
 
 }  // namespace rs

@@ -16,6 +16,7 @@
 #include "world/Templates.h"
 #include "../support/RealContent.h"
 #include "../support/TempDataDir.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -56,7 +57,7 @@ void expectFrames(const std::vector<SkillInfoPaint>& got, const std::vector<cont
 
 TEST_F(ClientStore, GameDataArrivesAsTheContentTables) {
   const Content& c = realContent();
-  ClientInstance inst(0);
+  test::MadeInstance inst(0);
   InstanceScope scope(inst);
   // The skill set first: the client sizes its animation table by the skill levels it holds.
   ASSERT_TRUE(Templates::applySkills(content::encodeSkills(c)).stored);

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -17,6 +16,8 @@
 #include "wire/Utf8.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/CanvasState.h"
+#include "../support/MadeInstance.h"
 
 namespace fs = std::filesystem;
 using namespace rs;
@@ -81,7 +82,7 @@ class Gfx : public ::testing::Test {
     display_ = plat::createHeadlessDisplay(w, h);
     ASSERT_TRUE(display_);
     plat::setDisplay(display_.get());
-    instance_ = std::make_unique<ClientInstance>(0);
+    instance_ = std::make_unique<test::MadeInstance>(0);
     scope_ = std::make_unique<InstanceScope>(*instance_);
     SDL_SetRenderDrawColor(display_->renderer(), 0, 0, 0, 255);
     SDL_RenderClear(display_->renderer());
@@ -701,14 +702,14 @@ TEST_F(Gfx, IconMessagesAndHousekeeping) {
   EXPECT_EQ(s.imgNew->size(), 3u);
   EXPECT_EQ(s.newSmallVersion, (std::vector<int8_t>{1, 2, 3}));
   for (int id = 0; id < 201; ++id) SmallImage::createImage(id);
-  GameCanvas::S().gameTick = 999;
+  CanvasState::S().gameTick = 999;
   SmallImage::update();
   EXPECT_EQ(s.smallCount, 0);  // not a counting frame
-  GameCanvas::S().gameTick = 1000;
+  CanvasState::S().gameTick = 1000;
   SmallImage::update();
   EXPECT_EQ(s.smallCount, 201);
   EXPECT_EQ(s.imgNew->size(), 201u);  // low graphics off: kept
-  GameCanvas::S().lowGraphic = true;
+  CanvasState::S().lowGraphic = true;
   SmallImage::update();
   EXPECT_EQ(s.imgNew->size(), 3u);
   EXPECT_FALSE((*s.imgNew)[0]);
@@ -728,7 +729,7 @@ TEST_F(Gfx, IconPictureAtZoomTwoIsKeptRaw) {
 }
 
 TEST(Instances, GraphicsStateIsPerInstance) {
-  ClientInstance a(0), b(1);
+  test::MadeInstance a(0), b(1);
   {
     InstanceScope scope(a);
     mGraphics::S().zoomLevel = 3;

@@ -12,8 +12,10 @@
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
+#include "screens/ConnectionFlow.h"
 #include "store/Rms.h"
 #include "host/TabMn.h"
+#include "ui/MsgDlg.h"
 #include "ui/mScreen.h"
 #include "base/mSystem.h"
 #include "net/IMessageHandler.h"
@@ -29,11 +31,15 @@
 #include "platform/Thread.h"
 #include "protocol/Controller.h"
 #include "screens/SplashScr.h"
-#include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
 #include "../support/HeadlessClient.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "ui/Scenery.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -77,30 +83,30 @@ class HostTest : public test::HeadlessDisplayTest {
 };
 
 TEST_F(HostTest, CanvasAndSplashAppearOnTheTenthFixedStep) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m, 9);
   EXPECT_EQ(GameMidlet::S().gameCanvas, nullptr);
-  EXPECT_EQ(GameCanvas::S().currentScreen, nullptr);
+  EXPECT_EQ(CanvasState::S().currentScreen, nullptr);
   EXPECT_EQ(m.updateCount, 0);
   m.fixedUpdate();
   ASSERT_NE(GameMidlet::S().gameCanvas, nullptr);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &SplashScr::instance());
+  EXPECT_EQ(CanvasState::S().currentScreen, &SplashScr::instance());
   EXPECT_EQ(m.updateCount, 1);
   EXPECT_EQ(Main::S().main, &m);
-  EXPECT_GT(GameCanvas::S().w, 0);
-  EXPECT_EQ(GameScr::S().d, std::max(GameCanvas::S().w, GameCanvas::S().h) + 20);
+  EXPECT_GT(CanvasState::S().w, 0);
+  EXPECT_EQ(GameScr::S().d, std::max(CanvasState::S().w, CanvasState::S().h) + 20);
   // The sessions got the instance's handler; the secondary one reports as secondary.
-  ASSERT_EQ(&GameMidlet::session(), &Session_ME::gI());
-  ASSERT_EQ(&GameMidlet::session2(), &Session_ME2::gI());
+  ASSERT_EQ(&Sessions::main(), &Session_ME::gI());
+  ASSERT_EQ(&Sessions::second(), &Session_ME2::gI());
   EXPECT_EQ(Session_ME::gI().handler(), &Controller::gI());
   EXPECT_EQ(Session_ME2::gI().handler(), &Controller::gI());
   EXPECT_TRUE(Session_ME::gI().isMainSession());
   EXPECT_FALSE(Session_ME2::gI().isMainSession());
 
   // A second host of the running instance steps aside and activates the instance's tab.
-  ClientInstance other(1);
+  test::MadeInstance other(1);
   {
     InstanceScope s2(other);
     Main first;
@@ -117,7 +123,7 @@ TEST_F(HostTest, CanvasAndSplashAppearOnTheTenthFixedStep) {
 }
 
 TEST_F(HostTest, SplashWithoutConnectionReportsTheLostServer) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -126,11 +132,11 @@ TEST_F(HostTest, SplashWithoutConnectionReportsTheLostServer) {
   // The tenth step already counted one splash step.
   for (int i = 0; i < SplashScr::kHandOverStep - 2; ++i) m.fixedUpdate();
   EXPECT_EQ(SplashScr::S().splashScrStat, SplashScr::kHandOverStep - 1);
-  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
   // The splash reports the loss and the canvas reacts within the same step.
   m.fixedUpdate();
-  ASSERT_NE(GameCanvas::S().currentDialog, nullptr);
-  EXPECT_EQ(GameCanvas::S().msgdlg->text, kLost);
+  ASSERT_NE(CanvasState::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().msgdlg->text, kLost);
 }
 
 struct WipeCase {
@@ -155,23 +161,23 @@ TEST_F(HostTest, StoreIsWipedOnceForANewVersionOrAForeignLayout) {
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       if (e.is_regular_file()) std::filesystem::remove(e.path());
     {
-      ClientInstance ci(0);
+      test::MadeInstance ci(0);
       InstanceScope scope(ci);
       Rms::saveRMSInt("marker", 42);
       if (c.languageVersion != -1) Rms::saveRMSInt("languageVersion", c.languageVersion);
-      if (c.versionDone) Rms::saveRMSInt(GameMidlet::S().VERSION, 1);
+      if (c.versionDone) Rms::saveRMSInt(mSystem::S().VERSION, 1);
       if (c.lastZoom != -1) Rms::saveRMSInt("lastZoomlevel", c.lastZoom == -2 ? zoom() : c.lastZoom);
       Main m;
       start(m);
       EXPECT_EQ(Rms::loadRMSInt("marker"), c.wiped ? -1 : 42);
-      EXPECT_EQ(Rms::loadRMSInt(GameMidlet::S().VERSION), 1);
+      EXPECT_EQ(Rms::loadRMSInt(mSystem::S().VERSION), 1);
       if (c.wiped) {
         EXPECT_EQ(Rms::loadRMSInt("lastZoomlevel"), zoom());
       }
       Rms::saveRMSInt("marker", 43);
     }
     // The next start keeps everything.
-    ClientInstance ci(0);
+    test::MadeInstance ci(0);
     InstanceScope scope(ci);
     Main m;
     start(m);
@@ -196,7 +202,7 @@ TEST_F(HostTest, DesktopWindowSizeHasDefaultsAndAMinimum) {
   // The first frame reads the stored level and sizes.
   plat::engineSettings().setInt("KN_WindowWidth", 300);
   plat::engineSettings().setInt("KN_WindowHeight", 900);
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Rms::saveRMSInt("levelScreenKN", 1);
   Main m;
@@ -222,7 +228,7 @@ class WindowLikeDisplay final : public plat::Display {
 };
 
 TEST_F(HostTest, HeadlessRunsDoNotStoreTheWindowSize) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -235,7 +241,7 @@ TEST_F(HostTest, HeadlessRunsDoNotStoreTheWindowSize) {
 TEST_F(HostTest, WindowSizeIsSavedHalfASecondAfterTheLastChange) {
   WindowLikeDisplay window(*display_);
   plat::setDisplay(&window);
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -263,15 +269,15 @@ TEST_F(HostTest, KeyCodesMapToLogicalKeys) {
 }
 
 TEST_F(HostTest, MoveDigitsAndFireFollowTheScreenRules) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
   GameCanvas& c = *GameMidlet::S().gameCanvas;
-  auto& s = GameCanvas::S();
+  auto& s = CanvasState::S();
   const auto pressed = [&](int code, int index) {
-    GameCanvas::clearKeyPressed();
-    GameCanvas::clearKeyHold();
+    CanvasState::clearKeyPressed();
+    CanvasState::clearKeyHold();
     c.keyPressedz(code);
     return s.keyPressed[index] && s.keyHold[index];
   };
@@ -317,7 +323,7 @@ TEST_F(HostTest, MoveDigitsAndFireFollowTheScreenRules) {
 }
 
 TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -332,10 +338,10 @@ TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {
   in.pointerWentDown = in.pointerHeld = true;
   m.onGUI(false);
   EXPECT_EQ(screen.keys, (std::vector<int>{64, 95, -1000, 'a'}));
-  EXPECT_EQ(GameCanvas::S().keyAsciiPress, 'a');
-  EXPECT_TRUE(GameCanvas::S().isPointerDown);
-  EXPECT_EQ(GameCanvas::S().pxFirst, 41);
-  EXPECT_EQ(GameCanvas::S().pyFirst, 23);  // y grows downwards, as the device reports it
+  EXPECT_EQ(CanvasState::S().keyAsciiPress, 'a');
+  EXPECT_TRUE(CanvasState::S().isPointerDown);
+  EXPECT_EQ(CanvasState::S().pxFirst, 41);
+  EXPECT_EQ(CanvasState::S().pyFirst, 23);  // y grows downwards, as the device reports it
   EXPECT_TRUE(in.keys.empty());
   EXPECT_FALSE(in.pointerWentDown);
 
@@ -349,12 +355,12 @@ TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {
 }
 
 TEST_F(HostTest, ADragOfNinePixelsStaysAClick) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
   GameCanvas& c = *GameMidlet::S().gameCanvas;
-  auto& s = GameCanvas::S();
+  auto& s = CanvasState::S();
   struct Case {
     int dx, dy;
     bool click;
@@ -375,7 +381,7 @@ TEST_F(HostTest, ADragOfNinePixelsStaysAClick) {
 }
 
 TEST_F(HostTest, PaintsDoNotRunAheadOfSteps) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -397,74 +403,74 @@ TEST_F(HostTest, PaintsDoNotRunAheadOfSteps) {
 }
 
 TEST_F(HostTest, LostConnectionShowsTheDialogAndResetsOnTheNextStep) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
   RecordingScreen front;
-  GameCanvas::S().serverScreen = &front;
-  GameCanvas::S().keyHold[21] = true;
-  Controller::gI().isConnectionFail = true;
+  CanvasState::S().serverScreen = &front;
+  CanvasState::S().keyHold[21] = true;
+  Sessions::mainEvents().connectionFail = true;
   Controller::gI().onDisconnected(true);
   m.fixedUpdate();
-  auto& s = GameCanvas::S();
+  auto& s = CanvasState::S();
   ASSERT_NE(s.currentDialog, nullptr);
   EXPECT_EQ(s.currentDialog, s.msgdlg);
   EXPECT_EQ(s.msgdlg->text, kLost);
   EXPECT_TRUE(s.isResume);
   EXPECT_FALSE(s.keyHold[21]);
-  EXPECT_FALSE(Controller::gI().isDisconnected.load());
-  EXPECT_FALSE(Controller::gI().isConnectionFail.load());
-  EXPECT_TRUE(GameMidlet::S().gameCanvas->resetToLoginScr);
+  EXPECT_FALSE(Sessions::mainEvents().disconnected.load());
+  EXPECT_FALSE(Sessions::mainEvents().connectionFail.load());
+  EXPECT_TRUE(ConnectionFlow::gI().resetToLoginScr);
   EXPECT_NE(s.currentScreen, &front);
   m.fixedUpdate();
   EXPECT_EQ(s.currentScreen, &front);
-  EXPECT_FALSE(GameMidlet::S().gameCanvas->resetToLoginScr);
+  EXPECT_FALSE(ConnectionFlow::gI().resetToLoginScr);
   // The dialog's OK closes it.
   s.msgdlg->center->performAction();
   EXPECT_EQ(s.currentDialog, nullptr);
-  GameCanvas::S().serverScreen = nullptr;
+  CanvasState::S().serverScreen = nullptr;
 }
 
 TEST_F(HostTest, AFailedConnectIsActedOnOnlyForTheAddressAskedFor) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   // Sessions that fail at once, without a network.
-  GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
+  Sessions::S().install(Sessions::S().nullMain, Sessions::S().nullSecond);
   Main m;
   start(m);
   RecordingScreen login;
-  auto& s = GameCanvas::S();
+  auto& s = CanvasState::S();
   s.loginScr = &login;
   // Away from the splash, which answers a failure by retrying its first server instead.
   login.switchToMe();
-  GameMidlet::S().IP = "127.0.0.1";
-  GameMidlet::S().PORT = 14445;
-  GameCanvas::connect();
-  EXPECT_EQ(GameMidlet::sessions().nullMain.host(), "127.0.0.1");
-  EXPECT_TRUE(Controller::gI().isConnectionFail.load());
+  Sessions::S().IP = "127.0.0.1";
+  Sessions::S().PORT = 14445;
+  Sessions::connect();
+  EXPECT_EQ(Sessions::S().nullMain.host(), "127.0.0.1");
+  EXPECT_TRUE(Sessions::mainEvents().connectionFail.load());
   m.fixedUpdate();
-  EXPECT_FALSE(Controller::gI().isConnectionFail.load());
+  EXPECT_FALSE(Sessions::mainEvents().connectionFail.load());
   EXPECT_TRUE(s.isResume);
-  EXPECT_TRUE(GameMidlet::S().gameCanvas->resetToLoginScr);
+  EXPECT_TRUE(ConnectionFlow::gI().resetToLoginScr);
 
   // A failure about an older address is dropped.
   m.fixedUpdate();
   s.isResume = false;
   StaleFailSession stale, second;
-  GameMidlet::setSessions(stale, second);
+  Sessions::S().install(stale, second);
   stale.setHandler(&Controller::gI());
-  GameCanvas::connect();
+  Sessions::connect();
   m.fixedUpdate();
-  EXPECT_FALSE(Controller::gI().isConnectionFail.load());
+  EXPECT_FALSE(Sessions::mainEvents().connectionFail.load());
   EXPECT_FALSE(s.isResume);
-  EXPECT_FALSE(GameMidlet::S().gameCanvas->resetToLoginScr);
+  EXPECT_FALSE(ConnectionFlow::gI().resetToLoginScr);
 
   // A secondary failure does not run the main session's reaction.
-  auto& sessions = GameMidlet::sessions();
-  GameMidlet::setSessions(sessions.nullMain, sessions.nullSecond);
-  GameCanvas::connect2();
-  EXPECT_FALSE(Controller::gI().isMain.load());
+  auto& sessions = Sessions::S();
+  Sessions::S().install(sessions.nullMain, sessions.nullSecond);
+  Sessions::connect2();
+  EXPECT_TRUE(Sessions::secondEvents().connectionFail.load());
   m.fixedUpdate();
   EXPECT_FALSE(s.isResume);
   s.loginScr = nullptr;
@@ -483,12 +489,12 @@ TEST_F(HostTest, IdleLoginScreenShowsTheLostServerAtTheTickWrap) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ClientInstance ci(0);
+    test::MadeInstance ci(0);
     InstanceScope scope(ci);
     Main m;
     start(m);
     RecordingScreen login;
-    auto& s = GameCanvas::S();
+    auto& s = CanvasState::S();
     s.loginScr = &login;
     if (k.loginCurrent) login.switchToMe();
     GameMidlet::S().gameCanvas->pointerPressed(1, 1);
@@ -507,7 +513,7 @@ TEST_F(HostTest, IdleLoginScreenShowsTheLostServerAtTheTickWrap) {
 }
 
 TEST_F(HostTest, TwoInstancesKeepTheirOwnCanvasState) {
-  ClientInstance a(0), b(1);
+  test::MadeInstance a(0), b(1);
   Main* ma;
   Main* mb;
   std::unique_ptr<Main> hostA, hostB;
@@ -535,36 +541,35 @@ TEST_F(HostTest, TwoInstancesKeepTheirOwnCanvasState) {
   }
   {
     InstanceScope s(a);
-    GameCanvas::startOKDlg("chỉ ở tab 1");
-    GameCanvas::S().keyHold[3] = true;
-    EXPECT_NE(GameCanvas::S().currentDialog, nullptr);
+    Dialogs::startOKDlg("chỉ ở tab 1");
+    CanvasState::S().keyHold[3] = true;
+    EXPECT_NE(CanvasState::S().currentDialog, nullptr);
   }
   {
     InstanceScope s(b);
-    EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
-    EXPECT_FALSE(GameCanvas::S().keyHold[3]);
+    EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
+    EXPECT_FALSE(CanvasState::S().keyHold[3]);
     EXPECT_NE(GameMidlet::S().gameCanvas, nullptr);
     mb->fixedUpdate();
   }
   InstanceScope s(a);
   ma->fixedUpdate();
-  ASSERT_NE(GameCanvas::S().currentDialog, nullptr);
-  EXPECT_EQ(GameCanvas::S().msgdlg->text, "chỉ ở tab 1");
+  ASSERT_NE(CanvasState::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().msgdlg->text, "chỉ ở tab 1");
   EXPECT_NE(GameMidlet::S().gameCanvas, nullptr);
 }
 
 TEST_F(HostTest, SceneryPaintsSkyOrTheHubColour) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
-  ASSERT_TRUE(GameCanvas::S().isLoadBGok);
+  ASSERT_TRUE(Scenery::gI().isLoadBGok);
   m.onGUI(true);
   auto frame = display_->readFrame();
   ASSERT_TRUE(frame);
   EXPECT_EQ(plat::surfacePixel(frame.get(), 2, 2) & 0xffffff, 0x86c8eeu);
-  ModFunc::GI().GiamDungLuong = true;
-  ModFunc::GI().backgroundColor = 0x123456;
+  ModFunc::GI().SetGiamDungLuong(true, 0x123456);
   m.fixedUpdate();
   m.onGUI(true);
   frame = display_->readFrame();
@@ -572,7 +577,7 @@ TEST_F(HostTest, SceneryPaintsSkyOrTheHubColour) {
 }
 
 TEST_F(HostTest, LogWritesOnlyInTestModeWithAlternatingPrefixes) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   plat::LogCapture cap;
   Cout::println("hidden");
@@ -593,7 +598,7 @@ TEST_F(HostTest, OnlyWebLinksAreOpened) {
       {"https://", false},               {"https://a b", false},
       {"", false},
   };
-  for (auto [url, ok] : cases) EXPECT_EQ(GameMidlet::isOpenableUrl(url), ok) << url;
+  for (auto [url, ok] : cases) EXPECT_EQ(mSystem::isOpenableUrl(url), ok) << url;
 }
 
 }  // namespace
@@ -605,19 +610,19 @@ namespace {
 // With no connection by the hand-over step the loss is reported once, and the front screen
 // takes over on the next step.
 TEST_F(HostTest, SplashReportsAMissingConnectionOnce) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
-  GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
+  Sessions::S().install(Sessions::S().nullMain, Sessions::S().nullSecond);
   Main m;
   start(m);
   Rms::saveRMSInt("svselect", 0);  // a stored choice: no server chooser
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   int reports = 0;
   for (int i = 0; i < 160 && c.currentScreen == &SplashScr::instance(); ++i) {
     m.fixedUpdate();
     if (c.currentDialog && c.msgdlg->text == mResources::S().maychutathoacmatsong) {
       ++reports;
-      GameCanvas::endDlg();
+      Dialogs::endDlg();
     }
   }
   EXPECT_EQ(reports, 1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "base/ClientInstance.h"
+#include "host/ClientState.h"
+#include "ui/CanvasState.h"
 
 namespace rs {
 namespace {
@@ -16,9 +19,9 @@ struct Log {
   std::string events;
 };
 
-// Records its own destruction into another per-instance object.
-std::string* gTeardown = nullptr;  // test-only: records what the destructors still saw
+std::string* gTeardown = nullptr;  // test-only: what the destructors still saw
 
+// Made after Log; reads it when made and when destroyed.
 struct Dependent {
   Dependent() { per<Log>().events += "made;"; }
   ~Dependent() {
@@ -29,10 +32,8 @@ struct Dependent {
 
 TEST(ClientInstance, StateOfOneInstanceIsNotSeenByTheOther) {
   ClientInstance first(0), second(1);
-  {
-    InstanceScope scope(first);
-    per<Counter>().value = 7;
-  }
+  first.make<Counter>().value = 7;
+  second.make<Counter>();
   {
     InstanceScope scope(second);
     EXPECT_EQ(per<Counter>().value, 0);
@@ -64,16 +65,13 @@ TEST(ClientInstance, WorkerThreadsHaveNoCurrentInstance) {
   EXPECT_EQ(seen, nullptr);
 }
 
-TEST(ClientInstance, StateMayCreateStateAndIsDestroyedInReverse) {
+TEST(ClientInstance, StateIsMadeInOrderAndDestroyedInReverse) {
   auto instance = std::make_unique<ClientInstance>(0);
-  {
-    InstanceScope scope(*instance);
-    per<Dependent>();
-    EXPECT_TRUE(instance->has<Log>());
-    EXPECT_EQ(per<Log>().events, "made;");
-  }
-  // Log was created first (inside Dependent's constructor), so it outlives Dependent and
-  // Dependent's destructor still reaches it through the instance.
+  instance->make<Log>();
+  // The constructor runs with its instance current, even when none is current outside.
+  instance->make<Dependent>();
+  EXPECT_EQ(instance->state<Log>().events, "made;");
+  // Log was made first, so it outlives Dependent, whose destructor still reads it.
   std::string teardown;
   gTeardown = &teardown;
   instance.reset();
@@ -81,27 +79,25 @@ TEST(ClientInstance, StateMayCreateStateAndIsDestroyedInReverse) {
   EXPECT_EQ(teardown, "made;gone;");
 }
 
-int gLateDestroyed = 0;  // test-only counter
+using ClientInstanceDeathTest = ::testing::Test;
 
-struct Late {
-  ~Late() { ++gLateDestroyed; }
-};
+TEST_F(ClientInstanceDeathTest, ReadingStateNeverMakesIt) {
+  ClientInstance instance(0);
+  InstanceScope scope(instance);
+  EXPECT_DEATH(per<Counter>(), "Counter.*used before it was made");
+  instance.make<Counter>();
+  EXPECT_DEATH(instance.make<Counter>(), "Counter.*made twice");
+}
 
-// Reaches state made after it, which teardown has already destroyed by then.
-struct Early {
-  ~Early() { per<Late>(); }
-};
-
-TEST(ClientInstance, TeardownSurvivesStateRemadeByADestructor) {
-  gLateDestroyed = 0;
-  {
-    ClientInstance instance(0);
-    InstanceScope scope(instance);
-    per<Early>();
-    per<Late>();
-  }
-  // Destroyed once in reverse order, made anew by Early's destructor, destroyed again.
-  EXPECT_EQ(gLateDestroyed, 2);
+TEST(ClientInstance, TwoWholeClientStatesLiveAndGoSideBySide) {
+  auto first = std::make_unique<ClientInstance>(0);
+  auto second = std::make_unique<ClientInstance>(1);
+  makeClientState(*first);
+  makeClientState(*second);
+  first->state<CanvasState::Statics>().w = 320;
+  EXPECT_EQ(second->state<CanvasState::Statics>().w, 0);
+  first.reset();
+  EXPECT_EQ(second->state<CanvasState::Statics>().w, 0);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "content/Content.h"
 #include "content/StartingKit.h"
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "host/StateLog.h"
 #include "wire/Message.h"
 #include "wire/myReader.h"
@@ -28,6 +27,8 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/Templates.h"
+#include "ui/CanvasState.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -59,7 +60,7 @@ WireItem wire(int16_t id, int32_t quantity, std::vector<std::pair<int, int32_t>>
 class ItemsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ci_ = std::make_unique<ClientInstance>(0);
+    ci_ = std::make_unique<test::MadeInstance>(0);
     scope_ = std::make_unique<InstanceScope>(*ci_);
     Service::gI().session = &session_;
     Templates::Statics& t = Templates::S();
@@ -216,10 +217,10 @@ TEST_F(ItemsTest, MiscellanyKinds) {
     w.writeShort(12);
   });
   deliver(items::kReadOptCommand, Bytes(banner.begin(), banner.end() - 1));
-  EXPECT_TRUE(GameCanvas::S().danhHieu.empty());
+  EXPECT_TRUE(CanvasState::S().danhHieu.empty());
   EXPECT_TRUE(session_.sent.empty());
   deliver(items::kReadOptCommand, banner);
-  EXPECT_EQ(GameCanvas::S().danhHieu.at(77), "12,3");
+  EXPECT_EQ(CanvasState::S().danhHieu.at(77), "12,3");
   ASSERT_EQ(session_.sent.size(), 1u);
   EXPECT_EQ(session_.sent[0].command, 66);
   myReader r(std::span<const int8_t>(reinterpret_cast<const int8_t*>(session_.sent[0].data.data()),
@@ -231,20 +232,20 @@ TEST_F(ItemsTest, MiscellanyKinds) {
             w.writeByte(3);
             w.writeShort(45);
           }));
-  EXPECT_EQ(GameCanvas::S().id_water1, 45);
+  EXPECT_EQ(CanvasState::S().id_water1, 45);
   ASSERT_TRUE(SmallImage::S().imgNew);
   ASSERT_GT(SmallImage::S().imgNew->size(), 45u);
   EXPECT_TRUE((*SmallImage::S().imgNew)[45]);
 
   // 4: a server message line, after those already waiting; 1 carries nothing.
-  GameCanvas::S().messageServer.push_back("trước");
+  CanvasState::S().messageServer.push_back("trước");
   for (int8_t kind : {4, 1}) {
     deliver(items::kReadOptCommand, build([kind](myWriter& w) {
               w.writeByte(kind);
               w.writeUTF("Máy chủ bảo trì lúc 12 giờ");
             }));
   }
-  EXPECT_EQ(GameCanvas::S().messageServer,
+  EXPECT_EQ(CanvasState::S().messageServer,
             (std::deque<std::string>{"trước", "Máy chủ bảo trì lúc 12 giờ"}));
   EXPECT_EQ(Char::myCharz().idHat, 310);
   EXPECT_EQ(session_.sent.size(), 1u);

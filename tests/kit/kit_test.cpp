@@ -9,9 +9,8 @@
 
 #include <unistd.h>
 
+#include "../support/MadeInstance.h"
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
-#include "host/Main.h"
 #include "ui/mScreen.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
@@ -27,6 +26,8 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
+#include "base/mSystem.h"
 
 namespace rs {
 namespace {
@@ -39,7 +40,7 @@ struct Recorder : IActionListener {
 class KitTest : public ::testing::Test {
  protected:
   KitTest() : inst_(0), scope_(inst_) {
-    auto& c = GameCanvas::S();
+    auto& c = CanvasState::S();
     c.w = 400;
     c.h = 240;
     c.hw = 200;
@@ -47,14 +48,14 @@ class KitTest : public ::testing::Test {
   }
   // The pointer pressed and released at (x, y) without moving: a click.
   static void clickAt(int x, int y) {
-    auto& c = GameCanvas::S();
+    auto& c = CanvasState::S();
     c.px = c.pxFirst = c.pxLast = x;
     c.py = c.pyFirst = c.pyLast = y;
     c.isPointerDown = false;
     c.isPointerClick = true;
     c.isPointerJustRelease = true;
   }
-  ClientInstance inst_;
+  test::MadeInstance inst_;
   InstanceScope scope_;
 };
 
@@ -82,12 +83,12 @@ TEST_F(KitTest, PerformActionReportsOnlyPositiveIdsAndAlwaysClearsPointer) {
     clicks = 0;
     Command cmd(k.caption, &rec, k.id, std::any{});
     if (k.withImage) cmd.img = Image::createImage(2, 2);
-    GameCanvas::S().isPointerClick = GameCanvas::S().isPointerJustRelease = true;
+    CanvasState::S().isPointerClick = CanvasState::S().isPointerJustRelease = true;
     cmd.performAction();
     EXPECT_EQ(rec.ids.size(), k.expectPerformed ? 1u : 0u) << "id " << k.id << " '" << k.caption << "'";
     EXPECT_EQ(clicks, k.expectClick ? 1 : 0) << "id " << k.id << " '" << k.caption << "'";
-    EXPECT_FALSE(GameCanvas::S().isPointerClick);
-    EXPECT_FALSE(GameCanvas::S().isPointerJustRelease);
+    EXPECT_FALSE(CanvasState::S().isPointerClick);
+    EXPECT_FALSE(CanvasState::S().isPointerJustRelease);
   }
   // No click hook: still performs.
   Command::S().playClick = nullptr;
@@ -117,7 +118,7 @@ TEST_F(KitTest, IsPointerPressInside) {
   Command cmd("A", nullptr, 1, std::any{}, 50, 60);
   cmd.w = 40;
   cmd.h = 20;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   // Click released inside.
   clickAt(60, 70);
   EXPECT_TRUE(cmd.isPointerPressInside());
@@ -163,10 +164,10 @@ TEST_F(KitTest, DialogSoftKeysPerformAndClearTheirKey) {
   };
   const Case cases[] = {{true, 25, 2}, {true, 5, 0}, {false, 5, 2}, {false, 25, 0},
                         {true, 12, 1}, {true, 13, 3}, {false, 12, 1}, {false, 13, 3}};
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   c.isTouch = false;
   for (const Case& k : cases) {
-    Main::S().isPC = k.isPC;
+    mSystem::S().isPC = k.isPC;
     dlg.setInfo("hỏi", &l, &m, &r);
     dlg.show();
     rec.ids.clear();
@@ -186,7 +187,7 @@ TEST_F(KitTest, DialogSoftKeysPerformAndClearTheirKey) {
 
 TEST_F(KitTest, DialogPointerReleaseOnSoftKey) {
   Recorder rec;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   c.isTouch = true;
   Command l("L", &rec, 1, std::any{}), r("R", &rec, 3, std::any{});
   MsgDlg dlg;
@@ -206,7 +207,7 @@ TEST_F(KitTest, DialogPointerReleaseOnSoftKey) {
 
 TEST_F(KitTest, DialogKeyPressMapsRawSoftKeys) {
   MsgDlg dlg;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   dlg.keyPress(-6);
   EXPECT_TRUE(c.keyPressed[12]);
   dlg.keyPress(-22);
@@ -219,7 +220,7 @@ TEST_F(KitTest, PadLeftByCanvasWidth) {
   const std::pair<int, int> cases[] = {{120, 10}, {176, 10}, {177, 35}, {320, 35}, {321, 80}, {800, 80}};
   for (auto [w, pad] : cases) {
     EXPECT_EQ(MsgDlg::padLeftFor(w), pad) << w;
-    GameCanvas::S().w = w;
+    CanvasState::S().w = w;
     MsgDlg dlg;
     dlg.setInfo("a");
     EXPECT_EQ(dlg.padLeft, pad) << w;
@@ -227,7 +228,7 @@ TEST_F(KitTest, PadLeftByCanvasWidth) {
 }
 
 TEST_F(KitTest, TouchButtonsAtTheBottom) {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   c.isTouch = true;
   Command l("Có", 1), m("", 1), r("Không", 2);
   MsgDlg dlg;
@@ -240,7 +241,7 @@ TEST_F(KitTest, TouchButtonsAtTheBottom) {
 
 TEST_F(KitTest, PleaseWaitClosesAfterFiveSecondsUnlessReplaced) {
   plat::ManualClock clock;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   mResources::S().PLEASEWAIT = "Xin chờ";
   MsgDlg dlg;
   dlg.pleasewait();
@@ -309,7 +310,7 @@ TEST_F(KitTest, PopUpYesNoPlacementAndButtons) {
   pop.setPopUp("Mời vào bang", &yes, &no);
   EXPECT_EQ(yes.img, PopUpYesNo::S().imgNut);
   EXPECT_EQ(std::make_pair(yes.w, yes.h), std::make_pair(30, 20));
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   c.w = 400;  // wide: top right corner
   pop.update();
   EXPECT_EQ(std::make_pair(pop.X, pop.Y), std::make_pair(400 - 120 - 55, 5));
@@ -454,6 +455,7 @@ TEST_F(KitTest, AdminPopupReadsFieldsAndSurvivesShortAndGarbagePayloads) {
 
 TEST_F(KitTest, AdminPopupGeometryAndPerform) {
   AdminPopup& p = AdminPopup::gI();
+  p.addPopup(4, 0);
   EXPECT_EQ(p.w, 320);
   EXPECT_EQ(p.h, 120);
   EXPECT_EQ(p.x, 200 - 160);
@@ -580,7 +582,7 @@ class KitFrameTest : public KitDrawTest {
 TEST_F(KitFrameTest, MsgDlgPaintsItsFrameUnlessLoginContinues) {
   open(1, 400, 240);
   mGraphics g;
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   MsgDlg dlg;
   dlg.setInfo("Máy chủ tắt", nullptr, nullptr, nullptr);
   MsgDlg::S().isContinueToLogin = true;

@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "../support/Bytes.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -425,7 +426,7 @@ class AssetDirFixture : public ::testing::Test {
 };
 
 TEST_F(AssetDirFixture, ResourcesAreCachedPerInstance) {
-  ClientInstance first(0), second(1);
+  test::MadeInstance first(0), second(1);
   {
     InstanceScope scope(first);
     auto s = MyStream::readFile("/map/3");  // "res" + "/map/3" -> <assets>/res/map/3

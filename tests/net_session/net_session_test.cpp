@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameMidlet.h"
 #include "wire/Framing.h"
 #include "net/IMessageHandler.h"
 #include "wire/Message.h"
@@ -23,9 +22,10 @@
 #include "net/Session_ME2.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
-#include "protocol/Controller.h"
 #include "requests/Service.h"
 #include "../support/Bytes.h"
+#include "net/Sessions.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -186,7 +186,7 @@ class NetSessionTest : public ::testing::Test {
   }
 
   RecordingHandler h;  // outlives the instance and its sessions
-  ClientInstance ci{0};
+  test::MadeInstance ci{0};
   InstanceScope scope{ci};
 };
 
@@ -290,10 +290,10 @@ TEST_F(NetSessionTest, ABurstIsHandedOverEightPerStepInOrder) {
   for (int i = 0; i < 500 && main().receiveQueueSize() < 20; ++i) plat::sleepMillis(2);
   ASSERT_EQ(main().receiveQueueSize(), 20u);
 
-  Controller::gI().isStopReadMessage = true;
+  Sessions::S().isStopReadMessage = true;
   main().update();
   EXPECT_TRUE(h.messages.empty());
-  Controller::gI().isStopReadMessage = false;
+  Sessions::S().isStopReadMessage = false;
 
   for (size_t expected : {8u, 16u, 20u, 20u}) {
     main().update();
@@ -419,8 +419,8 @@ TEST_F(NetSessionTest, TheKeyMessageDecidesWhetherTheSecondaryConnects) {
     peer->sendKey(bytes({9, 8}), "127.0.0.1", secondServer.port(), false);
     peer->send(20, {});
     ASSERT_TRUE(pump([&] { return h.messages.size() == 1; }));
-    EXPECT_EQ(GameMidlet::S().PORT2, secondServer.port());
-    EXPECT_FALSE(GameMidlet::S().isConnect2);
+    EXPECT_EQ(Sessions::S().PORT2, secondServer.port());
+    EXPECT_FALSE(Sessions::S().isConnect2);
     std::vector<std::unique_ptr<Peer>> none;
     EXPECT_EQ(secondServer.acceptAll(100, none), 0);
     EXPECT_FALSE(second().isConnected());
@@ -436,7 +436,7 @@ TEST_F(NetSessionTest, TheKeyMessageDecidesWhetherTheSecondaryConnects) {
     ASSERT_TRUE(peer);
     peer->read(3, 1000);
     peer->sendKey(bytes({9, 8}), "127.0.0.1", secondServer.port(), true);
-    ASSERT_TRUE(pump([&] { return GameMidlet::S().isConnect2; }));
+    ASSERT_TRUE(pump([&] { return Sessions::S().isConnect2; }));
     auto peer2 = secondServer.accept();
     ASSERT_TRUE(peer2);
     EXPECT_EQ(peer2->read(3, 1000), bytes({0xE5, 0, 0}));
@@ -446,7 +446,7 @@ TEST_F(NetSessionTest, TheKeyMessageDecidesWhetherTheSecondaryConnects) {
     ASSERT_TRUE(pump([&] { return h.messages.size() == 2; }));
     EXPECT_EQ(h.messages[1].command, 21);
     EXPECT_EQ(h.messages[1].payload, bytes({7, 7}));
-    EXPECT_EQ(GameMidlet::S().PORT2, 1);
+    EXPECT_EQ(Sessions::S().PORT2, 1);
     std::vector<std::unique_ptr<Peer>> more;
     EXPECT_EQ(secondServer.acceptAll(100, more), 0);
   }

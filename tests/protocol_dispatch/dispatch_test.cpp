@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
-#include "host/LaunchSettings.h"
-#include "host/Main.h"
+#include "base/LaunchSettings.h"
 #include "store/Rms.h"
 #include "ui/mScreen.h"
 #include "base/mSystem.h"
@@ -30,6 +27,10 @@
 #include "../support/Bytes.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -46,18 +47,22 @@ struct RecordingScreen : mScreen {
 };
 
 const char* dialogText() {
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   return c.currentDialog && c.currentDialog == c.msgdlg ? c.msgdlg->text.c_str() : nullptr;
 }
 
 class DispatchTest : public test::RunningClientTest {
  protected:
   DispatchTest() : RunningClientTest("rs_dispatch") { main1_.connected = second_.connected = false; }
-  void beforeStart() override { LaunchSettings::S().serverList = kList; }
+  LaunchSettings launch() override {
+    LaunchSettings l;
+    l.serverList = kList;
+    return l;
+  }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
-    GameMidlet::setSessions(main1_, second_);
-    GameCanvas::endDlg();
+    Sessions::S().install(main1_, second_);
+    Dialogs::endDlg();
   }
 
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
@@ -83,34 +88,34 @@ TEST(RoutingTables, TheTwoLayersNeverNameTheSameCommand) {
 }
 
 TEST_F(DispatchTest, NoticeShowsItsTextAndEndsTheLoginWait) {
-  GameCanvas::S().isLoadingMap = true;
+  CanvasState::S().isLoadingMap = true;
   MsgDlg::S().isContinueToLogin = true;
   RecordingScreen login, server;
-  GameCanvas::S().loginScr = &login;
-  GameCanvas::S().serverScreen = &server;
+  CanvasState::S().loginScr = &login;
+  CanvasState::S().serverScreen = &server;
   login.switchToMe();
   const std::string text = "Sai mật khẩu";
   deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice(text)));
   ASSERT_NE(dialogText(), nullptr);
   EXPECT_EQ(dialogText(), text);
   EXPECT_EQ(ServerListScreen::S().testConnect, 2);
-  EXPECT_FALSE(GameCanvas::S().isLoadingMap);
+  EXPECT_FALSE(CanvasState::S().isLoadingMap);
   EXPECT_FALSE(MsgDlg::S().isContinueToLogin);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &server);
+  EXPECT_EQ(CanvasState::S().currentScreen, &server);
   // Away from the login screen the notice only shows.
   deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice("x")));
   EXPECT_EQ(server.shown, 1);
-  GameCanvas::S().loginScr = GameCanvas::S().serverScreen = nullptr;
+  CanvasState::S().loginScr = CanvasState::S().serverScreen = nullptr;
 }
 
 TEST_F(DispatchTest, BackToServerScreenClosesTheDialog) {
   RecordingScreen server;
-  GameCanvas::S().serverScreen = &server;
-  GameCanvas::startOKDlg("open");
+  CanvasState::S().serverScreen = &server;
+  Dialogs::startOKDlg("open");
   deliver(msg(-88));
-  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &server);
-  GameCanvas::S().serverScreen = nullptr;
+  EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().currentScreen, &server);
+  CanvasState::S().serverScreen = nullptr;
 }
 
 TEST_F(DispatchTest, ClientTypeWipesAndAsksForRestartOnlyWithoutResources) {
@@ -120,18 +125,18 @@ TEST_F(DispatchTest, ClientTypeWipesAndAsksForRestartOnlyWithoutResources) {
   };
   for (const Case c : {Case{false, 7}, Case{true, 3}}) {
     SCOPED_TRACE(c.hasResources);
-    GameCanvas::endDlg();
+    Dialogs::endDlg();
     Rms::saveRMSString("acc", "player");
     if (c.hasResources) Rms::saveRMSString("ResVersion", "1");
     deliver(msg(-92, [&](myWriter& w) { w.writeByte(c.type); }));
-    EXPECT_EQ(Main::S().typeClient, c.type);
+    EXPECT_EQ(mSystem::S().typeClient, c.type);
     EXPECT_EQ(Rms::loadRMSInt("clienttype"), c.type);
     EXPECT_EQ(Rms::loadRMSInt("lastZoomlevel"), mGraphics::S().zoomLevel);
     EXPECT_EQ(Rms::loadRMSString("acc").has_value(), c.hasResources);
     if (c.hasResources)
       EXPECT_EQ(dialogText(), nullptr);
     else
-      EXPECT_EQ(GameCanvas::S().msgdlg->text, mResources::S().plsRestartGame);
+      EXPECT_EQ(CanvasState::S().msgdlg->text, mResources::S().plsRestartGame);
   }
 }
 
@@ -184,12 +189,12 @@ TEST_F(DispatchTest, SwitchServerSelectsOnlyAServerOfTheList) {
   deliver(msg(48, [](myWriter& w) { w.writeByte(9); }));
   EXPECT_FALSE(ServerListScreen::S().waitToLogin);
   EXPECT_EQ(main1_.closes, 0);
-  GameCanvas::startOKDlg("open");
+  Dialogs::startOKDlg("open");
   deliver(msg(48, [](myWriter& w) { w.writeByte(2); }));
   EXPECT_EQ(ServerListScreen::S().ipSelect, 2);
   EXPECT_TRUE(ServerListScreen::S().waitToLogin);
   EXPECT_GE(main1_.closes, 1);
-  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
 }
 
 TEST_F(DispatchTest, AdminPopupReadsTheRestOfThePayload) {
@@ -248,7 +253,7 @@ TEST_F(DispatchTest, UnhandledCommandsAndSubCommandsReadNothingBeyondTheirCode) 
     EXPECT_EQ(dialogText(), nullptr);
     EXPECT_TRUE(main1_.sent.empty());
   }
-  EXPECT_EQ(GameCanvas::S().timeLoading, 15);
+  EXPECT_EQ(CanvasState::S().timeLoading, 15);
 }
 
 TEST_F(DispatchTest, ATruncatedMessageChangesNothingAndTheNextOneIsHandled) {
@@ -289,24 +294,22 @@ TEST_F(DispatchTest, ATruncatedMessageChangesNothingAndTheNextOneIsHandled) {
   EXPECT_STREQ(dialogText(), "next");
 }
 
-TEST(ControllerEvents, ASecondaryEventDoesNotRelabelAPendingMainOne) {
-  ClientInstance ci(0);
+TEST(ControllerEvents, EachSessionKeepsItsOwnEvents) {
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Controller& c = Controller::gI();
+  // Reports of the two sessions within one step: neither hides nor relabels the other.
   c.onDisconnected(true);
   c.onConnectionFail(false);
-  EXPECT_TRUE(c.isDisconnected.load());
-  EXPECT_TRUE(c.isMain.load());
-  EXPECT_FALSE(c.isConnectionFail.load());
-  // Once the frame loop has acted, the secondary session reports again.
-  c.isDisconnected.store(false);
-  c.onConnectionFail(false);
-  EXPECT_TRUE(c.isConnectionFail.load());
-  EXPECT_FALSE(c.isMain.load());
-  // A main event always lands.
-  c.onConnectOK(true);
-  EXPECT_TRUE(c.isConnectOK.load());
-  EXPECT_TRUE(c.isMain.load());
+  c.onConnectOK(false);
+  const SessionEvents& main = Sessions::mainEvents();
+  const SessionEvents& second = Sessions::secondEvents();
+  EXPECT_TRUE(main.disconnected.load());
+  EXPECT_FALSE(main.connectionFail.load());
+  EXPECT_FALSE(main.connectOK.load());
+  EXPECT_TRUE(second.connectionFail.load());
+  EXPECT_TRUE(second.connectOK.load());
+  EXPECT_FALSE(second.disconnected.load());
 }
 
 // ---- the server list --------------------------------------------------------
@@ -374,7 +377,7 @@ TEST_F(DispatchTest, ARefusedListKeepsTheOldOne) {
 TEST_F(DispatchTest, TheLaunchListReplacesTheBuiltInOne) {
   EXPECT_EQ(ServerListScreen::S().ListIP, kList);
   EXPECT_EQ(ServerListScreen::S().linkDefault, kList);
-  ClientInstance other(1);
+  test::MadeInstance other(1);
   InstanceScope s(other);
   EXPECT_EQ(ServerListScreen::S().linkDefault, ServerListSettings::kDefaultServerList);
   EXPECT_TRUE(ServerListScreen::parse(ServerListScreen::S().linkDefault).has_value());
@@ -412,8 +415,8 @@ TEST_F(DispatchTest, LoadIPPicksTheStoredServerOrThePriority) {
     auto& s = ServerListScreen::S();
     EXPECT_EQ(s.ipSelect, c.expected);
     EXPECT_EQ(Rms::loadRMSInt("svselect"), c.expected);
-    EXPECT_EQ(GameMidlet::S().IP, s.address[c.expected]);
-    EXPECT_EQ(GameMidlet::S().PORT, 2001 + c.expected);
+    EXPECT_EQ(Sessions::S().IP, s.address[c.expected]);
+    EXPECT_EQ(Sessions::S().PORT, 2001 + c.expected);
     EXPECT_EQ(mResources::S().language, s.language[c.expected]);
     ASSERT_EQ(main1_.connects.size(), 1u);
     EXPECT_EQ(main1_.connects[0].first, s.address[c.expected]);
@@ -424,7 +427,7 @@ TEST_F(DispatchTest, APortAboveTheSignedRangeIsConnectedAsGiven) {
   Rms::saveRMSInt("svselect", 0);
   ASSERT_TRUE(ServerListScreen::GetServerList("Local:127.0.0.1:40601:0,0,0"));
   EXPECT_EQ(ServerListScreen::S().port[0], -24935);
-  EXPECT_EQ(GameMidlet::S().PORT, 40601);
+  EXPECT_EQ(Sessions::S().PORT, 40601);
   ASSERT_EQ(main1_.connects.size(), 1u);
   EXPECT_EQ(main1_.connects[0].second, 40601);
 }

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
-#include "host/LaunchSettings.h"
-#include "host/Main.h"
+#include "base/LaunchSettings.h"
 #include "store/Rms.h"
 #include "host/StateLog.h"
 #include "ui/mScreen.h"
@@ -31,6 +28,10 @@
 #include "../support/Bytes.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -139,11 +140,15 @@ std::unique_ptr<Message> versions(int8_t d, int8_t m, int8_t s, int8_t i) {
 class LoginRoadTest : public test::RunningClientTest {
  protected:
   LoginRoadTest() : RunningClientTest("rs_login") { session_.connected = second_.connected = false; }
-  void beforeStart() override { LaunchSettings::S().serverList = "One:10.0.0.1:2001:0,Two:10.0.0.2:2002:0,0,1"; }
+  LaunchSettings launch() override {
+    LaunchSettings l;
+    l.serverList = "One:10.0.0.1:2001:0,Two:10.0.0.2:2002:0,0,1";
+    return l;
+  }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
-    GameMidlet::setSessions(session_, second_);
-    GameCanvas::endDlg();
+    Sessions::S().install(session_, second_);
+    Dialogs::endDlg();
   }
 
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
@@ -161,7 +166,7 @@ class LoginRoadTest : public test::RunningClientTest {
     Templates::S().itemTemplates.clear();
   }
   const char* screen() const {
-    mScreen* s = GameCanvas::S().currentScreen;
+    mScreen* s = CanvasState::S().currentScreen;
     return s ? s->className() : "";
   }
 
@@ -208,7 +213,7 @@ TEST_F(LoginRoadTest, ItemsOfAnotherVersionThanAnnouncedStopWithAnErrorInsteadOf
   session_.sent.clear();
   deliver(sub(-28, 8, itemRange(11)));
   EXPECT_TRUE(session_.sent.empty());  // neither clientOk nor a new request
-  EXPECT_NE(GameCanvas::S().currentDialog, nullptr);
+  EXPECT_NE(CanvasState::S().currentDialog, nullptr);
   EXPECT_TRUE(LoginScr::S().isUpdateItem);
 }
 
@@ -312,12 +317,12 @@ TEST_F(LoginRoadTest, CharacterListFillsTheChoiceScreenEvenWhenEmpty) {
 }
 
 TEST_F(LoginRoadTest, CreateOrderOpensTheCreationScreen) {
-  GameCanvas::S().isLoadingMap = true;
+  CanvasState::S().isLoadingMap = true;
   LoginScr::S().isLoggingIn = true;
   deliver(msg(2));
   EXPECT_STREQ(screen(), "CreateCharScr");
   EXPECT_TRUE(CreateCharScr::S().isCreateChar);
-  EXPECT_FALSE(GameCanvas::S().isLoadingMap);
+  EXPECT_FALSE(CanvasState::S().isLoadingMap);
   EXPECT_FALSE(LoginScr::S().isLoggingIn);
 }
 
@@ -339,7 +344,7 @@ TEST_F(LoginRoadTest, QuickPlayAccountIsStoredAndLoggedInWith) {
   login.writeByte(0);
   login.writeUTF("ao777");
   login.writeUTF("");
-  login.writeUTF(GameMidlet::S().VERSION);
+  login.writeUTF(mSystem::S().VERSION);
   login.writeByte(1);
   EXPECT_EQ(session_.sent[1].signedData(), bytesOf(login));
 }
@@ -357,7 +362,7 @@ TEST_F(LoginRoadTest, LoginAgainUsesTheRememberedAccount) {
   login.writeByte(0);
   login.writeUTF("tai");
   login.writeUTF("pw");
-  login.writeUTF(GameMidlet::S().VERSION);
+  login.writeUTF(mSystem::S().VERSION);
   login.writeByte(0);
   ASSERT_EQ(session_.sent.size(), 1u);
   EXPECT_EQ(session_.sent[0].signedData(), bytesOf(login));
@@ -371,9 +376,9 @@ TEST_F(LoginRoadTest, RegistrationResult) {
     w.writeBoolean(false);
     w.writeUTF("Tên đã có");
   }));
-  ASSERT_NE(GameCanvas::S().msgdlg, nullptr);
-  EXPECT_EQ(GameCanvas::S().currentDialog, GameCanvas::S().msgdlg);
-  EXPECT_EQ(GameCanvas::S().msgdlg->text, "Tên đã có");
+  ASSERT_NE(CanvasState::S().msgdlg, nullptr);
+  EXPECT_EQ(CanvasState::S().currentDialog, CanvasState::S().msgdlg);
+  EXPECT_EQ(CanvasState::S().msgdlg->text, "Tên đã có");
   EXPECT_TRUE(Rms::loadRMSString(names.userAo));
   EXPECT_TRUE(session_.sent.empty());
 
@@ -383,7 +388,7 @@ TEST_F(LoginRoadTest, RegistrationResult) {
   deliver(msg(1, [](myWriter& w) { w.writeBoolean(true); }));
   EXPECT_FALSE(LoginScr::S().isLogin2);
   EXPECT_FALSE(Rms::loadRMSString(names.userAo));
-  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
   // The new account logs in at once.
   bool loggedIn = false;
   for (const auto& n : namesOf(session_)) loggedIn = loggedIn || n == "-29/0";
@@ -391,11 +396,11 @@ TEST_F(LoginRoadTest, RegistrationResult) {
 }
 
 TEST_F(LoginRoadTest, IdentityFormOpensTheRegistrationForm) {
-  LoginScr::S().isContinueToLogin = true;
+  MsgDlg::S().isContinueToLogin = true;
   deliver(msg(42, [](myWriter& w) { w.writeByte(0); }));
   EXPECT_STREQ(screen(), "RegisterScreen");
-  EXPECT_EQ(GameCanvas::S().registerScr, GameCanvas::S().currentScreen);
-  EXPECT_FALSE(LoginScr::S().isContinueToLogin);
+  EXPECT_EQ(CanvasState::S().registerScr, CanvasState::S().currentScreen);
+  EXPECT_FALSE(MsgDlg::S().isContinueToLogin);
 }
 
 // The own character, field by field in wire order; `cut` drops that many bytes at the end.
@@ -510,12 +515,11 @@ TEST_F(LoginRoadTest, ATruncatedOwnCharacterLeavesThePreviousOne) {
 }
 
 TEST(OwnCharacterLog, NoCharacterLeavesNameAndGoldEmpty) {
-  ClientInstance ci(1);
+  test::MadeInstance ci(1);
   InstanceScope scope(ci);
   const StateSnapshot s = snapshotOf(ci);
   EXPECT_EQ(s.name, "");
   EXPECT_EQ(s.gold, 0);
-  EXPECT_FALSE(ci.has<Char>());
 }
 
 }  // namespace

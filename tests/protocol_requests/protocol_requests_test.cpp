@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
-#include "host/Main.h"
 #include "store/Rms.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
@@ -25,6 +22,9 @@
 #include "ui/mGraphics.h"
 #include "../support/RecordingSession.h"
 #include "../support/TempDataDir.h"
+#include "ui/CanvasState.h"
+#include "net/Sessions.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -76,18 +76,18 @@ class RequestsTest : public test::DataDirTest {
     DataDirTest::SetUp();
     std::filesystem::create_directories(dir_ / "assets" / "res");
     plat::setAssetDir(dir_ / "assets");
-    GameMidlet::setSessions(main_, second_);
+    Sessions::S().install(main_, second_);
     main_.connected = true;
     second_.connected = false;
-    Main::S().typeClient = 4;
+    mSystem::S().typeClient = 4;
     mGraphics::S().zoomLevel = 2;
-    GameCanvas::S().w = 800;
-    GameCanvas::S().h = 480;
-    GameCanvas::S().isTouch = false;
+    CanvasState::S().w = 800;
+    CanvasState::S().h = 480;
+    CanvasState::S().isTouch = false;
     TField::S().isQwerty = true;
   }
 
-  ClientInstance instance_{0};
+  test::MadeInstance instance_{0};
   InstanceScope scope_{instance_};
   RecordingSession main_, second_;
 };
@@ -485,7 +485,7 @@ TEST_F(RequestsTest, ClientDescriptionUsesStoredTypeSystemTypeAndInfoBlob) {
   Service::setClientType();
   ASSERT_EQ(main_.sent.size(), 1u);
   EXPECT_EQ(toHex(main_.sent[0].data), "02 07 02 00 00 00 03 20 00 00 01 E0 01 00 00 08 50 43 7C 32 2E 34 2E 30 00 03 01 02 03");
-  EXPECT_EQ(Main::S().typeClient, 7);
+  EXPECT_EQ(mSystem::S().typeClient, 7);
   const auto d = req::decode(-29, main_.sent[0].data);
   ASSERT_TRUE(d.ok()) << d.error;
   EXPECT_EQ(d.request->fields.back(), (req::NamedValue{"info", V{Bytes{1, 2, 3}}}));

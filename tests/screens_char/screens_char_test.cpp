@@ -6,20 +6,22 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
-#include "host/Main.h"
+#include "host/GameCanvas.h"
+#include "ui/MsgDlg.h"
 #include "ui/mScreen.h"
 #include "platform/Display.h"
 #include "screens/ChooseCharScr.h"
 #include "screens/CreateCharScr.h"
 #include "screens/LoginScr.h"
-#include "ui/MsgDlg.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
 
 namespace rs {
 namespace {
@@ -30,11 +32,11 @@ using test::RecordingSession;
 class CharScreens : public test::RunningClientTest {
  protected:
   explicit CharScreens(int deviceW = 800, int deviceH = 480) : RunningClientTest("rs_char", deviceW, deviceH) {}
-  void beforeStart() override { GameMidlet::setSessions(session_, second_); }
+  void beforeStart() override { Sessions::S().install(session_, second_); }
 
-  static GameCanvas& canvas() { return *GameCanvas::S().instance; }
+  static GameCanvas& canvas() { return *GameMidlet::S().gameCanvas; }
   static std::string dialogText() {
-    auto& c = GameCanvas::S();
+    auto& c = CanvasState::S();
     return c.currentDialog && c.currentDialog == c.msgdlg ? c.msgdlg->text : std::string();
   }
   // A click: press, a screen step, release, a screen step (update and key handling).
@@ -44,10 +46,10 @@ class CharScreens : public test::RunningClientTest {
     canvas().pointerReleased(x, y);
     scr.update();
     scr.updateKey();
-    GameCanvas::clearAllPointerEvent();
+    CanvasState::clearAllPointerEvent();
   }
   static void key(mScreen& scr, int logical) {
-    GameCanvas::S().keyPressed[logical] = true;
+    CanvasState::S().keyPressed[logical] = true;
     scr.updateKey();
   }
   static ChooseCharScr& listed(std::vector<PlayerData> list) {
@@ -93,8 +95,8 @@ class CharScreens : public test::RunningClientTest {
 
 TEST_F(CharScreens, AnEmptyListStillShowsTheChoiceWithTheNewCharacterCommand) {
   ChooseCharScr& scr = listed({});
-  EXPECT_EQ(GameCanvas::S().currentScreen, &scr);
-  EXPECT_EQ(GameCanvas::S().chooseCharScr, &scr);
+  EXPECT_EQ(CanvasState::S().currentScreen, &scr);
+  EXPECT_EQ(CanvasState::S().chooseCharScr, &scr);
   EXPECT_STREQ(scr.className(), "ChooseCharScr");
   ASSERT_NE(scr.left, nullptr);
   EXPECT_EQ(scr.left->caption, mResources::S().NEWCHAR);
@@ -104,7 +106,7 @@ TEST_F(CharScreens, AnEmptyListStillShowsTheChoiceWithTheNewCharacterCommand) {
   EXPECT_TRUE(session_.sentWith(-38).empty());
   // The new-character soft key opens the creation screen.
   key(scr, 12);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &CreateCharScr::gI());
+  EXPECT_EQ(CanvasState::S().currentScreen, &CreateCharScr::gI());
   EXPECT_TRUE(CreateCharScr::S().isCreateChar);
 }
 
@@ -115,7 +117,7 @@ TEST_F(CharScreens, ChoosingASlotSendsThatPlayersId) {
   key(scr, 15);
   ASSERT_EQ(session_.sentWith(-38).size(), 1u);
   EXPECT_EQ(PayloadReader{session_.sentWith(-38)[0].data}.i32(), 11);
-  GameCanvas::S().isLoadingMap = false;
+  CanvasState::S().isLoadingMap = false;
 
   click(scr, scr.offsetX + scr.cx[1] + 40, scr.offsetY + scr.cy[1] + 30);
   EXPECT_EQ(scr.focus, 1);
@@ -125,7 +127,7 @@ TEST_F(CharScreens, ChoosingASlotSendsThatPlayersId) {
   PayloadReader r{sent[1].data};
   EXPECT_EQ(r.i32(), 22);
   EXPECT_TRUE(r.done());
-  EXPECT_TRUE(GameCanvas::S().isLoadingMap);  // the wait overlay is up
+  EXPECT_TRUE(CanvasState::S().isLoadingMap);  // the wait overlay is up
 
   // A highlight that names nobody (the list was replaced behind it) sends nothing.
   ChooseCharScr::S().playerData.resize(1);
@@ -141,12 +143,12 @@ TEST_F(CharScreens, BackFromTheChoiceResetsToTheFrontScreen) {
   const int closes = session_.closes;
   click(scr, scr.vc_players[0].x + 5, scr.vc_players[0].y + 5);
   EXPECT_GT(session_.closes, closes);
-  EXPECT_NE(GameCanvas::S().currentScreen, &scr);
+  EXPECT_NE(CanvasState::S().currentScreen, &scr);
 }
 
 TEST_F(CharScreens, CreationChecksTheNameAndSendsNameRaceAndHair) {
   CreateCharScr& scr = creating();
-  EXPECT_EQ(GameCanvas::S().currentScreen, &scr);
+  EXPECT_EQ(CanvasState::S().currentScreen, &scr);
   const auto& r = mResources::S();
   struct Case {
     std::string name, refusal;  // refusal empty: sent
@@ -163,7 +165,7 @@ TEST_F(CharScreens, CreationChecksTheNameAndSendsNameRaceAndHair) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameCanvas::endDlg();
+    Dialogs::endDlg();
     session_.sent.clear();
     scr.tAddName.setText(c.name);
     scr.indexGender = 1;
@@ -283,19 +285,19 @@ TEST_F(CharScreens, ClosingTheCreationAsksFirstAfterAQuickPlayLogin) {
   EXPECT_EQ(dialogText(), mResources::S().note);
   EXPECT_EQ(session_.closes, closes);
   scr.perform(CreateCharScr::kActionNo, {});
-  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &scr);
+  EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
+  EXPECT_EQ(CanvasState::S().currentScreen, &scr);
   scr.perform(CreateCharScr::kActionClose, {});
   scr.perform(CreateCharScr::kActionYes, {});
   EXPECT_EQ(session_.closes, closes + 1);
-  EXPECT_NE(GameCanvas::S().currentScreen, &scr);
+  EXPECT_NE(CanvasState::S().currentScreen, &scr);
 
   LoginScr::S().isLogin2 = false;
   creating();
   scr.perform(CreateCharScr::kActionClose, {});
   EXPECT_EQ(session_.closes, closes + 2);
-  EXPECT_EQ(GameCanvas::S().currentDialog, nullptr);
-  EXPECT_NE(GameCanvas::S().currentScreen, &scr);
+  EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
+  EXPECT_NE(CanvasState::S().currentScreen, &scr);
 }
 
 TEST_F(CharScreens, ScreenshotsAtZoom1) {
@@ -310,7 +312,7 @@ class CharScreensZoom2 : public CharScreens {
 
 TEST_F(CharScreensZoom2, ScreenshotsAtZoom2) {
   ASSERT_EQ(mGraphics::S().zoomLevel, 2);
-  EXPECT_EQ(GameCanvas::S().w, 800);
+  EXPECT_EQ(CanvasState::S().w, 800);
   takeScreens("x2");
 }
 

@@ -24,6 +24,11 @@
 #include "ui/mResources.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
+#include "base/mSystem.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -42,15 +47,15 @@ class LoginScreens : public test::HeadlessDisplayTest {
   // Main to its canvas, then this fixture's sessions, with nothing recorded yet.
   void start(Main& m) {
     HeadlessDisplayTest::start(m);
-    GameMidlet::setSessions(main_, second_);
+    Sessions::S().install(main_, second_);
     main_.sent.clear();
   }
   void type(const std::string& s) {
     for (char ch : s) GameMidlet::S().gameCanvas->keyPressedz(static_cast<unsigned char>(ch));
   }
   static std::string dialogText() {
-    auto* d = GameCanvas::S().msgdlg;
-    return d && GameCanvas::S().currentDialog ? d->text : std::string();
+    auto* d = CanvasState::S().msgdlg;
+    return d && CanvasState::S().currentDialog ? d->text : std::string();
   }
 
   plat::ManualClock clock_;
@@ -58,14 +63,14 @@ class LoginScreens : public test::HeadlessDisplayTest {
 };
 
 TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
   LoginScr& scr = LoginScr::getOrCreate();
-  EXPECT_EQ(GameCanvas::S().loginScr, &scr);
+  EXPECT_EQ(CanvasState::S().loginScr, &scr);
   scr.switchToMe();
-  EXPECT_STREQ(GameCanvas::S().currentScreen->className(), "LoginScr");
+  EXPECT_STREQ(CanvasState::S().currentScreen->className(), "LoginScr");
   type("  AbC ");
   scr.focus = 1;
   type("Secret1");
@@ -77,13 +82,13 @@ TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
   EXPECT_EQ(r.byte(), 0);
   EXPECT_EQ(r.utf(), "abc");
   EXPECT_EQ(r.utf(), "Secret1");
-  EXPECT_EQ(r.utf(), GameMidlet::S().VERSION);
+  EXPECT_EQ(r.utf(), mSystem::S().VERSION);
   EXPECT_EQ(r.byte(), 0);
   EXPECT_FALSE(LoginScr::S().isLogin2);
-  EXPECT_TRUE(GameCanvas::isWaiting());
+  EXPECT_TRUE(Dialogs::isWaiting());
 
   // Without a password nothing goes out and the password field takes the focus.
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   main_.sent.clear();
   scr.tfPass.clearAll();
   scr.focus = 0;
@@ -94,7 +99,7 @@ TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
 }
 
 TEST_F(LoginScreens, RememberMarkStoresProtectedOrForgets) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -111,7 +116,7 @@ TEST_F(LoginScreens, RememberMarkStoresProtectedOrForgets) {
   }
   // A new screen shows the remembered account.
   LoginScr::drop();
-  EXPECT_EQ(GameCanvas::S().loginScr, nullptr);
+  EXPECT_EQ(CanvasState::S().loginScr, nullptr);
   LoginScr& again = LoginScr::getOrCreate();
   EXPECT_EQ(again.tfUser.getText(), "abc");
   EXPECT_EQ(again.tfPass.getText(), "PlainSecret9");
@@ -147,7 +152,7 @@ TEST_F(LoginScreens, RecordNamesPerInstance) {
     EXPECT_TRUE(Rms::isProtectedRecord(n.passAo)) << n.passAo;
   }
   // The second instance writes its own records, and "check" stays shared.
-  ClientInstance ci(1);
+  test::MadeInstance ci(1);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -162,7 +167,7 @@ TEST_F(LoginScreens, RecordNamesPerInstance) {
 }
 
 TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -178,7 +183,7 @@ TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
   clock_.advance(999);
   scr.update();
   EXPECT_EQ(s.timeLogin, 2);
-  EXPECT_TRUE(GameCanvas::isWaiting());
+  EXPECT_TRUE(Dialogs::isWaiting());
   clock_.advance(1);
   scr.update();
   EXPECT_EQ(s.timeLogin, 1);
@@ -195,7 +200,7 @@ TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
 }
 
 TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -238,7 +243,7 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
 }
 
 TEST_F(LoginScreens, AccountRegistrationValidates) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -263,7 +268,7 @@ TEST_F(LoginScreens, AccountRegistrationValidates) {
   AccountRegisterScreen& scr = AccountRegisterScreen::getOrCreate();
   scr.switchToMe();
   for (const Case& c : cases) {
-    GameCanvas::endDlg();
+    Dialogs::endDlg();
     main_.sent.clear();
     scr.username.setText(c.acc);
     scr.password.setText(c.pass);
@@ -285,7 +290,7 @@ TEST_F(LoginScreens, AccountRegistrationValidates) {
 }
 
 TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
@@ -309,7 +314,7 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
       {"me@example.vn", "pw", true, ""},
   };
   for (const Case& c : cases) {
-    GameCanvas::endDlg();
+    Dialogs::endDlg();
     scr.tfUser.setText(c.acc);
     scr.tfPass.setText(c.pass);
     scr.doRegister();
@@ -322,12 +327,12 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
   EXPECT_TRUE(main_.sent.empty());
 
   // Đồng ý sends the two strings only while no quick-play account is stored...
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   scr.tfUser.setText("me@example.vn");
   scr.tfPass.setText("pw9999");
   scr.doRegister();
-  ASSERT_NE(GameCanvas::S().msgdlg->left, nullptr);
-  GameCanvas::S().msgdlg->left->performAction();
+  ASSERT_NE(CanvasState::S().msgdlg->left, nullptr);
+  CanvasState::S().msgdlg->left->performAction();
   auto regs = main_.sentWith(-29);
   ASSERT_EQ(regs.size(), 1u);
   PayloadReader r{regs[0].data};
@@ -352,12 +357,12 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
 }
 
 TEST_F(LoginScreens, IdentityFormRequiresAccountAndPassword) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
   Main m;
   start(m);
   RegisterScreen& scr = RegisterScreen::getOrCreate();
-  EXPECT_EQ(GameCanvas::S().registerScr, &scr);
+  EXPECT_EQ(CanvasState::S().registerScr, &scr);
   scr.switchToMe();
   scr.tfUsername.setText("abcd");
   scr.perform(RegisterScreen::kActOK, {});
@@ -377,12 +382,12 @@ TEST_F(LoginScreens, IdentityFormRequiresAccountAndPassword) {
 }
 
 TEST_F(LoginScreens, ContinueToLoginIsOneFlag) {
-  ClientInstance ci(0);
+  test::MadeInstance ci(0);
   InstanceScope scope(ci);
-  LoginScr::S().isContinueToLogin = true;
+  MsgDlg::S().isContinueToLogin = true;
   EXPECT_TRUE(MsgDlg::S().isContinueToLogin);
   MsgDlg::S().isContinueToLogin = false;
-  EXPECT_FALSE(LoginScr::S().isContinueToLogin);
+  EXPECT_FALSE(MsgDlg::S().isContinueToLogin);
 }
 
 // Screenshots at zoom 1 and 2 for a look at the layout and the Vietnamese text.
@@ -391,7 +396,7 @@ TEST_F(LoginScreens, Screenshots) {
   std::filesystem::create_directories(out);
   for (int zoom : {1, 2}) {
     openDisplay(800 * zoom, 480 * zoom);
-    ClientInstance ci(0);
+    test::MadeInstance ci(0);
     InstanceScope scope(ci);
     Main m;
     start(m);
@@ -431,7 +436,7 @@ TEST_F(LoginScreens, Screenshots) {
     frame = display_->readFrame();
     ASSERT_TRUE(frame);
     EXPECT_TRUE(plat::savePng(frame.get(), out / ("login_menu_z" + std::to_string(zoom) + ".png")));
-    GameCanvas::S().menu.doCloseMenu();
+    CanvasState::S().menu.doCloseMenu();
   }
 }
 

@@ -15,10 +15,10 @@
 #include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
-#include "host/Main.h"
 #include "store/Rms.h"
 #include "platform/Http.h"
 #include "protocol/Controller.h"
+#include "screens/ConnectionFlow.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
@@ -27,6 +27,9 @@
 #include "ui/mResources.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "net/Sessions.h"
 
 namespace rs {
 namespace {
@@ -34,19 +37,19 @@ namespace {
 class ServerScreensTest : public test::RunningClientTest {
  protected:
   ServerScreensTest() : RunningClientTest("rs_srv") { fake_.connected = false; }
-  void beforeStart() override { GameMidlet::setSessions(fake_, GameMidlet::sessions().nullSecond); }
+  void beforeStart() override { Sessions::S().install(fake_, Sessions::S().nullSecond); }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
-    ASSERT_EQ(GameCanvas::S().currentScreen, &SplashScr::instance());
+    ASSERT_EQ(CanvasState::S().currentScreen, &SplashScr::instance());
   }
 
   static std::string dialogText() {
-    auto& c = GameCanvas::S();
+    auto& c = CanvasState::S();
     return c.currentDialog && c.currentDialog == c.msgdlg ? c.msgdlg->text : std::string();
   }
   // A press released on (x, y) as the canvas sees it after a tap.
   static void tap(int x, int y) {
-    auto& c = GameCanvas::S();
+    auto& c = CanvasState::S();
     c.px = x;
     c.py = y;
     c.isPointerClick = c.isPointerJustRelease = true;
@@ -65,7 +68,7 @@ TEST_F(ServerScreensTest, ChooserGridHasTwoColumnsForFewEntriesAndThreeOnWideScr
   struct Case {
     int entries, w, columns;
   };
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   for (const Case k : {Case{1, 800, 2}, Case{2, 800, 2}, Case{3, 800, 3}, Case{3, 243, 2},
                        Case{3, 244, 3}, Case{7, 240, 2}}) {
     SCOPED_TRACE(testing::Message() << k.entries << " entries, w " << k.w);
@@ -106,10 +109,10 @@ TEST_F(ServerScreensTest, ChooserTabsSplitByLanguageAndATapSelectsTheServer) {
   auto& s = ServerListScreen::S();
   EXPECT_EQ(s.ipSelect, 2);
   EXPECT_EQ(Rms::loadRMSInt("svselect"), 2);
-  EXPECT_EQ(GameMidlet::S().IP, "10.0.0.3");
-  EXPECT_EQ(GameMidlet::S().PORT, 3000);
+  EXPECT_EQ(Sessions::S().IP, "10.0.0.3");
+  EXPECT_EQ(Sessions::S().PORT, 3000);
   EXPECT_EQ(s.testConnect, -1);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &ServerListScreen::gI());
+  EXPECT_EQ(CanvasState::S().currentScreen, &ServerListScreen::gI());
   EXPECT_EQ(dialogText(), mResources::S().PLEASEWAIT);
 }
 
@@ -146,9 +149,9 @@ TEST_F(ServerScreensTest, CommandsFollowTheStoredAccount) {
   EXPECT_EQ(front.cmd[0]->caption, "Chơi tiếp");
   EXPECT_EQ(front.cmd[1]->idAction, ServerListScreen::kRegister);
   // Centred, 30 apart from hh - 15 * count + 28.
-  EXPECT_EQ(front.cmd[0]->y, GameCanvas::S().hh - 15 * 5 + 28);
+  EXPECT_EQ(front.cmd[0]->y, CanvasState::S().hh - 15 * 5 + 28);
   EXPECT_EQ(front.cmd[4]->y - front.cmd[3]->y, 30);
-  EXPECT_EQ(front.cmd[0]->x + front.cmd[0]->w / 2, GameCanvas::S().hw);
+  EXPECT_EQ(front.cmd[0]->x + front.cmd[0]->w / 2, CanvasState::S().hw);
 }
 
 TEST_F(ServerScreensTest, FiveUnconfirmedAttemptsAskToChangeServer) {
@@ -171,7 +174,7 @@ TEST_F(ServerScreensTest, FiveUnconfirmedAttemptsAskToChangeServer) {
   EXPECT_NEAR(steps, 5 * ServerListScreen::kAttemptSteps, 3);
 
   // Không: the loop retries once the question's attempt has run out.
-  GameCanvas::S().msgdlg->right->performAction();
+  CanvasState::S().msgdlg->right->performAction();
   EXPECT_EQ(dialogText(), "");
   EXPECT_EQ(s.countDieConnect, 0);
   for (int i = 0; i < 101 && fake_.connects.size() == 4u; ++i) front.update();
@@ -183,8 +186,8 @@ TEST_F(ServerScreensTest, FiveUnconfirmedAttemptsAskToChangeServer) {
   s.flagServer = 0;
   front.update();
   ASSERT_EQ(dialogText(), question);
-  GameCanvas::S().msgdlg->left->performAction();
-  EXPECT_EQ(GameCanvas::S().currentScreen, GameCanvas::S().serverScr);
+  CanvasState::S().msgdlg->left->performAction();
+  EXPECT_EQ(CanvasState::S().currentScreen, CanvasState::S().serverScr);
   EXPECT_EQ(dialogText(), "");
 }
 
@@ -197,7 +200,7 @@ TEST_F(ServerScreensTest, CancelOnTheWaitDialogStopsTheLoopAndAConfirmedConnecti
   for (int i = 0; i < 101 && fake_.connects.empty(); ++i) front.update();
   ASSERT_EQ(fake_.connects.size(), 1u);
   ASSERT_EQ(dialogText(), mResources::S().PLEASEWAIT);
-  GameCanvas::S().msgdlg->center->performAction();  // Hủy
+  CanvasState::S().msgdlg->center->performAction();  // Hủy
   EXPECT_FALSE(s.isAutoConect);
   for (int i = 0; i < 700; ++i) front.update();
   EXPECT_EQ(fake_.connects.size(), 1u);
@@ -219,13 +222,13 @@ TEST_F(ServerScreensTest, TheConfirmationClosesOnlyTheLoopsOwnDialog) {
   front.selectServer();
   front.switchToMe();
   // A message the server sends right after connecting is shown before the screen's update.
-  GameCanvas::startOKDlg("Chào mừng");
+  Dialogs::startOKDlg("Chào mừng");
   s.testConnect = 2;
   front.update();
   EXPECT_EQ(dialogText(), "Chào mừng");
   EXPECT_EQ(s.flagServer, 0);
   // Its own wait closes.
-  GameCanvas::startWaitDlg(mResources::S().PLEASEWAIT);
+  Dialogs::startWaitDlg(mResources::S().PLEASEWAIT);
   s.flagServer = 5;
   front.update();
   EXPECT_EQ(dialogText(), "");
@@ -234,7 +237,7 @@ TEST_F(ServerScreensTest, TheConfirmationClosesOnlyTheLoopsOwnDialog) {
 TEST_F(ServerScreensTest, WithoutAConfirmedConnectionOnlyTheServerCommandReacts) {
   ASSERT_TRUE(ServerListScreen::setServerArrays(kTwo));
   auto& s = ServerListScreen::S();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   ServerListScreen& front = ServerListScreen::gI();
   s.loadScreen = true;
   front.switchToMe();
@@ -263,7 +266,7 @@ TEST_F(ServerScreensTest, WithoutAConfirmedConnectionOnlyTheServerCommandReacts)
 TEST_F(ServerScreensTest, KeysMoveTheFocusWithWrapAround) {
   ASSERT_TRUE(ServerListScreen::setServerArrays(kTwo));
   auto& s = ServerListScreen::S();
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   ServerListScreen& front = ServerListScreen::gI();
   front.switchToMe();
   const int last = static_cast<int>(front.cmd.size()) - 1;
@@ -284,7 +287,7 @@ TEST_F(ServerScreensTest, KeysMoveTheFocusWithWrapAround) {
 TEST_F(ServerScreensTest, ChooserKeysMoveWithinTheGridAndFireSelects) {
   ASSERT_TRUE(ServerListScreen::setServerArrays(
       "A:10.0.0.1:1:0,B:10.0.0.2:2:0,C:10.0.0.3:3:0,D:10.0.0.4:4:0,0,0"));
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   ServerScr& scr = ServerScr::gI();
   scr.switchToMe();
   ASSERT_EQ(scr.numw, 3);
@@ -314,13 +317,13 @@ TEST_F(ServerScreensTest, AFailedConnectOnTheSplashRetriesTheFirstServerWithItsP
   ASSERT_TRUE(ServerListScreen::setServerArrays(kTwo));
   Rms::saveRMSInt("svselect", 1);
   s.ipSelect = 1;
-  GameMidlet::S().gameCanvas->onConnectionFail();
+  ConnectionFlow::gI().onConnectionFail(true);
   ASSERT_FALSE(fake_.connects.empty());
   EXPECT_EQ(fake_.connects.back(), (std::pair<std::string, int>{"10.0.0.1", 1000}));
   EXPECT_EQ(s.ipSelect, 0);
   EXPECT_EQ(Rms::loadRMSInt("svselect"), 0);
   EXPECT_TRUE(s.hasConnected[0]);
-  EXPECT_EQ(GameCanvas::S().currentScreen, &SplashScr::instance());
+  EXPECT_EQ(CanvasState::S().currentScreen, &SplashScr::instance());
 }
 
 TEST_F(ServerScreensTest, AFailedConnectOnTheFrontScreenReshowsItAndResetsTheState) {
@@ -330,13 +333,13 @@ TEST_F(ServerScreensTest, AFailedConnectOnTheFrontScreenReshowsItAndResetsTheSta
   front.selectServer();
   front.switchToMe();
   s.isWait = true;
-  GameMidlet::S().gameCanvas->onConnectionFail();
-  EXPECT_EQ(GameCanvas::S().currentScreen, &front);
+  ConnectionFlow::gI().onConnectionFail(true);
+  EXPECT_EQ(CanvasState::S().currentScreen, &front);
   EXPECT_EQ(dialogText(), "");
   EXPECT_TRUE(s.loadScreen);
   EXPECT_FALSE(s.isWait);
   EXPECT_EQ(s.testConnect, 0);
-  EXPECT_TRUE(GameCanvas::S().isResume);
+  EXPECT_TRUE(CanvasState::S().isResume);
 }
 
 TEST_F(ServerScreensTest, ALostSecondarySessionCancelsOnlyADownloadInProgress) {
@@ -350,7 +353,7 @@ TEST_F(ServerScreensTest, ALostSecondarySessionCancelsOnlyADownloadInProgress) {
     s.isGetData = downloading;
     Controller::gI().onDisconnected(false);
     main_->fixedUpdate();
-    EXPECT_EQ(GameCanvas::S().currentScreen, &front);
+    EXPECT_EQ(CanvasState::S().currentScreen, &front);
     EXPECT_EQ(s.loadScreen, !downloading);
     EXPECT_FALSE(s.isGetData);
     if (downloading) {
@@ -367,17 +370,17 @@ TEST_F(ServerScreensTest, TheWipeCommandAsksThenWipesAndAsksForARestart) {
   auto& s = ServerListScreen::S();
   ASSERT_NE(s.cmdDeleteRMS, nullptr);
   EXPECT_EQ(s.cmdDeleteRMS->caption, "Xóa dữ liệu");
-  EXPECT_EQ(s.cmdDeleteRMS->x, GameCanvas::S().w - 78);
+  EXPECT_EQ(s.cmdDeleteRMS->x, CanvasState::S().w - 78);
   Rms::saveRMSString("acc", "player");
   tap(s.cmdDeleteRMS->x + 5, s.cmdDeleteRMS->y + 5);
   ServerListScreen::updateDeleteData();
   ASSERT_NE(dialogText().find("Bạn cần xóa trong trường hợp có lỗi tải dữ liệu"), std::string::npos);
   // Không closes it and keeps the data.
-  GameCanvas::S().msgdlg->right->performAction();
+  CanvasState::S().msgdlg->right->performAction();
   EXPECT_EQ(dialogText(), "");
   EXPECT_TRUE(Rms::loadRMSString("acc").has_value());
   ServerListScreen::gI().perform(ServerListScreen::kAskWipe, {});
-  GameCanvas::S().msgdlg->left->performAction();  // Có
+  CanvasState::S().msgdlg->left->performAction();  // Có
   EXPECT_FALSE(Rms::loadRMSString("acc").has_value());
   EXPECT_EQ(dialogText(), mResources::S().pls_restart_game_error2);
 }
@@ -448,7 +451,7 @@ TEST_F(ServerScreensTest, ARefreshedListReplacesTheOldOneOnlyWhenItParses) {
   for (const Case& k : {Case{200, "not a list", false}, Case{404, "C:10.0.0.9:9:0,0,0", false},
                         Case{200, " C:10.0.0.9:9000:0,0,0\n", true}}) {
     SCOPED_TRACE(k.body);
-    GameCanvas::endDlg();
+    Dialogs::endDlg();
     OneShotHttp server(http(k.status, k.body));
     ServerListSettings::S().listUrl = server.url();
     ServerListScreen::doUpdateServer();

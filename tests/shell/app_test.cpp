@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include "host/App.h"
-#include "host/LaunchSettings.h"
-#include "host/Main.h"
+#include "base/LaunchSettings.h"
 #include "host/TabMn.h"
 #include "platform/Paths.h"
 
@@ -42,7 +41,7 @@ TEST(App, CommandLineSettingsReachTheEngineAndBothInstances) {
       EXPECT_EQ(LaunchSettings::S().clientKeyFile, dir / "key");
     }
     // Instance 2 starts on the first switch to its tab, not before.
-    EXPECT_FALSE(app.instance(1).has<LaunchSettings>());
+    EXPECT_FALSE(app.isStarted(1));
     ASSERT_TRUE(app.switchTab(2));
     EXPECT_EQ(TabMn::tab(), TabMn::Tab2);
     {

@@ -5,6 +5,7 @@
 
 #include "base/ClientInstance.h"
 #include "../support/TempDataDir.h"
+#include "../support/MadeInstance.h"
 
 namespace rs::storagetest {
 
@@ -12,7 +13,7 @@ class StorageTest : public test::DataDirTest {
  protected:
   StorageTest() : DataDirTest("rs-storage") {}
 
-  ClientInstance instance_{0};
+  test::MadeInstance instance_{0};
   InstanceScope scope_{instance_};
 };
 

@@ -9,6 +9,7 @@
 #include "store/RecordWriter.h"
 #include "store/Rms.h"
 #include "platform/Paths.h"
+#include "../support/MadeInstance.h"
 
 namespace rs::storagetest {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(StorageTest, AVersionNeverLandsOverATableThatDidNot) {
 TEST(RecordStore, AClosingInstanceLandsItsWrites) {
   test::TempDataDir dir("rs-writer");
   {
-    ClientInstance inst(0);
+    test::MadeInstance inst(0);
     InstanceScope scope(inst);
     for (int i = 0; i < 20; ++i) Rms::saveRMSInt("r" + std::to_string(i), i);
   }

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "host/GameMidlet.h"
 #include "host/Main.h"
 #include "host/MotherCanvas.h"
@@ -20,6 +19,9 @@
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "TempDataDir.h"
+#include "ui/CanvasState.h"
+#include "net/Sessions.h"
+#include "MadeInstance.h"
 
 namespace rs::test {
 
@@ -50,12 +52,8 @@ class HeadlessDisplayTest : public DataDirTest {
   }
 
   // Creation, first frame and `steps` fixed steps of `m`, for the current instance: the
-  // canvas and the splash appear on the tenth. The state that the canvas and ~GameMidlet
-  // read is made first, so that the instance tears it down after theirs.
+  // canvas and the splash appear on the tenth.
   static void start(Main& m, int steps = 10) {
-    (void)GameMidlet::S();
-    (void)GameCanvas::S();
-    (void)MotherCanvas::S();
     m.onCreate();
     m.onFirstFrame();
     for (int i = 0; i < steps; ++i) m.fixedUpdate();
@@ -86,11 +84,13 @@ class RunningClientTest : public HeadlessDisplayTest {
 
   // What the instance needs before its Main starts; nothing by default.
   virtual void beforeStart() {}
+  // The command line's settings of the instance; none by default.
+  virtual LaunchSettings launch() { return {}; }
 
   // A new instance 0, made current, and its Main run to the canvas.
   void startClient() {
     stopClient();
-    ci_ = std::make_unique<ClientInstance>(0);
+    ci_ = std::make_unique<test::MadeInstance>(0, launch());
     scope_ = std::make_unique<InstanceScope>(*ci_);
     beforeStart();
     main_ = std::make_unique<Main>();
@@ -98,7 +98,7 @@ class RunningClientTest : public HeadlessDisplayTest {
     ASSERT_NE(GameMidlet::S().gameCanvas, nullptr);
   }
   void stopClient() {
-    if (ci_) GameMidlet::setSessions(GameMidlet::sessions().nullMain, GameMidlet::sessions().nullSecond);
+    if (ci_) Sessions::S().install(Sessions::S().nullMain, Sessions::S().nullSecond);
     main_.reset();
     scope_.reset();
     ci_.reset();

@@ -14,6 +14,7 @@
 #include "world/Templates.h"
 #include "../support/Bytes.h"
 #include "../support/TempDataDir.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -553,7 +554,7 @@ TEST_F(StoredTemplates, RoundTripToTheNextStart) {
   ItemTemplates items;
   std::vector<ItemOptionTemplate> options;
   {
-    ClientInstance first(0);
+    test::MadeInstance first(0);
     InstanceScope scope(first);
     EXPECT_TRUE(Templates::applyGameData(dataPayload(6)).versionStored);
     EXPECT_TRUE(Templates::applySkills(skillPayload(7)).versionStored);
@@ -574,7 +575,7 @@ TEST_F(StoredTemplates, RoundTripToTheNextStart) {
     options = s.iOptionTemplates;
     EXPECT_EQ(Rms::loadRMS("TV_skill"), (Bytes{50, 51, 52, 53, 54}));
   }
-  ClientInstance next(0);
+  test::MadeInstance next(0);
   InstanceScope scope(next);
   Templates::loadVersions();
   auto& s = Templates::S();
@@ -596,7 +597,7 @@ TEST_F(StoredTemplates, RoundTripToTheNextStart) {
 }
 
 TEST_F(StoredTemplates, AFailedPayloadLeavesTablesRecordsAndVersionsAlone) {
-  ClientInstance inst(0);
+  test::MadeInstance inst(0);
   InstanceScope scope(inst);
   ASSERT_TRUE(Templates::applyGameData(dataPayload(1)).versionStored);
   ASSERT_TRUE(Templates::applySkills(skillPayload(1)).versionStored);
@@ -641,7 +642,7 @@ TEST_F(StoredTemplates, AFailedPayloadLeavesTablesRecordsAndVersionsAlone) {
 }
 
 TEST_F(StoredTemplates, AFailedItemPartKeepsTheOldItemVersion) {
-  ClientInstance inst(0);
+  test::MadeInstance inst(0);
   InstanceScope scope(inst);
   for (const Bytes& p : {itemPart0(1, 4), itemPart1(1, 3), itemPart2(1, 3, 4)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
   ASSERT_EQ(Rms::loadRMSInt("TVitemVersion"), 1);
@@ -672,13 +673,13 @@ TEST_F(StoredTemplates, AFailedItemPartKeepsTheOldItemVersion) {
 
 TEST_F(StoredTemplates, AStoredRecordOfAnUnknownPartIsLeftAlone) {
   {
-    ClientInstance inst(0);
+    test::MadeInstance inst(0);
     InstanceScope scope(inst);
     for (const Bytes& p : {itemPart0(4, 4), itemPart1(4, 3), itemPart2(4, 3, 4)}) ASSERT_TRUE(Templates::applyItemPart(p).stored);
   }
   // Part 101 has no layout here; whatever such a record holds must not matter.
   for (const Bytes& junk : {Bytes{4, 101, 0x7f, -1}, Bytes{}, Bytes{9, 2, 0, 0, 0, 5}}) {
-    ClientInstance next(0);
+    test::MadeInstance next(0);
     InstanceScope scope(next);
     Rms::saveRMS("TVitem101", junk);
     Templates::loadVersions();
@@ -691,7 +692,7 @@ TEST_F(StoredTemplates, AStoredRecordOfAnUnknownPartIsLeftAlone) {
 }
 
 TEST_F(StoredTemplates, BrokenStoredRecordsAreReportedAndChangeNothing) {
-  ClientInstance inst(0);
+  test::MadeInstance inst(0);
   InstanceScope scope(inst);
   EXPECT_FALSE(Templates::loadStoredSkills());  // missing
   Rms::saveRMS("TVskill", Bytes{1, 5});

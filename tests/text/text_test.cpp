@@ -7,7 +7,6 @@
 
 #include "automation/ModFunc.h"
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "base/mSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -16,12 +15,14 @@
 #include "ui/TField.h"
 #include "ui/ipKeyboard.h"
 #include "ui/mResources.h"
+#include "ui/CanvasState.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
 
 struct InstanceTest : ::testing::Test {
-  ClientInstance instance{0};
+  test::MadeInstance instance{0};
   InstanceScope scope{instance};
 };
 
@@ -87,10 +88,10 @@ TEST_F(TextTable, EveryEntryIsDeclaredAndFilledAfterLoad) {
 
 TEST_F(TextTable, StartsEmptyAndLoadSetsLanguageAndCanvasFlag) {
   EXPECT_TRUE(mResources::S().OK.empty());
-  GameCanvas::S().isLoadRes = false;
+  CanvasState::S().isLoadRes = false;
   mResources::loadLanguague(2);
   EXPECT_EQ(mResources::S().language, 2);
-  EXPECT_TRUE(GameCanvas::S().isLoadRes);
+  EXPECT_TRUE(CanvasState::S().isLoadRes);
 }
 
 TEST_F(TextTable, RaceNamesFollowClientType) {
@@ -119,7 +120,7 @@ TEST_F(TextTable, ComposedEntries) {
 }
 
 TEST(TextTableInstances, LanguageIsPerInstance) {
-  ClientInstance a(0), b(1);
+  test::MadeInstance a(0), b(1);
   {
     InstanceScope s(a);
     mResources::loadLanguague(1);
@@ -300,7 +301,7 @@ TEST_F(Field, PasteGoesIntoTheFocusedFieldOfThisInstance) {
   plat::setClipboardText("");
   EXPECT_FALSE(TField::pasteCurrentClipboard());
   {
-    ClientInstance other(1);
+    test::MadeInstance other(1);
     InstanceScope s(other);
     plat::setClipboardText("12");
     EXPECT_FALSE(TField::pasteCurrentClipboard());  // b belongs to the first instance
@@ -448,7 +449,7 @@ TEST_F(Keyboard, ThrowingActionIsSwallowed) {
 TEST_F(Keyboard, TheOtherInstanceTakingTheKeyboardSilencesThisOne) {
   open();
   ipKeyboard::update();
-  ClientInstance other(1);
+  test::MadeInstance other(1);
   {
     InstanceScope s(other);
     ipKeyboard::openKeyBoard("", ipKeyboard::TEXT, "", [](const std::string&) {});

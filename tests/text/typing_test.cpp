@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
 #include "ui/mScreen.h"
 #include "platform/Clipboard.h"
 #include "platform/EventPump.h"
@@ -17,12 +16,14 @@
 #include "ui/InputDlg.h"
 #include "ui/TField.h"
 #include "wire/Utf8.h"
+#include "ui/CanvasState.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
 
 struct Typing : ::testing::Test {
-  ClientInstance instance{0};
+  test::MadeInstance instance{0};
   InstanceScope scope{instance};
   TField f{0, 0, 100, 20};
   std::vector<int> pressed;  // what travelled the key path
@@ -175,7 +176,7 @@ TEST_F(Typing, CharacterKeysGiveWayToCommittedTextWhileAFieldHasFocus) {
 TEST_F(Typing, FocusCountsOnlyWhileTheFieldsScreenOrDialogIsShown) {
   mScreen login, next;
   f.setShownWith(&login);
-  auto& c = GameCanvas::S();
+  auto& c = CanvasState::S();
   c.currentScreen = &login;
   EXPECT_TRUE(TField::hasFocusedField());
   c.currentScreen = &next;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "host/GameMidlet.h"
 #include "host/GameCanvas.h"
-#include "host/Main.h"
 #include "host/StateLog.h"
 #include "ui/mScreen.h"
 #include "platform/Display.h"
@@ -17,6 +17,9 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "../support/HeadlessClient.h"
+#include "ui/CanvasState.h"
+#include "ui/Dialogs.h"
+#include "../support/MadeInstance.h"
 
 namespace rs {
 namespace {
@@ -29,15 +32,15 @@ class ProbeScreen : public mScreen {
   const char* className() const override { return "ProbeScreen"; }
   void keyPress(int) override { ++rawKeys; }
   void update() override {
-    const auto& c = GameCanvas::S();
+    const auto& c = CanvasState::S();
     if (c.isPointerJustDown || c.isPointerJustRelease || c.isPointerDown) ++pointerSeen;
   }
   void updateKey() override {
-    for (bool k : GameCanvas::S().keyPressed) keysSeen += k ? 1 : 0;
+    for (bool k : CanvasState::S().keyPressed) keysSeen += k ? 1 : 0;
   }
   void paint(mGraphics& g) override {
     g.setColor(kBg);
-    g.fillRect(0, 0, GameCanvas::S().w, GameCanvas::S().h);
+    g.fillRect(0, 0, CanvasState::S().w, CanvasState::S().h);
   }
   int rawKeys = 0, pointerSeen = 0, keysSeen = 0;
 };
@@ -50,7 +53,7 @@ struct Listener : IActionListener {
     int selected;
   };
   void perform(int id, const std::any&) override {
-    auto& m = GameCanvas::S().menu;
+    auto& m = CanvasState::S().menu;
     hits.push_back({id, m.showMenu, m.menuSelectedItem});
     if (id == 2) m.startAt({Command("Tiếp", this, 9, {})}, Menu::kPosCentre);
   }
@@ -81,12 +84,12 @@ class MenuTest : public test::RunningClientTest {
   }
   void close() {
     // The screen must not outlive its instance's canvas state, nor stay current after it.
-    if (ci_) GameCanvas::S().currentScreen = nullptr;
+    if (ci_) CanvasState::S().currentScreen = nullptr;
     probe_.reset();
     stopClient();
   }
-  GameCanvas& canvas() { return *GameCanvas::S().instance; }
-  Menu& menu() { return GameCanvas::S().menu; }
+  GameCanvas& canvas() { return *GameMidlet::S().gameCanvas; }
+  Menu& menu() { return CanvasState::S().menu; }
   void step() { main_->fixedUpdate(); }
   void key(int code) {
     canvas().keyPressedz(code);
@@ -180,7 +183,7 @@ TEST_F(MenuTest, TapPerformsTheEntryAndTapOutsideCloses) {
   // The press that opened the menu (its command cleared the events, as commands do) is
   // no tap: its release outside leaves the menu open.
   canvas().pointerPressed(5, 5);
-  GameCanvas::clearAllPointerEvent();
+  CanvasState::clearAllPointerEvent();
   menu().startAt(abc(), Menu::kPosCentre);
   step();
   canvas().pointerReleased(5, 5);
@@ -207,7 +210,7 @@ TEST_F(MenuTest, LongListScrollsByKeysAndDrag) {
   const Menu::Box v = menu().viewport();
   ASSERT_GT(menu().maxScroll(), 0);
   EXPECT_GE(v.y, 0);
-  EXPECT_LE(v.y + v.h, GameCanvas::S().h);
+  EXPECT_LE(v.y + v.h, CanvasState::S().h);
   // Up from the first wraps to the last, which scrolls into view.
   key(-1);
   EXPECT_EQ(menu().menuSelectedItem, 11);
@@ -237,14 +240,14 @@ TEST_F(MenuTest, DialogTakesInputAndPaintsInsteadOfTheMenu) {
   const int px = b.x + 12, py = b.y + b.h / 2;  // the box fill, left of the caption
   const uint32_t menuPixel = plat::surfacePixel(shown.get(), px, py);
   EXPECT_NE(menuPixel & 0xffffff, static_cast<uint32_t>(kBg));
-  GameCanvas::startOKDlg("Thông báo");
+  Dialogs::startOKDlg("Thông báo");
   key(-2);
   EXPECT_EQ(menu().menuSelectedItem, 0);
   auto covered = frame();
   ASSERT_TRUE(covered);
   const uint32_t under = plat::surfacePixel(covered.get(), px, py);
   EXPECT_EQ(under & 0xffffff, static_cast<uint32_t>(kBg));
-  GameCanvas::endDlg();
+  Dialogs::endDlg();
   key(-2);
   EXPECT_EQ(menu().menuSelectedItem, 1);
 }
@@ -255,22 +258,22 @@ TEST_F(MenuTest, SwitchingScreenClosesTheMenu) {
   other.switchToMe();
   step();
   EXPECT_FALSE(menu().showMenu);
-  GameCanvas::S().currentScreen = probe_.get();
+  CanvasState::S().currentScreen = probe_.get();
 }
 
 TEST(MenuInstances, EachInstanceHasItsOwnMenu) {
-  ClientInstance a(0), b(1);
+  test::MadeInstance a(0), b(1);
   {
     InstanceScope s(a);
-    GameCanvas::S().menu.startAt({Command("A", 1), Command("B", 2)}, Menu::kPosBottom);
+    CanvasState::S().menu.startAt({Command("A", 1), Command("B", 2)}, Menu::kPosBottom);
   }
   {
     InstanceScope s(b);
-    EXPECT_FALSE(GameCanvas::S().menu.showMenu);
+    EXPECT_FALSE(CanvasState::S().menu.showMenu);
     EXPECT_EQ(snapshotOf(b).menu, "");
   }
   InstanceScope s(a);
-  EXPECT_TRUE(GameCanvas::S().menu.showMenu);
+  EXPECT_TRUE(CanvasState::S().menu.showMenu);
   EXPECT_EQ(snapshotOf(a).menu, "A|B");
 }
 

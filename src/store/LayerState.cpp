@@ -1,0 +1,14 @@
+#include "store/LayerState.h"
+
+#include "base/ClientInstance.h"
+#include "store/DataStreams.h"
+#include "store/Rms.h"
+
+namespace rs {
+
+void makeStoreState(ClientInstance& ci) {
+  ci.make<DataInputStream::Statics>();
+  ci.make<Rms>();
+}
+
+}  // namespace rs

@@ -1,0 +1,41 @@
+// The scenery behind the play screen and the front screens: four picture layers of one
+// background type, far to near, scrolled with the camera at their own speeds and drifting.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "base/ClientInstance.h"
+#include "ui/Image.h"
+
+namespace rs {
+
+class mGraphics;
+
+class Scenery {
+ public:
+  static constexpr int kBgLayers = 4;
+
+  static Scenery& gI() { return per<Scenery>(); }
+
+  void loadBG(int typeBG);
+  // Once per step: the layers drift.
+  void update();
+  // Paints the whole background for the camera of the moment.
+  void paintBGGameScr(mGraphics& g);
+  // colorTop / colorBotton of -1: no band above / below the layer.
+  void paintBackgroundtLayer(mGraphics& g, int layer, int deltaY, int colorTop, int colorBotton);
+
+  int typeBg = -1;
+  bool isLoadBGok = false;
+  std::array<ImagePtr, kBgLayers> imgBG{};
+  std::array<int, kBgLayers> layerSpeed{}, moveX{}, moveXSpeed{}, yb{}, colorTop{}, colorBotton{};
+  int transY = 0;
+  std::vector<ImagePtr> imgSun;
+  ImagePtr imgCaycot;
+  // Memory-saving mode (the feature hub's switch): the scenery is one colour fill.
+  bool plainFill = false;
+  int plainColor = 0x1b2a3a;
+};
+
+}  // namespace rs
