@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/Main.h"
+#include "base/mSystem.h"
 #include "ui/Scenery.h"
 
 namespace rs {
@@ -39,7 +39,7 @@ int ModFunc::WorldInputY(int y) {
   return static_cast<int>(std::nearbyint(y / s));
 }
 
-void ModFunc::ApplyGameSpeed() { Main::S().timeScale = gameSpeed; }
+void ModFunc::ApplyGameSpeed() { mSystem::S().timeScale = gameSpeed; }
 
 void ModFunc::LoadGame() { ApplyGameSpeed(); }
 

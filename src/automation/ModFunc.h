@@ -29,7 +29,6 @@ class ModFunc {
   void LoadGame();
 
   // --- display switches ---
-  std::string strModFunc = "Chức năng";
   // Memory-saving mode: the scenery is a single colour fill.
   bool GiamDungLuong = false;
   int backgroundColor = 0x1b2a3a;

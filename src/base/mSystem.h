@@ -31,6 +31,8 @@ class mSystem {
     // Set to ask the host to quit; the shell polls it.
     bool isQuitApp = false;
     bool isBackWindowsPhone = false;
+    // The engine's time scale this instance asks for (0 while its window is hidden).
+    float timeScale = 1.f;
   };
   static Statics& S() { return per<Statics>(); }
 

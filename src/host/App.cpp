@@ -72,7 +72,7 @@ bool App::startInstance(int index) {
   }
   slot.main->onFirstFrame();
   // Its first frame applied its game speed: the newest wish governs the engine.
-  slot.lastTimeScale = Main::S().timeScale;
+  slot.lastTimeScale = mSystem::S().timeScale;
   plat::setTimeScale(slot.lastTimeScale);
   plat::logInfo("instance ", index + 1, " started");
   return true;
@@ -113,7 +113,7 @@ void App::syncTimeScale() {
   for (Slot& s : slots_) {
     if (!s.main) continue;
     InstanceScope scope(*s.instance);
-    const float wanted = Main::S().timeScale;
+    const float wanted = mSystem::S().timeScale;
     if (wanted != s.lastTimeScale) {
       s.lastTimeScale = wanted;
       plat::setTimeScale(wanted);

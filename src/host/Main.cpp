@@ -127,6 +127,7 @@ void Main::onGUI(bool isRepaint) {
   auto& s = S();
   if (GameCanvas* c = canvas(); c && s.g) {
     ModFunc::BeginWorldZoom();
+    mGraphics::S().worldZoomScale = ModFunc::ActiveWorldZoomScale();
     try {
       c->paint(*s.g);
     } catch (const std::exception& e) {
@@ -172,7 +173,7 @@ void Main::onWindowShown(bool shown) {
   if (shown)
     ModFunc::GI().ApplyGameSpeed();
   else
-    S().timeScale = 0.f;
+    mSystem::S().timeScale = 0.f;
 }
 
 void Main::onQuit() {

@@ -40,8 +40,6 @@ class Main {
     int a = 1;
     int waitTick = 0;
     int versionIp = 0;
-    // The engine's time scale this instance asks for (0 while the window is hidden).
-    float timeScale = 1.f;
   };
   static Statics& S() { return per<Statics>(); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/ClientInstance.h"
+#include "content/Races.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 #include "ui/TField.h"
@@ -20,19 +21,16 @@ class mFont;
 
 class CreateCharScr : public mScreen {
  public:
-  static constexpr int kRaces = 3, kHairs = 3;
+  static constexpr int kRaces = content::kRaces, kHairs = content::kHairs;
   static constexpr int kActionCreate = 8000, kActionClose = 8001, kActionYes = 10019,
                        kActionNo = 10020, kActionClear = 8002;
   // A name must be longer than this and shorter than kNameTooLong (code points).
   static constexpr int kNameTooShort = 4, kNameTooLong = 16;
 
-  // Head part shown in the preview and hair value sent, by [race][hair style].
-  static constexpr std::array<std::array<int, kHairs>, kRaces> hairID = {
-      {{106, 108, 127}, {111, 112, 128}, {105, 107, 126}}};
-  static constexpr std::array<std::array<int, kHairs>, kRaces> hairIDOld = {
-      {{64, 30, 31}, {9, 29, 32}, {6, 27, 28}}};
-  static constexpr std::array<int, kRaces> defaultLeg = {158, 150, 152};
-  static constexpr std::array<int, kRaces> defaultBody = {157, 149, 151};
+  static constexpr auto hairID = content::hairID;
+  static constexpr auto hairIDOld = content::hairIDOld;
+  static constexpr auto defaultLeg = content::defaultLeg;
+  static constexpr auto defaultBody = content::defaultBody;
 
   struct Statics {
     // The creation screen is in use (set by command 2).

@@ -56,6 +56,8 @@ class CanvasState {
     mScreen* adsScr = nullptr;
     // The orb mini-game screen, once it exists.
     mScreen* crackBallScr = nullptr;
+    // The play screen, once it exists.
+    mScreen* gameScr = nullptr;
 
     // Keys, by logical index.
     bool keyPressed[kKeys] = {};

@@ -1,6 +1,5 @@
 #include "ui/MsgDlg.h"
 
-#include "screens/LoginScr.h"
 
 #include "base/ClientInstance.h"
 #include "ui/mScreen.h"

@@ -7,7 +7,6 @@
 #include "store/Rms.h"
 #include "platform/Log.h"
 #include "ui/AssetNames.h"
-#include "world/GameScr.h"
 #include "ui/CanvasState.h"
 
 namespace rs {
@@ -118,7 +117,7 @@ void SmallImage::drawSmallImage(mGraphics& g, int id, int x, int y, int transfor
       }
     }
   }
-  if (!s.smallImg && GameScr::isCurrent()) return;
+  if (!s.smallImg && CanvasState::isCurrent(CanvasState::S().gameScr)) return;
   Small* small = static_cast<size_t>(id) < s.imgNew->size() ? (*s.imgNew)[static_cast<size_t>(id)].get() : nullptr;
   if (!small) {
     createImage(id);

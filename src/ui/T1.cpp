@@ -1,7 +1,6 @@
 // The Vietnamese texts of the interface, in the table's declaration order.
 #include "ui/mResources.h"
 
-#include "automation/ModFunc.h"
 #include "base/mSystem.h"
 
 namespace rs {
@@ -484,7 +483,7 @@ void T1::load() {
   mResources::Statics& r = mResources::S();
   loadStrings(r);
   loadLists(r, mSystem::S().clientType);
-  r.quayso = ModFunc::GI().strModFunc;
+  r.quayso = r.hubCaption;
   // Without a web link yet, the hint alone reads better than an empty "()".
   r.goToWebForPassword =
       r.linkweb.empty() ? r.passwordContact : r.passwordContact + " (" + r.linkweb + ")";

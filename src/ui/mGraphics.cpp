@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "automation/ModFunc.h"
 #include "base/ClientInstance.h"
 #include "platform/Log.h"
 #include "ui/Camera.h"
@@ -463,7 +462,7 @@ void mGraphics::drawRegionSeamless(const ImagePtr& image, int x0, int y0, int w,
   SDL_Texture* tex = image->tex();
   if (!ren || !tex) return;
   const int z = S().zoomLevel;
-  float scale = ModFunc::ActiveWorldZoomScale();
+  float scale = S().worldZoomScale;
   if (!(scale > 0.f)) scale = 1.f;
   // About two device pixels of overlap hide hairline gaps between scaled tiles.
   const float pad = 2.05f / scale;

@@ -47,6 +47,8 @@ class mGraphics {
   struct Statics {
     int zoomLevel = 1;
     int addYWhenOpenKeyBoard = 0;
+    // The world zoom of the frame being painted (the feature hub's setting; 1: none).
+    float worldZoomScale = 1.f;
     std::unordered_map<std::string, plat::TexturePtr> cachedTextures;
     // Rendered engine-text labels, two generations: a full current one becomes the old one.
     std::unordered_map<std::string, CachedLabel> labels, oldLabels;

@@ -493,6 +493,8 @@ class mResources {
     // link (kept here until the server list screen owns it).
     std::string passwordContact = "Vui lòng liên hệ ban quản trị";
     std::string linkweb;
+    // The feature hub's caption (the hub may rename itself).
+    std::string hubCaption = "Chức năng";
   };
   static Statics& S();
 
@@ -507,7 +509,7 @@ class mResources {
 class T1 {
  public:
   // Texts that depend on others: MENUGENDER and hairStyleName on mSystem::S().clientType,
-  // quayso on ModFunc::GI().strModFunc, goToWebForPassword on the two settings above.
+  // quayso on hubCaption, goToWebForPassword on passwordContact and linkweb.
   static void load();
 };
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "wire/myReader.h"
-#include "screens/CreateCharScr.h"
+#include "content/Races.h"
 #include "world/Templates.h"
 #include "ui/CanvasState.h"
 
@@ -26,12 +26,12 @@ bool& Char::isLoadingMap() { return CanvasState::S().isLoadingMap; }
 
 void Char::setDefaultPart() {
   // The creation screen's preview parts are the races' unclothed look.
-  if (cgender < 0 || cgender >= CreateCharScr::kRaces) {
+  if (cgender < 0 || cgender >= content::kRaces) {
     body = leg = -1;
     return;
   }
-  body = static_cast<int16_t>(CreateCharScr::defaultBody[static_cast<size_t>(cgender)]);
-  leg = static_cast<int16_t>(CreateCharScr::defaultLeg[static_cast<size_t>(cgender)]);
+  body = static_cast<int16_t>(content::defaultBody[static_cast<size_t>(cgender)]);
+  leg = static_cast<int16_t>(content::defaultLeg[static_cast<size_t>(cgender)]);
 }
 
 OwnCharacter decodeOwnCharacter(myReader& r) {

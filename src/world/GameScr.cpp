@@ -5,8 +5,7 @@
 namespace rs {
 
 bool GameScr::isCurrent() {
-  const mScreen* play = S().instance;
-  return play != nullptr && CanvasState::S().currentScreen == play;
+  return CanvasState::isCurrent(CanvasState::S().gameScr);
 }
 
 }  // namespace rs

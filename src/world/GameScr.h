@@ -1,5 +1,5 @@
 // The play screen's per-instance fields the host and the drawing surface need. The play
-// screen itself registers in `instance` once it exists.
+// screen itself registers in CanvasState::S().gameScr once it exists.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@ class GameScr {
     int d = 0;             // culling margin: max(w, h) + 20
     bool isPaint = true;
     bool isPaintChatVip = true;
-    mScreen* instance = nullptr;  // the play screen, once created
     // Healing beans in the bag (the sum of their quantities).
     int64_t hpPotion = 0;
   };

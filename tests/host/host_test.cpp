@@ -290,7 +290,7 @@ TEST_F(HostTest, MoveDigitsAndFireFollowTheScreenRules) {
   EXPECT_TRUE(s.keyPressed[25]);
 
   RecordingScreen play, crack;
-  GameScr::S().instance = &play;
+  CanvasState::S().gameScr = &play;
   play.switchToMe();
   EXPECT_TRUE(pressed('5', 5));
   s.isMoveNumberPad = false;
@@ -319,7 +319,7 @@ TEST_F(HostTest, MoveDigitsAndFireFollowTheScreenRules) {
   EXPECT_FALSE(s.keyHold[24]);
   EXPECT_TRUE(s.keyReleased[24]);
   EXPECT_EQ(s.keyAsciiPress, 0);
-  GameScr::S().instance = nullptr;
+  CanvasState::S().gameScr = nullptr;
 }
 
 TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {

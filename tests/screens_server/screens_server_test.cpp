@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
-#include "host/GameCanvas.h"
-#include "host/GameMidlet.h"
 #include "store/Rms.h"
 #include "platform/Http.h"
 #include "protocol/Controller.h"

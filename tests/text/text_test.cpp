@@ -55,7 +55,7 @@ TEST_F(TextTable, TellingEntriesHaveTheirExactTexts) {
 }
 
 TEST_F(TextTable, EveryEntryIsDeclaredAndFilledAfterLoad) {
-  ModFunc::GI().strModFunc = "Chức năng";
+  mResources::S().hubCaption = "Chức năng";
   mResources::loadLanguague(0);
   const mResources::Statics& r = mResources::S();
   int count = 0;
@@ -108,7 +108,7 @@ TEST_F(TextTable, RaceNamesFollowClientType) {
 }
 
 TEST_F(TextTable, ComposedEntries) {
-  ModFunc::GI().strModFunc = "Tiện ích";
+  mResources::S().hubCaption = "Tiện ích";
   mResources::S().passwordContact = "Liên hệ hỗ trợ";
   mResources::S().linkweb = "http://example.test";
   mResources::loadLanguague(0);
