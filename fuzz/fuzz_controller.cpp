@@ -37,20 +37,20 @@ struct Host {
     if (!rs::plat::initSdl(true)) __builtin_trap();
     display = rs::plat::createHeadlessDisplay(800, 480);
     rs::plat::setDisplay(display.get());
+    rs::makeClientState(instance);
     scope = std::make_unique<rs::InstanceScope>(instance);
     main.onCreate();
     main.onFirstFrame();
     for (int i = 0; i < 10; ++i) main.fixedUpdate();
     if (!rs::GameMidlet::S().gameCanvas) __builtin_trap();
-    auto& sessions = rs::GameMidlet::sessions();
-    rs::Sessions::S().install(sessions.nullMain, sessions.nullSecond);
+    auto& sessions = rs::Sessions::S();
+    sessions.install(sessions.nullMain, sessions.nullSecond);
     // The data versions remember the typed account through the login screen.
     rs::LoginScr::getOrCreate();
   }
   std::filesystem::path dir;
   std::unique_ptr<rs::plat::Display> display;
   rs::ClientInstance instance{0};
-  rs::makeClientState(instance);
   std::unique_ptr<rs::InstanceScope> scope;
   rs::Main main;
 };
