@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "store/Envelope.h"
 #include "store/Rms.h"
 #include "platform/SettingsStore.h"
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 1: {
       static const std::vector<uint8_t> kKey(32, 0x42);
-      (void)rs::rms_codec::openProtected(kKey, "pass", std::span<const uint8_t>(data, size));
+      (void)rs::envelope::open(kKey, "pass", std::span<const uint8_t>(data, size));
       break;
     }
     default:

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "store/Envelope.h"
 #include "store/RecordWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Crypto.h"
@@ -30,7 +31,6 @@ struct Rms::Request {
 namespace {
 
 constexpr size_t kMaxUtfBytes = 32767;
-constexpr size_t kEnvelopeHeader = sizeof(rms_codec::kEnvelopeMagic) + 1;
 
 // Record names may come from server text; show them in logs without control bytes.
 std::string printable(std::string_view name) {
@@ -53,47 +53,6 @@ std::span<const uint8_t> asUnsigned(const Rms::Bytes& b) {
 }
 Rms::Bytes asSigned(const std::vector<uint8_t>& b) { return Rms::Bytes(b.begin(), b.end()); }
 
-std::vector<uint8_t> envelopeAad(std::string_view name) {
-  std::vector<uint8_t> aad(std::begin(rms_codec::kEnvelopeMagic), std::end(rms_codec::kEnvelopeMagic));
-  aad.push_back(rms_codec::kEnvelopeVersion);
-  aad.insert(aad.end(), name.begin(), name.end());
-  return aad;
-}
-
-// The key for protected records; created (0600 from the start) when `create` is set.
-std::optional<std::vector<uint8_t>> recordKey(bool create, const fs::path& dataDir = plat::dataDir()) {
-  const fs::path file = dataDir / "keys" / "rms.key";
-  auto key = plat::readFile(file);
-  if (key && key->size() == plat::kAes256KeySize) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(file.c_str(), 0600);
-    return key;
-  }
-  if (!create) return std::nullopt;
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  ::chmod(file.parent_path().c_str(), 0700);
-  std::vector<uint8_t> fresh = plat::randomBytes(plat::kAes256KeySize);
-  if (key) {
-    // A damaged key protects nothing any more; records sealed with it read as missing.
-    plat::logError("record key file is damaged; making a new one");
-    const auto written = plat::writeFileAtomic(file, fresh, 0600);
-    if (!written) {
-      plat::logError("cannot write record key file: ", written.error);
-      return std::nullopt;
-    }
-    return fresh;
-  }
-  const auto created = plat::createFileAtomic(file, fresh, 0600);
-  if (created) return fresh;
-  if (created.existed) {  // another process made it first: use theirs
-    key = plat::readFile(file);
-    if (key && key->size() == plat::kAes256KeySize) return key;
-  }
-  plat::logError("cannot create record key file: ", created.error);
-  return std::nullopt;
-}
-
 void writeRecordFile(const std::string& name, std::span<const uint8_t> bytes, const fs::path& dir = plat::dataDir()) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -102,10 +61,10 @@ void writeRecordFile(const std::string& name, std::span<const uint8_t> bytes, co
 }
 
 void writeProtected(const std::string& name, std::span<const uint8_t> plain, const fs::path& dir = plat::dataDir()) {
-  const auto key = recordKey(true, dir);
+  const auto key = envelope::recordKey(true, dir);
   if (!key) throw std::runtime_error("cannot write record " + name + ": no record key");
   const auto nonce = plat::randomBytes(plat::kGcmNonceSize);
-  const auto sealed = rms_codec::sealProtected(*key, name, plain, nonce);
+  const auto sealed = envelope::seal(*key, name, plain, nonce);
   if (sealed.empty()) throw std::runtime_error("cannot write record " + name + ": encryption failed");
   writeRecordFile(name, sealed, dir);
 }
@@ -204,22 +163,19 @@ std::optional<Rms::Bytes> Rms::__loadRMS(const std::string& name) {
   if (!bytes) return std::nullopt;
   if (!isProtectedRecord(name)) return asSigned(*bytes);
 
-  const bool sealed = bytes->size() >= sizeof(rms_codec::kEnvelopeMagic) &&
-                      std::equal(std::begin(rms_codec::kEnvelopeMagic), std::end(rms_codec::kEnvelopeMagic),
-                                 bytes->begin());
-  const auto key = recordKey(!sealed);
+  const auto key = envelope::recordKey(!envelope::isSealed(*bytes), plat::dataDir());
   if (!key) {
     plat::logError("Protected record ", name, " cannot be read: no record key");
     return std::nullopt;
   }
-  auto opened = rms_codec::openProtected(*key, name, *bytes);
+  auto opened = envelope::open(*key, name, *bytes);
   switch (opened.kind) {
-    case rms_codec::EnvelopeKind::Sealed:
+    case envelope::Kind::Sealed:
       return asSigned(opened.plain);
-    case rms_codec::EnvelopeKind::Broken:
+    case envelope::Kind::Broken:
       plat::logError("Protected record ", name, " failed authentication; treated as missing");
       return std::nullopt;
-    case rms_codec::EnvelopeKind::Legacy:
+    case envelope::Kind::Legacy:
       break;
   }
   // A plain value left by an older client: protect it now, hand it out this once.
@@ -479,40 +435,6 @@ std::optional<std::string> decodeString(const uint8_t* data, size_t size) {
     }
   }
   return out;
-}
-
-std::vector<uint8_t> sealProtected(std::span<const uint8_t> key, std::string_view name,
-                                   std::span<const uint8_t> plain, std::span<const uint8_t> nonce) {
-  const auto aad = envelopeAad(name);
-  const auto sealed = plat::aes256GcmSeal(key, nonce, aad, plain);
-  if (!sealed) return {};
-  std::vector<uint8_t> out(aad.begin(), aad.begin() + kEnvelopeHeader);
-  out.insert(out.end(), nonce.begin(), nonce.end());
-  out.insert(out.end(), sealed->begin(), sealed->end());
-  return out;
-}
-
-Opened openProtected(std::span<const uint8_t> key, std::string_view name, std::span<const uint8_t> stored) {
-  Opened result;
-  const bool hasMagic = stored.size() >= sizeof(kEnvelopeMagic) &&
-                        std::equal(std::begin(kEnvelopeMagic), std::end(kEnvelopeMagic), stored.begin());
-  if (!hasMagic) {
-    result.kind = EnvelopeKind::Legacy;
-    result.plain.assign(stored.begin(), stored.end());
-    return result;
-  }
-  result.kind = EnvelopeKind::Broken;
-  if (stored.size() < kEnvelopeHeader + plat::kGcmNonceSize + plat::kGcmTagSize ||
-      stored[sizeof(kEnvelopeMagic)] != kEnvelopeVersion) {
-    return result;
-  }
-  const auto nonce = stored.subspan(kEnvelopeHeader, plat::kGcmNonceSize);
-  const auto sealed = stored.subspan(kEnvelopeHeader + plat::kGcmNonceSize);
-  auto plain = plat::aes256GcmOpen(key, nonce, envelopeAad(name), sealed);
-  if (!plain) return result;
-  result.kind = EnvelopeKind::Sealed;
-  result.plain = std::move(*plain);
-  return result;
 }
 
 }  // namespace rms_codec

@@ -141,20 +141,6 @@ std::optional<std::vector<int8_t>> encodeString(std::string_view utf8);
 // U+FFFD; the modified forms (C0 80 for NUL, surrogate pairs) are accepted.
 std::optional<std::string> decodeString(const uint8_t* data, size_t size);
 
-// Protected record envelope: magic "\xA5RMS", version 1, 12-byte nonce, AES-256-GCM
-// ciphertext and 16-byte tag; the header and the record name are authenticated.
-inline constexpr uint8_t kEnvelopeMagic[4] = {0xA5, 'R', 'M', 'S'};
-inline constexpr uint8_t kEnvelopeVersion = 1;
-std::vector<uint8_t> sealProtected(std::span<const uint8_t> key, std::string_view name,
-                                   std::span<const uint8_t> plain, std::span<const uint8_t> nonce);
-enum class EnvelopeKind { Legacy, Sealed, Broken };
-struct Opened {
-  EnvelopeKind kind = EnvelopeKind::Broken;
-  std::vector<uint8_t> plain;  // the legacy bytes themselves, or the opened ones
-};
-// Legacy: no envelope header (a plain value from an older client). Broken: a header whose
-// contents are truncated, of an unknown version, or fail authentication.
-Opened openProtected(std::span<const uint8_t> key, std::string_view name, std::span<const uint8_t> stored);
 }  // namespace rms_codec
 
 }  // namespace rs

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "StorageFixture.h"
+#include "store/Envelope.h"
 #include "store/Rms.h"
 #include "platform/Crypto.h"
 #include "platform/Log.h"
@@ -72,7 +73,7 @@ TEST_F(StorageTest, PasswordsNeverReachTheDiskOrTheLogInTheClear) {
   EXPECT_EQ(fs::file_size(Rms::keyFile()), plat::kAes256KeySize);
   const auto stored = fileBytes(dir_ / "pass");
   ASSERT_GE(stored.size(), 5u);
-  EXPECT_TRUE(std::equal(std::begin(rms_codec::kEnvelopeMagic), std::end(rms_codec::kEnvelopeMagic), stored.begin()));
+  EXPECT_TRUE(std::equal(std::begin(envelope::kMagic), std::end(envelope::kMagic), stored.begin()));
 }
 
 TEST_F(StorageTest, PlainLegacyPasswordIsReadOnceAndRewrittenProtected) {
@@ -82,7 +83,7 @@ TEST_F(StorageTest, PlainLegacyPasswordIsReadOnceAndRewrittenProtected) {
   EXPECT_EQ(Rms::loadRMSString("passAo1"), secret);
   const auto stored = fileBytes(dir_ / "passAo1");
   EXPECT_FALSE(contains(stored, secret));
-  EXPECT_EQ(stored[0], rms_codec::kEnvelopeMagic[0]);
+  EXPECT_EQ(stored[0], envelope::kMagic[0]);
   EXPECT_EQ(Rms::loadRMSString("passAo1"), secret);
   EXPECT_FALSE(log.contains(secret));
 }
@@ -116,18 +117,18 @@ TEST_F(StorageTest, TamperedOrMovedProtectedRecordReadsAsMissing) {
 
 TEST(ProtectedEnvelope, SealsAndOpensWithTheSameKeyAndName) {
   const std::vector<uint8_t> key(32, 7), nonce(12, 1), plain{'a', 'b'};
-  const auto sealed = rms_codec::sealProtected(key, "pass", plain, nonce);
+  const auto sealed = envelope::seal(key, "pass", plain, nonce);
   EXPECT_EQ(sealed.size(), 5 + 12 + plain.size() + 16);
-  auto opened = rms_codec::openProtected(key, "pass", sealed);
-  EXPECT_EQ(opened.kind, rms_codec::EnvelopeKind::Sealed);
+  auto opened = envelope::open(key, "pass", sealed);
+  EXPECT_EQ(opened.kind, envelope::Kind::Sealed);
   EXPECT_EQ(opened.plain, plain);
-  EXPECT_EQ(rms_codec::openProtected(std::vector<uint8_t>(32, 8), "pass", sealed).kind,
-            rms_codec::EnvelopeKind::Broken);
+  EXPECT_EQ(envelope::open(std::vector<uint8_t>(32, 8), "pass", sealed).kind,
+            envelope::Kind::Broken);
   auto future = sealed;
   future[4] = 2;  // unknown version
-  EXPECT_EQ(rms_codec::openProtected(key, "pass", future).kind, rms_codec::EnvelopeKind::Broken);
-  opened = rms_codec::openProtected(key, "pass", plainStringRecord("x"));
-  EXPECT_EQ(opened.kind, rms_codec::EnvelopeKind::Legacy);
+  EXPECT_EQ(envelope::open(key, "pass", future).kind, envelope::Kind::Broken);
+  opened = envelope::open(key, "pass", plainStringRecord("x"));
+  EXPECT_EQ(opened.kind, envelope::Kind::Legacy);
   EXPECT_EQ(opened.plain, plainStringRecord("x"));
 }
 
