@@ -1,7 +1,5 @@
 #include "host/GameMidlet.h"
 
-#include <SDL.h>
-
 #include <cctype>
 
 #include "host/GameCanvas.h"
@@ -12,6 +10,7 @@
 #include "net/Session_ME.h"
 #include "net/Session_ME2.h"
 #include "platform/Log.h"
+#include "platform/backend.h"
 #include "protocol/Controller.h"
 #include "screens/SplashScr.h"
 
@@ -83,7 +82,7 @@ void GameMidlet::platformRequest(const std::string& url) {
     plat::logWarn("refused to open url: ", url);
     return;
   }
-  if (SDL_OpenURL(url.c_str()) != 0) plat::logWarn("open url failed: ", SDL_GetError());
+  if (!plat::openUrl(url)) plat::logWarn("open url failed: ", plat::backendError());
 }
 
 }  // namespace rs

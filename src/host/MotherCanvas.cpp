@@ -1,7 +1,7 @@
 #include "host/MotherCanvas.h"
 
 #include "host/Main.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Log.h"
 #include "ui/mGraphics.h"
 

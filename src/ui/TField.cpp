@@ -6,7 +6,7 @@
 
 #include "base/ClientInstance.h"
 #include "host/GameCanvas.h"
-#include "platform/Clipboard.h"
+#include "platform/backend.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"
 #include "ui/MyKeyMap.h"
