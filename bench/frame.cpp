@@ -2,8 +2,6 @@
 // empty frame (clear + present) on the same display in the same run.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -52,10 +50,9 @@ void BM_StepAndPaintSplash(benchmark::State& state) {
 BENCHMARK(BM_StepAndPaintSplash)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_EmptyPresent(benchmark::State& state) {
-  SDL_Renderer* r = gApp->display()->renderer();
+  rs::plat::Renderer& r = gApp->display()->renderer();
   for (auto _ : state) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    r.clear(0xFF000000u);
     gApp->display()->present();
   }
 }

@@ -17,7 +17,7 @@
 #include "host/Main.h"
 #include "store/Rms.h"
 #include "wire/Message.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
@@ -34,7 +34,7 @@ struct Host {
     std::filesystem::create_directories(dir);
     rs::plat::setDataDir(dir);
     rs::plat::setCurrentThreadName(rs::plat::kMainThreadName);
-    if (!rs::plat::initSdl(true)) __builtin_trap();
+    if (!rs::plat::initBackend(true)) __builtin_trap();
     display = rs::plat::createHeadlessDisplay(800, 480);
     rs::plat::setDisplay(display.get());
     rs::makeClientState(instance);

@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "platform/Url.h"
+#include "platform/backend.h"
 
 namespace rs {
 
@@ -32,7 +32,7 @@ void mSystem::platformRequest(const std::string& url) {
     plat::logWarn("refused to open url: ", url);
     return;
   }
-  if (std::string error; !plat::openUrl(url, error)) plat::logWarn("open url failed: ", error);
+  if (!plat::openUrl(url)) plat::logWarn("open url failed: ", plat::backendError());
 }
 
 

@@ -1,7 +1,5 @@
 #include "host/App.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 
 #include "base/LaunchSettings.h"
@@ -82,7 +80,7 @@ bool App::startUp() {
   plat::setCurrentThreadName(plat::kMainThreadName);
   if (options_.dataDir) plat::setDataDir(*options_.dataDir);
   if (options_.assetDir) plat::setAssetDir(*options_.assetDir);
-  if (!plat::initSdl(options_.headless)) return false;
+  if (!plat::initBackend(options_.headless)) return false;
   TabMn::setTab(TabMn::Tab1);
   // Instance 1 is on screen from the start; its first frame decides the window size unless
   // the command line did.
@@ -96,7 +94,7 @@ bool App::startUp() {
   display_ = options_.headless ? plat::createHeadlessDisplay(w, h) : plat::createWindowDisplay(w, h, "Realmside");
   if (!display_) return false;
   plat::setDisplay(display_.get());
-  if (!options_.headless) SDL_RenderSetVSync(display_->renderer(), 1);
+  if (!options_.headless) display_->setVSync(true);
   return true;
 }
 
@@ -150,10 +148,9 @@ void App::fixedStep() {
 }
 
 void App::renderFrame() {
-  SDL_Renderer* r = display_->renderer();
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
+  plat::Renderer& r = display_->renderer();
+  r.setClip(nullptr);
+  r.clear(0xFF000000u);
   // The inactive instance gets its GUI event too (its frame bookkeeping); Main keeps it from
   // sampling input or painting. The active one goes last so nothing draws over it.
   const int active = activeIndex();
@@ -196,7 +193,7 @@ void App::handleEvents(const std::vector<plat::AppEvent>& events) {
 }
 
 void App::runStep() {
-  if (display_->window()) handleEvents(plat::pumpEvents(display_->window()));
+  if (!display_->isHeadless()) handleEvents(display_->pumpEvents());
   fixedStep();
   renderFrame();
 }
@@ -204,7 +201,7 @@ void App::runStep() {
 int App::runRealTime() {
   clock_.start(plat::highResNanos());
   while (!quit_ && !stepLimit_) {
-    handleEvents(plat::pumpEvents(display_->window()));
+    handleEvents(display_->pumpEvents());
     if (quit_) break;
     const int due = clock_.advance(plat::highResNanos(), plat::timeScale());
     for (int i = 0; i < due && !quit_ && !stepLimit_; ++i) fixedStep();
@@ -242,10 +239,10 @@ bool App::switchTab(int tab) {
 }
 
 bool App::screenshot(const std::filesystem::path& file) {
-  plat::SurfacePtr frame = display_ ? display_->readFrame() : nullptr;
+  std::optional<plat::Picture> frame = display_ ? display_->readFrame() : std::nullopt;
   if (!frame) return false;
-  if (!plat::savePng(frame.get(), file)) {
-    plat::logError("screenshot ", file.string(), ": ", SDL_GetError());
+  if (!plat::savePng(*frame, file)) {
+    plat::logError("screenshot ", file.string(), ": ", plat::backendError());
     return false;
   }
   return true;

@@ -1,5 +1,5 @@
-// The process: command-line options, SDL and the display, the two client instances and the
-// frame loop that steps and paints them.
+// The process: command-line options, the platform backend and the display, the two client
+// instances and the frame loop that steps and paints them.
 //
 // In a window (or headless without a script) the loop runs in real time: a FrameClock turns
 // monotonic time into fixed steps, each pass paints one frame after its steps, and the loop
@@ -19,9 +19,8 @@
 #include "base/ClientInstance.h"
 #include "host/StateLog.h"
 #include "host/TestDriver.h"
-#include "platform/Display.h"
-#include "platform/EventPump.h"
 #include "platform/FrameClock.h"
+#include "platform/backend.h"
 
 namespace rs {
 
@@ -52,7 +51,7 @@ class App final : public ScriptHost {
   // Whether the instance of tab 1 (index 0) or tab 2 (index 1) has started.
   bool isStarted(int index) const { return slots_[index == 1 ? 1 : 0].main != nullptr; }
 
-  // Set-up without a loop, for the benchmark and tests: SDL, instance 1, the display.
+  // Set-up without a loop, for the benchmark and tests: the backend, instance 1, the display.
   bool startUp();
   void fixedStep();
   void renderFrame();

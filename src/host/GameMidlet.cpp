@@ -6,6 +6,7 @@
 #include "base/mSystem.h"
 #include "store/Rms.h"
 #include "platform/Log.h"
+#include "platform/backend.h"
 #include "protocol/Controller.h"
 #include "screens/SplashScr.h"
 #include "ui/CanvasState.h"

@@ -14,7 +14,7 @@
 #include "host/TabMn.h"
 #include "net/ISession.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -223,7 +223,7 @@ void Main::checkKeys() {
   for (const plat::KeyEvent& e : keys) {
     if (TField::takeTyped(e, [c](int code) { c->keyPressedz(code); })) continue;
     if (e.down) {
-      if (e.key == SDLK_v && (e.mod & (KMOD_CTRL | KMOD_GUI))) {
+      if (MyKeyMap::isPasteChord(e.key, e.mod)) {
         if (!TField::pasteCurrentClipboard()) c->keyPressedz(-1000);
         continue;
       }

@@ -1,6 +1,6 @@
 #include "host/MotherCanvas.h"
 
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Log.h"
 #include "ui/mGraphics.h"
 #include "base/mSystem.h"

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/EventPump.h"
 #include "platform/Log.h"
+#include "platform/backend.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -16,18 +16,20 @@ namespace {
 
 constexpr int64_t kMaxCount = 100'000'000;  // about 23 days of steps: a typo, not a test
 
+using plat::Key;
+
 struct NamedKey {
   std::string_view name;
-  SDL_Keycode code;
+  Key code;
 };
 // Return and keypad Enter both reach the client as fire/enter; keeping them apart keeps
 // the two script names distinguishable in a key log. Backspace is also the clear key.
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", SDLK_RETURN},  {"fire", SDLK_KP_ENTER},   {"up", SDLK_UP},
-    {"down", SDLK_DOWN},     {"left", SDLK_LEFT},       {"right", SDLK_RIGHT},
-    {"softleft", SDLK_F1},   {"softright", SDLK_F2},    {"clear", SDLK_BACKSPACE},
-    {"backspace", SDLK_BACKSPACE}, {"tab", SDLK_TAB},   {"escape", SDLK_ESCAPE},
-    {"space", SDLK_SPACE},
+    {"enter", Key::Return},  {"fire", Key::KpEnter},    {"up", Key::Up},
+    {"down", Key::Down},     {"left", Key::Left},       {"right", Key::Right},
+    {"softleft", Key::F1},   {"softright", Key::F2},    {"clear", Key::Backspace},
+    {"backspace", Key::Backspace}, {"tab", Key::Tab},   {"escape", Key::Escape},
+    {"space", Key::Space},
 };
 
 using text::trim;
@@ -221,7 +223,7 @@ bool parseLine(std::string_view line, ScriptCommand& c, std::string& why) {
 bool parseKeyName(std::string_view name, ScriptKey& out) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == name) {
-      out = {k.code, KMOD_NONE};
+      out = {k.code, plat::mod::None};
       return true;
     }
   }
@@ -229,11 +231,11 @@ bool parseKeyName(std::string_view name, ScriptKey& out) {
   const char ch = name[0];
   if (ch <= ' ' || ch > '~') return false;
   if (ch >= 'A' && ch <= 'Z') {
-    out = {static_cast<SDL_Keycode>(ch - 'A' + 'a'), KMOD_LSHIFT};
+    out = {plat::charKey(static_cast<char32_t>(ch - 'A' + 'a')), plat::mod::LShift};
   } else if (ch == '_') {
-    out = {SDLK_MINUS, KMOD_LSHIFT};  // the client turns Shift+minus into '_'
+    out = {Key::Minus, plat::mod::LShift};  // the client turns Shift+minus into '_'
   } else {
-    out = {static_cast<SDL_Keycode>(ch), KMOD_NONE};
+    out = {plat::charKey(static_cast<char32_t>(ch)), plat::mod::None};
   }
   return true;
 }
@@ -292,9 +294,22 @@ int TestDriver::fail(int status, const ScriptCommand& c, const std::string& what
   return status;
 }
 
-void TestDriver::feed(const SDL_Event& e) {
-  plat::AppEvent ignored;
-  plat::dispatchEvent(e, 1.f, 1.f, ignored);
+void TestDriver::feed(const plat::InputEvent& e) { plat::injectInput(e); }
+
+void TestDriver::feedKey(bool down, const ScriptKey& key) {
+  plat::InputEvent e;
+  e.kind = down ? plat::InputEvent::Kind::KeyDown : plat::InputEvent::Kind::KeyUp;
+  e.key = key.code;
+  e.mod = key.mod;
+  feed(e);
+}
+
+void TestDriver::feedButton(bool down, int x, int y) {
+  plat::InputEvent e;
+  e.kind = down ? plat::InputEvent::Kind::PointerDown : plat::InputEvent::Kind::PointerUp;
+  e.x = x;
+  e.y = y;
+  feed(e);
 }
 
 int TestDriver::run(ScriptHost& host) {
@@ -325,17 +340,17 @@ int TestDriver::run(ScriptHost& host) {
       }
       case K::Tap: {
         const int z = std::max(1, host.zoom());
-        feed(plat::makeButtonEvent(true, c.x * z, c.y * z));
+        feedButton(true, c.x * z, c.y * z);
         going = steps(host, 1);
-        feed(plat::makeButtonEvent(false, c.x * z, c.y * z));
+        feedButton(false, c.x * z, c.y * z);
         if (going) going = steps(host, 1);
         break;
       }
       case K::Key:
       case K::Hold:
-        feed(plat::makeKeyEvent(true, c.key.code, c.key.mod));
+        feedKey(true, c.key);
         going = steps(host, c.count);
-        feed(plat::makeKeyEvent(false, c.key.code, c.key.mod));
+        feedKey(false, c.key);
         if (going) going = steps(host, 1);
         break;
       case K::Type:
@@ -343,25 +358,27 @@ int TestDriver::run(ScriptHost& host) {
         // have keys, then the committed text. A focused field takes only the text (the input
         // sampling drops the character keys then), so nothing is entered twice.
         for (const unsigned char ch : c.text) {
-          SDL_Keycode key = SDLK_UNKNOWN;
-          uint16_t mod = KMOD_NONE;
+          ScriptKey key;
           if (std::isalpha(ch)) {
-            key = static_cast<SDL_Keycode>(std::tolower(ch));
-            if (std::isupper(ch)) mod = KMOD_LSHIFT;
+            key.code = plat::charKey(static_cast<char32_t>(std::tolower(ch)));
+            if (std::isupper(ch)) key.mod = plat::mod::LShift;
           } else if (std::isdigit(ch) || ch == ' ' || ch == '-' || ch == '.' || ch == ',') {
-            key = static_cast<SDL_Keycode>(ch);
+            key.code = plat::charKey(ch);
           } else if (ch == '_') {
-            key = SDLK_MINUS;
-            mod = KMOD_LSHIFT;
+            key = {Key::Minus, plat::mod::LShift};
           } else if (ch == '@') {
-            key = SDLK_2;
-            mod = KMOD_LSHIFT;
+            key = {plat::charKey('2'), plat::mod::LShift};
           }
-          if (key == SDLK_UNKNOWN) continue;
-          feed(plat::makeKeyEvent(true, key, mod));
-          feed(plat::makeKeyEvent(false, key, mod));
+          if (key.code == Key::Unknown) continue;
+          feedKey(true, key);
+          feedKey(false, key);
         }
-        for (const SDL_Event& e : plat::makeTextEvents(c.text)) feed(e);
+        {
+          plat::InputEvent typed;
+          typed.kind = plat::InputEvent::Kind::Text;
+          typed.text = c.text;
+          feed(typed);
+        }
         going = steps(host, 1);
         break;
       case K::Tab:

@@ -22,8 +22,6 @@
 //   quit                    exit 0
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,12 +29,13 @@
 #include <vector>
 
 #include "host/StateLog.h"
+#include "platform/Input.h"
 
 namespace rs {
 
 struct ScriptKey {
-  SDL_Keycode code = SDLK_UNKNOWN;
-  uint16_t mod = KMOD_NONE;
+  plat::Key code = plat::Key::Unknown;
+  uint16_t mod = plat::mod::None;
 };
 
 // A key name as scripts write it: one printable ASCII character (upper case and '_' come
@@ -111,8 +110,10 @@ class TestDriver {
  private:
   // Runs n steps; false when the app asked to stop meanwhile.
   bool steps(ScriptHost& host, int64_t n);
-  // Input events only: none of them stands for an application event.
-  static void feed(const SDL_Event& e);
+  // Input the way the device would give it.
+  static void feed(const plat::InputEvent& e);
+  static void feedKey(bool down, const ScriptKey& key);
+  static void feedButton(bool down, int x, int y);
   int fail(int status, const ScriptCommand& c, const std::string& what);
 
   Script script_;

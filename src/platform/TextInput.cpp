@@ -1,14 +1,14 @@
 #include "platform/TextInput.h"
 
-#include <string_view>
+#include "platform/backend.h"
 
 namespace rs::plat {
 
 namespace {
 
-SdlTextInput& sdlBackend() {
-  static SdlTextInput backend;
-  return backend;
+DesktopTextInput& desktop() {
+  static DesktopTextInput keyboard;  // one keyboard per process
+  return keyboard;
 }
 
 TextInputBackend* gBackend = nullptr;
@@ -23,59 +23,53 @@ void popCodePoint(std::string& s) {
   s.erase(i);
 }
 
-bool videoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-
 bool gFieldWants = false;  // a focused text field takes committed text
-bool gRunning = false;     // what SDL was last told
+bool gRunning = false;     // what the backend was last told
 
-// SDL starts text input by itself when video comes up, so compare with its own state too.
 void syncPlatform() {
-  const bool want = gFieldWants || sdlBackend().status() == TextInputStatus::Visible;
+  const bool want = gFieldWants || desktop().status() == TextInputStatus::Visible;
   gRunning = want;
-  if (!videoUp()) return;
-  if (want && !SDL_IsTextInputActive()) SDL_StartTextInput();
-  if (!want && SDL_IsTextInputActive()) SDL_StopTextInput();
+  setPlatformTextInput(want);
 }
 
 }  // namespace
 
-void SdlTextInput::open(const TextInputRequest& request) {
+void DesktopTextInput::open(const TextInputRequest& request) {
   text_ = request.text;
   kind_ = request.kind;
   status_ = TextInputStatus::Visible;
   syncPlatform();
 }
 
-void SdlTextInput::close() {
+void DesktopTextInput::close() {
   status_ = TextInputStatus::Closed;
   text_.clear();
   syncPlatform();
 }
 
-bool SdlTextInput::handleEvent(const SDL_Event& event) {
+bool DesktopTextInput::handleEvent(const InputEvent& event) {
   if (status_ != TextInputStatus::Visible) return false;
-  switch (event.type) {
-    case SDL_TEXTINPUT: {
-      std::string_view typed(event.text.text);
-      for (char c : typed) {
+  switch (event.kind) {
+    case InputEvent::Kind::Text:
+      for (char c : event.text) {
         if (kind_ == TextInputKind::Number && (c < '0' || c > '9')) return true;
       }
-      text_.append(typed);
+      text_.append(event.text);
       return true;
-    }
-    case SDL_KEYDOWN:
-      switch (event.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: status_ = TextInputStatus::Done; return true;
-        case SDLK_ESCAPE: status_ = TextInputStatus::Cancelled; return true;
-        case SDLK_BACKSPACE: popCodePoint(text_); return true;
+    case InputEvent::Kind::KeyDown:
+      switch (event.key) {
+        case Key::Return:
+        case Key::KpEnter: status_ = TextInputStatus::Done; return true;
+        case Key::Escape: status_ = TextInputStatus::Cancelled; return true;
+        case Key::Backspace: popCodePoint(text_); return true;
         default: return false;
       }
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) status_ = TextInputStatus::LostFocus;
-      return false;
     default: return false;
   }
+}
+
+void DesktopTextInput::focusLost() {
+  if (status_ == TextInputStatus::Visible) status_ = TextInputStatus::LostFocus;
 }
 
 void setFieldTextInput(bool on) {
@@ -87,16 +81,20 @@ bool fieldTextInput() { return gFieldWants; }
 
 bool platformTextInputRunning() { return gRunning; }
 
-TextInputBackend& textInput() { return gBackend ? *gBackend : sdlBackend(); }
+TextInputBackend& textInput() { return gBackend ? *gBackend : desktop(); }
 
 void setTextInputBackend(TextInputBackend* backend) {
   gBackend = backend;
   gTicketOpen = false;
 }
 
-bool handleTextInputEvent(const SDL_Event& event) {
+bool handleTextInputEvent(const InputEvent& event) {
   if (gBackend) return false;
-  return sdlBackend().handleEvent(event);
+  return desktop().handleEvent(event);
+}
+
+void textInputFocusLost() {
+  if (!gBackend) desktop().focusLost();
 }
 
 uint64_t openTextInput(const TextInputRequest& request) {

@@ -1,12 +1,12 @@
 // The device keyboard as the client sees it: open it on a text, read what the user typed and
-// whether they finished, cancelled or left it. On the desktop this is SDL text input fed by
-// the window's event pump; tests install their own backend.
+// whether they finished, cancelled or left it. On the desktop this is the platform's text
+// input fed by the backend's event pump; tests install their own keyboard.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <string>
+
+#include "platform/Input.h"
 
 namespace rs::plat {
 
@@ -32,8 +32,9 @@ class TextInputBackend {
   virtual std::string text() const = 0;
 };
 
-// Desktop backend. Return finishes, Escape cancels, losing window focus reports LostFocus.
-class SdlTextInput final : public TextInputBackend {
+// The desktop keyboard: a line editor over the window's input. Return finishes, Escape
+// cancels, losing window focus reports LostFocus.
+class DesktopTextInput final : public TextInputBackend {
  public:
   void open(const TextInputRequest& request) override;
   void close() override;
@@ -41,8 +42,9 @@ class SdlTextInput final : public TextInputBackend {
   TextInputStatus status() const override { return status_; }
   std::string text() const override { return text_; }
 
-  // Feed one window event; true when the keyboard consumed it.
-  bool handleEvent(const SDL_Event& event);
+  // Feed one input event; true when the keyboard consumed it.
+  bool handleEvent(const InputEvent& event);
+  void focusLost();
 
  private:
   TextInputStatus status_ = TextInputStatus::Closed;
@@ -50,19 +52,21 @@ class SdlTextInput final : public TextInputBackend {
   std::string text_;
 };
 
-// The backend in use (the SDL one unless a test installed another).
+// The keyboard in use (the desktop one unless a test installed another).
 TextInputBackend& textInput();
-// nullptr restores the SDL backend. The caller keeps ownership.
+// nullptr restores the desktop keyboard. The caller keeps ownership.
 void setTextInputBackend(TextInputBackend* backend);
-// The window's event pump offers every event here first.
-bool handleTextInputEvent(const SDL_Event& event);
+// deliverInput offers every input event here first; true when the keyboard took it.
+bool handleTextInputEvent(const InputEvent& event);
+// The window lost the focus (the backend calls this).
+void textInputFocusLost();
 
 // Committed text for a focused text field. The platform's text input (input methods,
 // keyboard layouts) runs while a field wants it or the keyboard above is open, and is stopped
 // otherwise. The active instance states its wish once per input sampling; frame thread only.
 void setFieldTextInput(bool on);
 bool fieldTextInput();
-// Whether the platform's text input runs now (what was last asked of SDL).
+// Whether the platform's text input runs now (what was last asked of the backend).
 bool platformTextInputRunning();
 
 // One process, one keyboard, two client instances: whoever opened last owns it. Opening

@@ -12,44 +12,32 @@ namespace rs {
 
 Image::Statics& Image::S() { return per<Image::Statics>(); }
 
-void Image::setTextureQuality(SDL_Texture* texture) {
-  if (!texture) return;
-  // SDL samples clamped to the edge already; only the filter needs setting.
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-}
-
-ImagePtr Image::fromSurface(plat::SurfacePtr surface) {
-  if (!surface) return nullptr;
-  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    plat::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!converted) return nullptr;
-    surface = std::move(converted);
-  }
+ImagePtr Image::fromPicture(plat::Picture picture) {
+  if (picture.empty()) return nullptr;
   auto img = std::make_shared<Image>();
-  img->w = surface->w;
-  img->h = surface->h;
-  img->surface = std::move(surface);
+  img->w = picture.w;
+  img->h = picture.h;
+  img->surface = std::move(picture);
   img->tex();  // now when a display exists, else on first draw
   return img;
 }
 
-SDL_Texture* Image::tex() {
-  if (!texture && surface && plat::display()) {
-    texture = plat::textureFromSurface(surface.get());
-    setTextureQuality(texture.get());
-  }
+plat::Texture* Image::tex() {
+  // Textures sample nearest with clamped edges: the pixel-art look at every zoom.
+  if (!texture && surface && plat::display()) texture = plat::display()->renderer().createTexture(*surface);
   return texture.get();
 }
 
-SDL_Surface* Image::pixels() { return surface.get(); }
+const plat::Picture* Image::pixels() const { return surface ? &*surface : nullptr; }
 
 ImagePtr Image::createImage(const std::string& path) {
   const std::string error = "NULL POINTER EXCEPTION AT Image __createImage " + path;
   auto bytes = plat::readAsset(path, mGraphics::S().zoomLevel);
   if (!bytes) throw std::runtime_error(error);
-  ImagePtr img = fromSurface(plat::decodeImage(bytes->data(), bytes->size()));
+  std::optional<plat::Picture> pic = plat::decodeImage(*bytes);
+  ImagePtr img = pic ? fromPicture(std::move(*pic)) : nullptr;
   if (!img) {
-    plat::logError("undecodable picture ", path, ": ", SDL_GetError());
+    plat::logError("undecodable picture ", path, ": ", plat::backendError());
     throw std::runtime_error(error);
   }
   return img;
@@ -60,8 +48,9 @@ ImagePtr Image::createImage(std::span<const uint8_t> bytes) {
     plat::logWarn("Create Image from byte array fail");
     return nullptr;
   }
-  ImagePtr img = fromSurface(plat::decodeImage(bytes.data(), bytes.size()));
-  if (!img) plat::logError("CREAT IMAGE FROM ARRAY FAIL \n", SDL_GetError());
+  std::optional<plat::Picture> pic = plat::decodeImage(bytes);
+  ImagePtr img = pic ? fromPicture(std::move(*pic)) : nullptr;
+  if (!img) plat::logError("CREAT IMAGE FROM ARRAY FAIL \n", plat::backendError());
   return img;
 }
 
@@ -75,29 +64,22 @@ ImagePtr Image::createImage(const std::vector<int8_t>& data, int offset, int len
 
 ImagePtr Image::createImage(int w, int h) {
   if (w <= 0 || h <= 0) return nullptr;
-  return fromSurface(plat::makeSurface(w, h));
+  return fromPicture(plat::Picture::blank(w, h));
 }
 
 ImagePtr Image::createRGBImage(const std::vector<int>& rgb, int w, int h, bool) {
   if (w <= 0 || h <= 0 || rgb.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return nullptr;
-  plat::SurfacePtr s = plat::makeSurface(w, h);
-  if (!s) return nullptr;
-  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!s) return nullptr;
-  }
-  SDL_LockSurface(s.get());
+  plat::Picture p = plat::Picture::blank(w, h);
   for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+    uint32_t* row = p.row(y);
     for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (static_cast<uint32_t>(rgb[static_cast<size_t>(y) * w + x]) & 0xFFFFFFu);
   }
-  SDL_UnlockSurface(s.get());
-  return fromSurface(std::move(s));
+  return fromPicture(std::move(p));
 }
 
 void Image::getRGB(std::vector<int>& out, int, int, int x, int y, int, int) const {
   if (out.empty()) return;
-  const uint32_t argb = plat::surfacePixel(surface.get(), x, y);
+  const uint32_t argb = surface ? surface->at(x, y) : 0;
   out[0] = static_cast<int>(argb & 0xFFFFFFu);
 }
 

@@ -1,15 +1,16 @@
-// A picture at device resolution: an SDL texture plus, when cheap, the decoded pixels
+// A picture at device resolution: a renderer texture plus, when cheap, the decoded pixels
 // (kept for getRGB and tinting). Logical size = pixel size / zoom.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
+#include "platform/backend.h"
 
 namespace rs {
 
@@ -38,8 +39,8 @@ class Image {
   static ImagePtr createImage(int w, int h);
   // From 0xRRGGBB pixels (row-major, w×h), alpha forced opaque; `processAlpha` is ignored.
   static ImagePtr createRGBImage(const std::vector<int>& rgb, int w, int h, bool processAlpha);
-  // Takes ownership of a surface (any format; converted to ARGB8888).
-  static ImagePtr fromSurface(plat::SurfacePtr surface);
+  // Takes the pixels; null when there are none.
+  static ImagePtr fromPicture(plat::Picture picture);
 
   // Queues work for the frame thread; update() runs what is queued (once per step).
   static void post(std::function<void()> work);
@@ -54,18 +55,15 @@ class Image {
   int getRealImageHeight() const { return h; }
 
   // The texture, created on first use when the image was made before a display existed.
-  SDL_Texture* tex();
-  // The decoded pixels (ARGB8888), read back from the texture when not kept. May be null.
-  SDL_Surface* pixels();
+  plat::Texture* tex();
+  // The decoded pixels. May be null.
+  const plat::Picture* pixels() const;
 
   plat::TexturePtr texture;
-  plat::SurfacePtr surface;  // ARGB8888 copy of the pixels, or null
+  std::optional<plat::Picture> surface;  // copy of the pixels, or none
   int w = 0;
   int h = 0;
   float colorBlend[4] = {0.f, 0.f, 0.f, 1.f};
-
-  // Nearest sampling, clamped edges: keeps the pixel-art look at every zoom.
-  static void setTextureQuality(SDL_Texture* texture);
 };
 
 }  // namespace rs

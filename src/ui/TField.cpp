@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/ClientInstance.h"
-#include "platform/Clipboard.h"
+#include "platform/backend.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"
 #include "ui/MyKeyMap.h"

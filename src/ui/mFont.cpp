@@ -129,21 +129,21 @@ mFont::mFont(int id_) {
     for (const auto& d : fonts::kEngineFonts)
       if (d.name == name) def = &d;
     const int px = def->pixelSize[static_cast<size_t>(zoom)];
-    TTF_Font* f = nullptr;
-    if (auto path = plat::findAsset(file, 0)) f = TTF_OpenFont(path->string().c_str(), px);
+    plat::FontPtr f;
+    if (auto path = plat::findAsset(file, 0)) f = plat::openFont(*path, px);
     if (!f) {
       // The packaged copy is missing: the system face it was made from serves as well.
       const std::string system = std::string(fonts::kSystemFontDir) + "/" + std::string(def->face);
       plat::logWarn("engine font ", file, " not found, using ", system);
-      f = TTF_OpenFont(system.c_str(), px);
+      f = plat::openFont(system, px);
     }
-    if (!f) plat::logError("cannot open engine font ", file, ": ", TTF_GetError());
-    fontsOpen[file].reset(f);
-    myFont = f;
+    if (!f) plat::logError("cannot open engine font ", file, ": ", plat::backendError());
+    myFont = f.get();
+    fontsOpen[file] = std::move(f);
   }
   if (myFont) {
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(myFont, "o", &w, &h) == 0) wO = w;
+    if (myFont->measure("o", w, h)) wO = w;
   }
   height = getHeight();
 }
@@ -174,8 +174,8 @@ int mFont::getWidth(const std::string& st) const {
   const int zoom = mGraphics::S().zoomLevel;
   int w = 0, h = 0;
   if (st.empty()) return 0;
-  if (!myFont || TTF_SizeUTF8(myFont, st.c_str(), &w, &h) != 0) {
-    plat::logError("GET WIDTH OF ", st, " FAIL.\n", myFont ? TTF_GetError() : "no font");
+  if (!myFont || !myFont->measure(st, w, h)) {
+    plat::logError("GET WIDTH OF ", st, " FAIL.\n", myFont ? plat::backendError() : "no font");
     return wO * static_cast<int>(utf8::decode(st).size()) / zoom;
   }
   return w / zoom;
@@ -186,10 +186,10 @@ int mFont::getHeight() const {
   const int zoom = mGraphics::S().zoomLevel;
   if (cachedHeight_ < 0) {
     int w = 0, h = 0;
-    if (myFont && TTF_SizeUTF8(myFont, "Adg", &w, &h) == 0) {
+    if (myFont && myFont->measure("Adg", w, h)) {
       cachedHeight_ = h + 2;
     } else {
-      plat::logError("FAIL GET HEIGHT ", myFont ? TTF_GetError() : "no font");
+      plat::logError("FAIL GET HEIGHT ", myFont ? plat::backendError() : "no font");
       cachedHeight_ = 20;
     }
   }

@@ -1,7 +1,5 @@
-// Fonts: bitmap glyph sheets at zoom 1, SDL_ttf engine fonts at zoom > 1.
+// Fonts: bitmap glyph sheets at zoom 1, the backend's engine fonts at zoom > 1.
 #pragma once
-
-#include <SDL_ttf.h>
 
 #include <array>
 #include <cstdint>
@@ -33,17 +31,11 @@ class mFont {
   // Big-endian: int16 N, then N × (int16 x, y, w, h). Never reads past the bytes.
   static GlyphFile decodeGlyphFile(std::span<const uint8_t> bytes);
 
-  struct TtfCloser {
-    void operator()(TTF_Font* f) const {
-      if (f) TTF_CloseFont(f);
-    }
-  };
-
   struct Statics {
     int yAddFont = 0;
     std::vector<std::unique_ptr<mFont>> owned;
     // Engine fonts opened once per file name at the current zoom.
-    std::map<std::string, std::unique_ptr<TTF_Font, TtfCloser>> engineFonts;
+    std::map<std::string, plat::FontPtr> engineFonts;
     mFont *gI = nullptr, *tahoma_7b_red = nullptr, *tahoma_7b_blue = nullptr,
           *tahoma_7b_white = nullptr, *tahoma_7b_yellow = nullptr, *tahoma_7b_yellowSmall = nullptr,
           *tahoma_7b_dark = nullptr, *tahoma_7b_green2 = nullptr, *tahoma_7b_green = nullptr,
@@ -92,7 +84,7 @@ class mFont {
   ImagePtr imgFont;
   std::u32string strFont;
   std::vector<Glyph> fImages;
-  TTF_Font* myFont = nullptr;  // owned by Statics::engineFonts
+  const plat::Font* myFont = nullptr;  // owned by Statics::engineFonts
   int height = 0;
   int wO = 0;
   Color color1, color2;

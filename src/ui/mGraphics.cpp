@@ -39,9 +39,9 @@ int mGraphics::chooseZoom(int deviceW, int deviceH, bool desktop) {
   return 1;
 }
 
-SDL_Renderer* mGraphics::renderer() const {
+plat::Renderer* mGraphics::renderer() const {
   plat::Display* d = plat::display();
-  return d ? d->renderer() : nullptr;
+  return d ? &d->renderer() : nullptr;
 }
 
 // ---- translation and clip ----
@@ -79,8 +79,8 @@ int mGraphics::getClipY() const { return Camera::S().cmy; }
 int mGraphics::getClipWidth() const { return Camera::S().gW; }
 int mGraphics::getClipHeight() const { return Camera::S().gH; }
 
-SDL_Rect mGraphics::deviceClip() const {
-  SDL_Rect rc{clipX, clipY, clipW, clipH};
+plat::Rect mGraphics::deviceClip() const {
+  plat::Rect rc{clipX, clipY, clipW, clipH};
   if (isTranslate) {
     rc.x += clipTX;
     rc.y += clipTY;
@@ -88,12 +88,12 @@ SDL_Rect mGraphics::deviceClip() const {
   return rc;
 }
 
-void mGraphics::beginClip(SDL_Renderer* ren) const {
-  const SDL_Rect rc = deviceClip();
-  SDL_RenderSetClipRect(ren, &rc);
+void mGraphics::beginClip(plat::Renderer& ren) const {
+  const plat::Rect rc = deviceClip();
+  ren.setClip(&rc);
 }
 
-void mGraphics::endClip(SDL_Renderer* ren) const { SDL_RenderSetClipRect(ren, nullptr); }
+void mGraphics::endClip(plat::Renderer& ren) const { ren.setClip(nullptr); }
 
 // ---- colour ----
 
@@ -138,13 +138,12 @@ void mGraphics::cache(const std::string& key, plat::TexturePtr texture) {
   auto& cached = S().cachedTextures;
   if (cached.size() > kMaxCachedTextures) cached.clear();
   if (!texture) return;
-  int tw = 0, th = 0;
-  SDL_QueryTexture(texture.get(), nullptr, nullptr, &tw, &th);
+  const int tw = texture->width(), th = texture->height();
   if (static_cast<long long>(tw) * th < static_cast<long long>(logicalScreenW()) * logicalScreenH())
     cached[key] = std::move(texture);
 }
 
-SDL_Texture* mGraphics::colorTexture(bool lineTexture) {
+plat::Texture* mGraphics::colorTexture(bool lineTexture) {
   char key[96];
   if (lineTexture)
     std::snprintf(key, sizeof key, "dl%f%f%f", r, g, b);
@@ -153,14 +152,14 @@ SDL_Texture* mGraphics::colorTexture(bool lineTexture) {
   auto& cached = S().cachedTextures;
   if (auto it = cached.find(key); it != cached.end()) return it->second.get();
 
-  plat::SurfacePtr px = plat::makeSurface(1, 1);
-  if (!px) return nullptr;
+  plat::Renderer* ren = renderer();
+  if (!ren) return nullptr;
   const uint8_t alpha = lineTexture ? 255 : toByte(a);
-  const uint32_t value = SDL_MapRGBA(px->format, toByte(r), toByte(g), toByte(b), alpha);
-  SDL_FillRect(px.get(), nullptr, value);
-  plat::TexturePtr tex = plat::textureFromSurface(px.get());
+  plat::Picture px = plat::Picture::blank(1, 1);
+  px.argb[0] = (uint32_t(alpha) << 24) | (uint32_t(toByte(r)) << 16) | (uint32_t(toByte(g)) << 8) | toByte(b);
+  plat::TexturePtr tex = ren->createTexture(px);
   if (!tex) return nullptr;
-  SDL_Texture* raw = tex.get();
+  plat::Texture* raw = tex.get();
   cache(key, std::move(tex));
   if (auto it = cached.find(key); it != cached.end() && it->second.get() == raw) return raw;
   // Did not fit the cache: keep it alive for this draw.
@@ -170,11 +169,10 @@ SDL_Texture* mGraphics::colorTexture(bool lineTexture) {
 
 // ---- shapes ----
 
-bool mGraphics::clipDevice(SDL_Rect& rc) const {
+bool mGraphics::clipDevice(plat::Rect& rc) const {
   if (!isClip) return rc.w > 0 && rc.h > 0;
-  const SDL_Rect clip = deviceClip();
-  SDL_Rect out;
-  if (SDL_IntersectRect(&rc, &clip, &out) != SDL_TRUE) return false;
+  plat::Rect out;
+  if (!plat::intersect(rc, deviceClip(), out)) return false;
   rc = out;
   return true;
 }
@@ -182,13 +180,13 @@ bool mGraphics::clipDevice(SDL_Rect& rc) const {
 // Fills are cut to the clip by hand: stretching a 1×1 texture under a renderer clip loses
 // the whole fill on the software renderer.
 void mGraphics::fillDevice(int x, int y, int w, int h) {
-  SDL_Renderer* ren = renderer();
+  plat::Renderer* ren = renderer();
   if (!ren) return;
-  SDL_Rect dst{x, y, w, h};
+  plat::Rect dst{x, y, w, h};
   if (!clipDevice(dst)) return;
-  SDL_Texture* tex = colorTexture(false);
+  plat::Texture* tex = colorTexture(false);
   if (!tex) return;
-  SDL_RenderCopy(ren, tex, nullptr, &dst);
+  ren->draw(*tex, plat::Rect{0, 0, 1, 1}, dst);
 }
 
 void mGraphics::fillRect(int x, int y, int w, int h) {
@@ -221,12 +219,12 @@ void mGraphics::fillRect(int x, int y, int w, int h, int border) {
     x += translateX;
     y += translateY;
   }
-  SDL_Renderer* ren = renderer();
+  plat::Renderer* ren = renderer();
   if (!ren) return;
-  SDL_Texture* tex = colorTexture(false);
+  plat::Texture* tex = colorTexture(false);
   if (!tex) return;
-  auto span = [&](SDL_Rect d) {
-    if (clipDevice(d)) SDL_RenderCopy(ren, tex, nullptr, &d);
+  auto span = [&](plat::Rect d) {
+    if (clipDevice(d)) ren->draw(*tex, plat::Rect{0, 0, 1, 1}, d);
   };
   // Rows of a rounded rectangle: the corner rows are inset, the rest is one span.
   const double rad = std::clamp(static_cast<double>(border) * z, 0.0, std::min(w, h) / 2.0);
@@ -247,10 +245,10 @@ void mGraphics::fillRect(int x, int y, int w, int h, int border) {
     if (runL < 0 || end <= runStart) return;
     const int hh = end - runStart;
     if (runIL < 0) {
-      span(SDL_Rect{x + runL, y + runStart, runR - runL, hh});
+      span(plat::Rect{x + runL, y + runStart, runR - runL, hh});
     } else {
-      span(SDL_Rect{x + runL, y + runStart, runIL - runL, hh});
-      span(SDL_Rect{x + runIR, y + runStart, runR - runIR, hh});
+      span(plat::Rect{x + runL, y + runStart, runIL - runL, hh});
+      span(plat::Rect{x + runIR, y + runStart, runR - runIR, hh});
     }
   };
   for (int row = 0; row < h; ++row) {
@@ -291,7 +289,7 @@ void mGraphics::drawLine(int x1, int y1, int x2, int y2) {
     fillRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1));
     return;
   }
-  SDL_Renderer* ren = renderer();
+  plat::Renderer* ren = renderer();
   if (!ren) return;
   const int z = S().zoomLevel;
   float fx1 = static_cast<float>(x1 * z), fy1 = static_cast<float>(y1 * z);
@@ -300,19 +298,19 @@ void mGraphics::drawLine(int x1, int y1, int x2, int y2) {
     fx1 += static_cast<float>(translateX);
     fy1 += static_cast<float>(translateY);
   }
-  SDL_Texture* tex = colorTexture(true);
+  plat::Texture* tex = colorTexture(true);
   if (!tex) return;
   double angle = std::atan(dy / dx) * 57.29578;
   if (dx < 0) angle += 180.0;
-  const SDL_FRect dst{fx1, fy1, std::sqrt(dx * dx + dy * dy), 1.f};
-  const SDL_FPoint pivot{0.f, 0.f};
+  const plat::FRect dst{fx1, fy1, std::sqrt(dx * dx + dy * dy), 1.f};
+  const plat::FPoint pivot{0.f, 0.f};
   if (isClip) {
-    const SDL_Rect rc = deviceClip();
+    const plat::Rect rc = deviceClip();
     if (rc.w <= 0 || rc.h <= 0) return;
-    beginClip(ren);
+    beginClip(*ren);
   }
-  SDL_RenderCopyExF(ren, tex, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
-  if (isClip) endClip(ren);
+  ren->drawEx(*tex, plat::Rect{0, 0, 1, 1}, dst, angle, &pivot);
+  if (isClip) endClip(*ren);
 }
 
 void mGraphics::fillTrans(const ImagePtr&, int x, int y, int w, int h) {
@@ -369,8 +367,8 @@ void mGraphics::drawRegionDevice(const ImagePtr& image, int sx, int sy, int sw, 
 void mGraphics::regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh, int transform, float dx,
                            float dy, int anchor, bool integral) {
   if (!image) return;
-  SDL_Renderer* ren = renderer();
-  SDL_Texture* tex = image->tex();
+  plat::Renderer* ren = renderer();
+  plat::Texture* tex = image->tex();
   if (!ren || !tex) return;
   if (isTranslate) {
     dx += static_cast<float>(translateX);
@@ -390,16 +388,16 @@ void mGraphics::regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh
 
   const bool flipH = transform == TRANS_MIRROR || transform == TRANS_ROT180 || transform == TRANS_MIRROR_ROT270;
   const bool flipV = transform == TRANS_MIRROR_ROT180 || transform == TRANS_ROT180 || transform == TRANS_MIRROR_ROT90;
-  const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+  const uint8_t flip = static_cast<uint8_t>((flipH ? plat::kFlipH : 0) | (flipV ? plat::kFlipV : 0));
   double angle = 0.0;
   if (transform == TRANS_ROT90) angle = 90.0;
   else if (transform >= TRANS_MIRROR_ROT270) angle = 270.0;
 
   if (angle == 0.0 && integral) {
-    SDL_Rect src{sx, sy, sw, sh};
-    SDL_Rect dst{static_cast<int>(dx), static_cast<int>(dy), sw, sh};
+    plat::Rect src{sx, sy, sw, sh};
+    plat::Rect dst{static_cast<int>(dx), static_cast<int>(dy), sw, sh};
     if (isClip) {
-      const SDL_Rect rc = deviceClip();
+      const plat::Rect rc = deviceClip();
       const int l = std::max(dst.x, rc.x), t = std::max(dst.y, rc.y);
       const int rgt = std::min(dst.x + dst.w, rc.x + rc.w), btm = std::min(dst.y + dst.h, rc.y + rc.h);
       if (l >= rgt || t >= btm) return;
@@ -411,38 +409,35 @@ void mGraphics::regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh
       src.w -= cutL + cutR;
       src.y += flipV ? cutB : cutT;
       src.h -= cutT + cutB;
-      dst = SDL_Rect{l, t, rgt - l, btm - t};
+      dst = plat::Rect{l, t, rgt - l, btm - t};
     }
-    if (flip == 0)
-      SDL_RenderCopy(ren, tex, &src, &dst);
-    else
-      SDL_RenderCopyEx(ren, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ren->draw(*tex, src, dst, plat::DrawMode{plat::Blend::Alpha, flip});
     return;
   }
 
   // Rotated or sub-pixel: let the renderer clip.
-  const SDL_Rect src{sx, sy, sw, sh};
-  const SDL_FRect dst{dx, dy, static_cast<float>(sw), static_cast<float>(sh)};
+  const plat::Rect src{sx, sy, sw, sh};
+  const plat::FRect dst{dx, dy, static_cast<float>(sw), static_cast<float>(sh)};
   if (isClip) {
-    const SDL_Rect rc = deviceClip();
+    const plat::Rect rc = deviceClip();
     if (rc.w <= 0 || rc.h <= 0) return;
-    beginClip(ren);
+    beginClip(*ren);
   }
-  SDL_RenderCopyExF(ren, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
-  if (isClip) endClip(ren);
+  ren->drawEx(*tex, src, dst, angle, nullptr, plat::DrawMode{plat::Blend::Alpha, flip});
+  if (isClip) endClip(*ren);
 }
 
 void mGraphics::drawImageScale(const ImagePtr& image, int x, int y, int w, int h, int transform) {
   if (!image) return;
-  SDL_Renderer* ren = renderer();
-  SDL_Texture* tex = image->tex();
+  plat::Renderer* ren = renderer();
+  plat::Texture* tex = image->tex();
   if (!ren || !tex) return;
   const int z = S().zoomLevel;
-  const SDL_Rect dst{x * z + translateX, y * z + translateY, w * z, h * z};
+  const plat::Rect dst{x * z + translateX, y * z + translateY, w * z, h * z};
   if (dst.w <= 0 || dst.h <= 0) return;
-  const SDL_RendererFlip flip = transform != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  SDL_Rect src{0, 0, image->w, image->h};
-  SDL_Rect cut = dst;
+  const uint8_t flip = transform != 0 ? plat::kFlipH : plat::kFlipNone;
+  plat::Rect src{0, 0, image->w, image->h};
+  plat::Rect cut = dst;
   if (!clipDevice(cut)) return;
   if (cut.w != dst.w || cut.h != dst.h) {
     // The source is cut in proportion; mirrored, a cut at the right comes off the left.
@@ -453,29 +448,29 @@ void mGraphics::drawImageScale(const ImagePtr& image, int x, int y, int w, int h
     src.w = std::max(1, static_cast<int>(std::lround(cut.w * sxScale)));
     src.h = std::max(1, static_cast<int>(std::lround(cut.h * syScale)));
   }
-  SDL_RenderCopyEx(ren, tex, &src, &cut, 0.0, nullptr, flip);
+  ren->draw(*tex, src, cut, plat::DrawMode{plat::Blend::Alpha, flip});
 }
 
 void mGraphics::drawRegionSeamless(const ImagePtr& image, int x0, int y0, int w, int h, int x, int y) {
   if (!image) return;
-  SDL_Renderer* ren = renderer();
-  SDL_Texture* tex = image->tex();
+  plat::Renderer* ren = renderer();
+  plat::Texture* tex = image->tex();
   if (!ren || !tex) return;
   const int z = S().zoomLevel;
   float scale = S().worldZoomScale;
   if (!(scale > 0.f)) scale = 1.f;
   // About two device pixels of overlap hide hairline gaps between scaled tiles.
   const float pad = 2.05f / scale;
-  const SDL_Rect src{x0 * z, y0 * z, w * z, h * z};
-  const SDL_FRect dst{static_cast<float>(x * z + translateX), static_cast<float>(y * z + translateY),
-                      static_cast<float>(w * z) + pad, static_cast<float>(h * z) + pad};
+  const plat::Rect src{x0 * z, y0 * z, w * z, h * z};
+  const plat::FRect dst{static_cast<float>(x * z + translateX), static_cast<float>(y * z + translateY),
+                        static_cast<float>(w * z) + pad, static_cast<float>(h * z) + pad};
   if (isClip) {
-    const SDL_Rect rc = deviceClip();
+    const plat::Rect rc = deviceClip();
     if (rc.w <= 0 || rc.h <= 0) return;
-    beginClip(ren);
+    beginClip(*ren);
   }
-  SDL_RenderCopyF(ren, tex, &src, &dst);
-  if (isClip) endClip(ren);
+  ren->drawEx(*tex, src, dst, 0.0, nullptr);
+  if (isClip) endClip(*ren);
 }
 
 void mGraphics::drawImageSeamless(const ImagePtr& image, int x, int y) {
@@ -492,7 +487,7 @@ void mGraphics::drawImageFog(const ImagePtr& image, int x, int y, int anchor) {
 
 void mGraphics::drawString(const std::string& text, int x, int y, const LabelStyle& style) {
   if (text.empty() || !style.font) return;
-  SDL_Renderer* ren = renderer();
+  plat::Renderer* ren = renderer();
   if (!ren) return;
   auto& s = S();
   // One white rendering per font and text; colour is applied as a modulation, so outline
@@ -500,7 +495,7 @@ void mGraphics::drawString(const std::string& text, int x, int y, const LabelSty
   std::string key;
   key.reserve(text.size() + 20);
   char head[24];
-  std::snprintf(head, sizeof head, "%p|", static_cast<void*>(style.font));
+  std::snprintf(head, sizeof head, "%p|", static_cast<const void*>(style.font));
   key += head;
   key += text;
   CachedLabel* label = nullptr;
@@ -512,12 +507,12 @@ void mGraphics::drawString(const std::string& text, int x, int y, const LabelSty
     if (s.labels.size() >= kMaxCachedLabels) s.oldLabels = std::move(s.labels), s.labels.clear();
     label = &(s.labels[key] = std::move(moved));
   } else {
-    plat::SurfacePtr surf(TTF_RenderUTF8_Blended(style.font, text.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!surf) return;
+    std::optional<plat::Picture> pic = style.font->render(text);
+    if (!pic) return;
     CachedLabel made;
-    made.w = surf->w;
-    made.h = surf->h;
-    made.texture = plat::textureFromSurface(surf.get());
+    made.w = pic->w;
+    made.h = pic->h;
+    made.texture = ren->createTexture(*pic);
     if (!made.texture) return;
     ++s.labelRenders;
     if (s.labels.size() >= kMaxCachedLabels) s.oldLabels = std::move(s.labels), s.labels.clear();
@@ -529,17 +524,17 @@ void mGraphics::drawString(const std::string& text, int x, int y, const LabelSty
   const int by = y * z + translateY;
   if (style.alignment == 1) bx += boxW - label->w;
   else if (style.alignment == 2) bx += (boxW - label->w) / 2;
-  SDL_Texture* tex = label->texture.get();
-  SDL_SetTextureColorMod(tex, toByte(style.color.r), toByte(style.color.g), toByte(style.color.b));
-  SDL_SetTextureAlphaMod(tex, toByte(style.color.a));
-  const SDL_Rect dst{bx, by, label->w, label->h};
+  plat::DrawMode mode;
+  mode.tint = (uint32_t(toByte(style.color.a)) << 24) | (uint32_t(toByte(style.color.r)) << 16) |
+              (uint32_t(toByte(style.color.g)) << 8) | toByte(style.color.b);
+  const plat::Rect dst{bx, by, label->w, label->h};
   if (isClip) {
-    const SDL_Rect rc = deviceClip();
+    const plat::Rect rc = deviceClip();
     if (rc.w <= 0 || rc.h <= 0) return;
-    beginClip(ren);
+    beginClip(*ren);
   }
-  SDL_RenderCopy(ren, tex, nullptr, &dst);
-  if (isClip) endClip(ren);
+  ren->draw(*label->texture, plat::Rect{0, 0, label->w, label->h}, dst, mode);
+  if (isClip) endClip(*ren);
 }
 
 // ---- helpers ----
@@ -551,17 +546,16 @@ int mGraphics::getRealImageHeight(const ImagePtr& img) { return img ? img->h : 0
 
 ImagePtr mGraphics::blend(const ImagePtr& img, float level, int rgb) {
   plat::logInfo("BLEND ", std::string(52, '-'));
-  if (!img || !img->pixels()) return nullptr;
-  SDL_Surface* in = img->pixels();
-  plat::SurfacePtr out = plat::makeSurface(in->w, in->h);
-  if (!out) return nullptr;
+  if (!img) return nullptr;
+  const plat::Picture* in = img->pixels();
+  if (!in || in->empty()) return nullptr;
+  plat::Picture out = plat::Picture::blank(in->w, in->h);
   const Color target = setColorObj(rgb);
   const float tc[3] = {target.r, target.g, target.b};
-  SDL_LockSurface(out.get());
   for (int y = 0; y < in->h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
+    uint32_t* row = out.row(y);
     for (int x = 0; x < in->w; ++x) {
-      const uint32_t p = plat::surfacePixel(in, x, y);
+      const uint32_t p = in->at(x, y);
       float c[4] = {static_cast<float>((p >> 16) & 0xFF) / 256.f, static_cast<float>((p >> 8) & 0xFF) / 256.f,
                     static_cast<float>(p & 0xFF) / 256.f, static_cast<float>(p >> 24) / 256.f};
       if (isNotTranColor(Color{c[0], c[1], c[2], c[3]})) {
@@ -571,8 +565,7 @@ ImagePtr mGraphics::blend(const ImagePtr& img, float level, int rgb) {
                toByte(c[2]);
     }
   }
-  SDL_UnlockSurface(out.get());
-  return Image::fromSurface(std::move(out));
+  return Image::fromPicture(std::move(out));
 }
 
 int mGraphics::blendColor(float level, int color, int colorBlend) {
@@ -581,8 +574,9 @@ int mGraphics::blendColor(float level, int color, int colorBlend) {
   return std::clamp(v, 0, 255);
 }
 
-bool mGraphics::intersectRect(const SDL_Rect& r1, const SDL_Rect& r2) {
-  return SDL_HasIntersection(&r1, &r2) == SDL_TRUE;
+bool mGraphics::intersectRect(const plat::Rect& r1, const plat::Rect& r2) {
+  plat::Rect out;
+  return plat::intersect(r1, r2, out);
 }
 
 }  // namespace rs

@@ -1,9 +1,6 @@
 // The drawing surface: logical integer coordinates scaled by the zoom factor onto the
-// display's SDL renderer, with a current colour, a translation and one clip rectangle.
+// display's renderer, with a current colour, a translation and one clip rectangle.
 #pragma once
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <list>
@@ -11,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "ui/Image.h"
 
 namespace rs {
@@ -24,7 +21,7 @@ struct Color {
 
 // Style of an engine text label: font, alignment in its box, colour.
 struct LabelStyle {
-  TTF_Font* font = nullptr;
+  const plat::Font* font = nullptr;
   int alignment = 0;  // 0 upper-left, 1 upper-right, 2 upper-centre
   Color color;
 };
@@ -131,24 +128,24 @@ class mGraphics {
   static bool isNotTranColor(const Color& c);
   static ImagePtr blend(const ImagePtr& img, float level, int rgb);
   static int blendColor(float level, int color, int colorBlend);
-  static bool intersectRect(const SDL_Rect& r1, const SDL_Rect& r2);
+  static bool intersectRect(const plat::Rect& r1, const plat::Rect& r2);
 
   // Colour-texture cache: emptied when it holds more than 400 entries, then adds the
   // texture when its area is below the logical screen area.
   static void cache(const std::string& key, plat::TexturePtr texture);
 
  private:
-  SDL_Renderer* renderer() const;
-  SDL_Texture* colorTexture(bool lineTexture);
+  plat::Renderer* renderer() const;
+  plat::Texture* colorTexture(bool lineTexture);
   // The clip in device pixels as it applies now.
-  SDL_Rect deviceClip() const;
-  void beginClip(SDL_Renderer* ren) const;
-  void endClip(SDL_Renderer* ren) const;
+  plat::Rect deviceClip() const;
+  void beginClip(plat::Renderer& ren) const;
+  void endClip(plat::Renderer& ren) const;
   void regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh, int transform, float dx,
                   float dy, int anchor, bool integral);
   void fillDevice(int x, int y, int w, int h);
   // Cuts a device rectangle to the clip; false when nothing is left.
-  bool clipDevice(SDL_Rect& rc) const;
+  bool clipDevice(plat::Rect& rc) const;
 
   plat::TexturePtr uncached_;  // a colour texture that did not fit the cache, kept for one draw
 };

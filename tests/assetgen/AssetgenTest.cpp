@@ -1,6 +1,7 @@
 // Checks the folder the asset tool generated during the build: completeness, sizes, glyph
 // tables, seams. Also renders a proof sheet of every font for people to look at.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
 #include "platform/Paths.h"
 #include "ui/AssetNames.h"
 #include "ui/FontTable.h"
@@ -40,16 +41,34 @@ std::string rel(std::string_view name) {
   return std::string(name);
 }
 
-plat::SurfacePtr load(const fs::path& file) {
-  auto bytes = plat::readFile(file);
-  if (!bytes) return nullptr;
-  plat::SurfacePtr s = plat::decodeImage(bytes->data(), bytes->size());
-  if (!s) return nullptr;
-  // One pixel format for every check.
-  return plat::SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+// The generated pictures are checked with SDL's own surfaces, as the tool draws them.
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+SurfacePtr makeSurface(int w, int h) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (s) SDL_FillRect(s.get(), nullptr, 0);
+  return s;
 }
 
-uint32_t px(SDL_Surface* s, int x, int y) { return plat::surfacePixel(s, x, y); }
+bool savePng(SDL_Surface* s, const fs::path& file) { return s && IMG_SavePNG(s, file.string().c_str()) == 0; }
+
+SurfacePtr load(const fs::path& file) {
+  auto bytes = plat::readFile(file);
+  if (!bytes || bytes->empty()) return nullptr;
+  SurfacePtr s(IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1));
+  if (!s) return nullptr;
+  // One pixel format for every check.
+  return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+// 0xAARRGGBB of an ARGB8888 surface, 0 outside it.
+uint32_t px(SDL_Surface* s, int x, int y) {
+  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+  return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x];
+}
 bool inked(SDL_Surface* s, int x, int y) { return (px(s, x, y) >> 24) != 0; }
 
 struct Expected {
@@ -102,7 +121,7 @@ std::u32string charsOf(const fonts::FamilyDef& f) {
 
 struct LoadedFamily {
   Glyphs glyphs;
-  plat::SurfacePtr sheet;
+  SurfacePtr sheet;
 };
 
 LoadedFamily loadFamily(const fonts::FamilyDef& f) {
@@ -135,7 +154,7 @@ TEST_F(AssetFolder, EveryPictureExistsAtEveryZoomWithItsSize) {
   for (int z = fonts::kMinZoom; z <= fonts::kMaxZoom; ++z)
     for (const Expected& e : packagedPictures()) {
       SCOPED_TRACE(e.name + " at x" + std::to_string(z));
-      plat::SurfacePtr s = load(kAssets / ("x" + std::to_string(z)) / rel(e.name));
+      SurfacePtr s = load(kAssets / ("x" + std::to_string(z)) / rel(e.name));
       ASSERT_TRUE(s) << "missing or undecodable";
       EXPECT_EQ(s->w, e.w * z);
       EXPECT_EQ(s->h, e.h * z);
@@ -197,7 +216,7 @@ TEST_F(AssetFolder, GlyphFilesMatchTheirCharactersAndSheets) {
     for (const fonts::SheetDef& s : fonts::kSheets) {
       if (s.family != f.family) continue;
       SCOPED_TRACE(std::string(s.name));
-      plat::SurfacePtr sheet = load(kAssets / "myfont" / (std::string(s.name) + ".png"));
+      SurfacePtr sheet = load(kAssets / "myfont" / (std::string(s.name) + ".png"));
       ASSERT_TRUE(sheet);
       if (sheetW < 0) sheetW = sheet->w, sheetH = sheet->h;
       EXPECT_EQ(sheet->w, sheetW);
@@ -274,7 +293,7 @@ TEST_F(AssetFolder, SceneryLayersTileWithoutASeam) {
     for (int t = 0; t < assets::kBgTypes; ++t)
       for (int l = 0; l < assets::kBgLayers; ++l) {
         SCOPED_TRACE(assets::bgLayer(t, l) + " x" + std::to_string(z));
-        plat::SurfacePtr s = load(kAssets / ("x" + std::to_string(z)) / rel(assets::bgLayer(t, l)));
+        SurfacePtr s = load(kAssets / ("x" + std::to_string(z)) / rel(assets::bgLayer(t, l)));
         ASSERT_TRUE(s);
         // The wrap from the last column to the first must look like any step between
         // neighbouring columns inside the picture.
@@ -295,9 +314,9 @@ TEST_F(AssetFolder, ButtonPiecesJoinWithoutSeams) {
     for (const auto& set : {std::array{assets::kBtn0Left, assets::kBtn0Mid, assets::kBtn0Right},
                             std::array{assets::kBtn1Left, assets::kBtn1Mid, assets::kBtn1Right}}) {
       SCOPED_TRACE(std::string(set[1].name) + " x" + std::to_string(z));
-      plat::SurfacePtr l = load(kAssets / ("x" + std::to_string(z)) / rel(set[0].name));
-      plat::SurfacePtr m = load(kAssets / ("x" + std::to_string(z)) / rel(set[1].name));
-      plat::SurfacePtr r = load(kAssets / ("x" + std::to_string(z)) / rel(set[2].name));
+      SurfacePtr l = load(kAssets / ("x" + std::to_string(z)) / rel(set[0].name));
+      SurfacePtr m = load(kAssets / ("x" + std::to_string(z)) / rel(set[1].name));
+      SurfacePtr r = load(kAssets / ("x" + std::to_string(z)) / rel(set[2].name));
       ASSERT_TRUE(l && m && r);
       for (int y = 0; y < m->h; ++y) {
         // The tile repeats: every column alike; the caps continue it at their inner edge.
@@ -315,7 +334,7 @@ TEST_F(AssetFolder, FramesStretchAlongTheirEdges) {
   for (int z = fonts::kMinZoom; z <= fonts::kMaxZoom; ++z)
     for (const assets::Picture& p : {assets::kPopupFrame, assets::kDialogFrame}) {
       SCOPED_TRACE(std::string(p.name) + " x" + std::to_string(z));
-      plat::SurfacePtr s = load(kAssets / ("x" + std::to_string(z)) / rel(p.name));
+      SurfacePtr s = load(kAssets / ("x" + std::to_string(z)) / rel(p.name));
       ASSERT_TRUE(s);
       const int c0 = 8 * z, c1 = 16 * z;  // the middle slice
       for (int y = 0; y < s->h; ++y)
@@ -326,7 +345,7 @@ TEST_F(AssetFolder, FramesStretchAlongTheirEdges) {
 }
 
 TEST_F(AssetFolder, SpinnerFramesAreDistinctRotations) {
-  plat::SurfacePtr s = load(kAssets / "x1" / rel(assets::kShuriken.name));
+  SurfacePtr s = load(kAssets / "x1" / rel(assets::kShuriken.name));
   ASSERT_TRUE(s);
   const int n = s->w;
   ASSERT_EQ(s->h, 8 * n);
@@ -398,7 +417,7 @@ TEST_F(AssetFolder, ProofSheetOfEveryFont) {
           << "U+" << std::hex << unsigned(c);
 
   const int rowH = 34, w = 360, buttonsH = 40;
-  plat::SurfacePtr proof = plat::makeSurface(w, rowH * int(fonts::kSheets.size()) + 4 + buttonsH);
+  SurfacePtr proof = makeSurface(w, rowH * int(fonts::kSheets.size()) + 4 + buttonsH);
   ASSERT_TRUE(proof);
   int y = 2;
   for (const fonts::SheetDef& s : fonts::kSheets) {
@@ -427,7 +446,7 @@ TEST_F(AssetFolder, ProofSheetOfEveryFont) {
   for (int pressed = 0; pressed < 2; ++pressed) {
     const auto& pieces = pressed ? std::array{assets::kBtn1Left, assets::kBtn1Mid, assets::kBtn1Right}
                                  : std::array{assets::kBtn0Left, assets::kBtn0Mid, assets::kBtn0Right};
-    plat::SurfacePtr img[3];
+    SurfacePtr img[3];
     for (int i = 0; i < 3; ++i) img[i] = load(kAssets / "x1" / rel(pieces[size_t(i)].name));
     ASSERT_TRUE(img[0] && img[1] && img[2]);
     const int size = 76, bx = 8 + pressed * 90, by = y + 4;
@@ -443,15 +462,15 @@ TEST_F(AssetFolder, ProofSheetOfEveryFont) {
     LoadedFamily fam = loadFamily(bold);
     fam.sheet = load(kAssets / "myfont" / (pressed ? "tahoma_7b_green.png" : "tahoma_7b_brown.png"));
     ASSERT_TRUE(fam.sheet);
-    plat::SurfacePtr scratch = plat::makeSurface(w, 40);
+    SurfacePtr scratch = makeSurface(w, 40);
     int tw = drawText(scratch.get(), fam, bold, "Đăng nhập", 0, 0);
     drawText(proof.get(), fam, bold, "Đăng nhập", bx + 38 - tw / 2, by + 7);
   }
   // A 3x copy for reading on an ordinary screen.
-  plat::SurfacePtr big = plat::makeSurface(proof->w * 3, proof->h * 3);
+  SurfacePtr big = makeSurface(proof->w * 3, proof->h * 3);
   SDL_Rect all{0, 0, big->w, big->h};
   SDL_SetSurfaceBlendMode(proof.get(), SDL_BLENDMODE_NONE);
   ASSERT_EQ(SDL_BlitScaled(proof.get(), nullptr, big.get(), &all), 0);
-  EXPECT_TRUE(plat::savePng(proof.get(), fs::path(RS_BINARY_DIR) / "font_proof.png"));
-  EXPECT_TRUE(plat::savePng(big.get(), fs::path(RS_BINARY_DIR) / "font_proof_x3.png"));
+  EXPECT_TRUE(savePng(proof.get(), fs::path(RS_BINARY_DIR) / "font_proof.png"));
+  EXPECT_TRUE(savePng(big.get(), fs::path(RS_BINARY_DIR) / "font_proof_x3.png"));
 }

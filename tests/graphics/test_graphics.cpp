@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "base/ClientInstance.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "ui/FontTable.h"
@@ -38,17 +38,11 @@ ImagePtr gradient(int w, int h) {
 
 void writePng(const fs::path& file, int w, int h, const std::function<uint32_t(int, int)>& argb) {
   fs::create_directories(file.parent_path());
-  plat::SurfacePtr s = plat::makeSurface(w, h);
-  ASSERT_TRUE(s);
-  SDL_LockSurface(s.get());
+  plat::Picture s = plat::Picture::blank(w, h);
+  ASSERT_FALSE(s.empty());
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = argb(x, y);
-      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
-          SDL_MapRGBA(s->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24);
-    }
-  SDL_UnlockSurface(s.get());
-  ASSERT_TRUE(plat::savePng(s.get(), file));
+    for (int x = 0; x < w; ++x) s.row(y)[x] = argb(x, y);
+  ASSERT_TRUE(plat::savePng(s, file));
 }
 
 void put16(std::vector<uint8_t>& out, int v) {
@@ -72,7 +66,7 @@ void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
 
 class Gfx : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(plat::initSdl(true)); }
+  static void SetUpTestSuite() { ASSERT_TRUE(plat::initBackend(true)); }
 
   void SetUp() override { open(320, 240); }
   void TearDown() override { close(); }
@@ -84,8 +78,7 @@ class Gfx : public ::testing::Test {
     plat::setDisplay(display_.get());
     instance_ = std::make_unique<test::MadeInstance>(0);
     scope_ = std::make_unique<InstanceScope>(*instance_);
-    SDL_SetRenderDrawColor(display_->renderer(), 0, 0, 0, 255);
-    SDL_RenderClear(display_->renderer());
+    display_->renderer().clear(0xFF000000u);
   }
   // Textures die with the instance, before the renderer does.
   void close() {
@@ -107,7 +100,7 @@ class Gfx : public ::testing::Test {
     return tmp_;
   }
   void frame() { frame_ = display_->readFrame(); }
-  uint32_t px(int x, int y) { return plat::surfacePixel(frame_.get(), x, y); }
+  uint32_t px(int x, int y) { return frame_ ? frame_->at(x, y) : 0; }
   // Number of non-black pixels in the column x between y0 and y1.
   int litInColumn(int x, int y0, int y1) {
     int n = 0;
@@ -118,7 +111,7 @@ class Gfx : public ::testing::Test {
   std::unique_ptr<plat::Display> display_;
   std::unique_ptr<ClientInstance> instance_;
   std::unique_ptr<InstanceScope> scope_;
-  plat::SurfacePtr frame_;
+  std::optional<plat::Picture> frame_;
   fs::path tmp_, savedAssets_;
   mGraphics g;
 };
@@ -380,12 +373,12 @@ TEST_F(Gfx, BlendMovesOpaquePixelsOnly) {
   auto tinted = mGraphics::blend(img, 0.5f, 0xFF0000);
   EXPECT_TRUE(log.contains("BLEND " + std::string(52, '-')));
   ASSERT_TRUE(tinted);
-  const uint32_t a = plat::surfacePixel(tinted->pixels(), 0, 0);
+  const uint32_t a = tinted->pixels()->at(0, 0);
   EXPECT_NEAR(static_cast<int>((a >> 16) & 0xFF), 127, 2);
   EXPECT_EQ(a & 0xFFFF, 0u);
   EXPECT_EQ(a >> 24, 0xFFu);
   auto tintedClear = mGraphics::blend(clearImg, 1.f, 0xFF0000);
-  EXPECT_EQ(plat::surfacePixel(tintedClear->pixels(), 0, 0), 0u);
+  EXPECT_EQ(tintedClear->pixels()->at(0, 0), 0u);
   EXPECT_EQ(mGraphics::blendColor(0.f, 0x12, 0xFF), 0x12);
   EXPECT_EQ(mGraphics::blendColor(1.f, 0x12, 0xFF), 0xFF);
 }
@@ -577,7 +570,7 @@ TEST_F(GfxZoom2, EngineFontsDrawMeasureAndReuseLabels) {
   EXPECT_NE(s.bigNumber_red, s.number_red);
   mFont* white = s.tahoma_7b_white;
   int tw = 0, th = 0;
-  TTF_SizeUTF8(white->myFont, "Hà Nội", &tw, &th);
+  white->myFont->measure("Hà Nội", tw, th);
   EXPECT_EQ(white->getWidth("Hà Nội"), tw / 2);
   EXPECT_GT(white->getHeight(), 3);
   const long long before = mGraphics::S().labelRenders;

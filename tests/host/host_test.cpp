@@ -23,7 +23,7 @@
 #include "net/Session_ME.h"
 #include "net/Session_ME2.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -216,12 +216,13 @@ TEST_F(HostTest, DesktopWindowSizeHasDefaultsAndAMinimum) {
 class WindowLikeDisplay final : public plat::Display {
  public:
   explicit WindowLikeDisplay(plat::Display& inner) : inner_(inner) {}
-  SDL_Renderer* renderer() override { return inner_.renderer(); }
+  plat::Renderer& renderer() override { return inner_.renderer(); }
   int width() const override { return inner_.width(); }
   int height() const override { return inner_.height(); }
   void present() override { inner_.present(); }
-  plat::SurfacePtr readFrame() override { return inner_.readFrame(); }
+  std::optional<plat::Picture> readFrame() override { return inner_.readFrame(); }
   bool isHeadless() const override { return false; }
+  std::vector<plat::AppEvent> pumpEvents() override { return inner_.pumpEvents(); }
 
  private:
   plat::Display& inner_;
@@ -330,8 +331,8 @@ TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {
   RecordingScreen screen;
   screen.switchToMe();
   auto& in = plat::input();
-  in.keys = {{true, SDLK_2, KMOD_LSHIFT}, {true, SDLK_MINUS, KMOD_LSHIFT}, {true, SDLK_v, KMOD_LCTRL},
-             {true, SDLK_a, KMOD_NONE}};
+  in.keys = {{true, plat::charKey('2'), plat::mod::LShift}, {true, plat::Key::Minus, plat::mod::LShift},
+             {true, plat::charKey('v'), plat::mod::LCtrl}, {true, plat::charKey('a'), plat::mod::None}};
   const int z = std::max(1, mGraphics::S().zoomLevel);
   in.pointerX = 41 * z + (z - 1);
   in.pointerY = 23 * z;
@@ -347,7 +348,7 @@ TEST_F(HostTest, InputSamplingTranslatesKeysAndPointer) {
 
   // The inactive tab samples nothing.
   TabMn::setTab(TabMn::Tab2);
-  in.keys = {{true, SDLK_b, KMOD_NONE}};
+  in.keys = {{true, plat::charKey('b'), plat::mod::None}};
   m.onGUI(false);
   EXPECT_EQ(screen.keys.size(), 4u);
   EXPECT_EQ(in.keys.size(), 1u);
@@ -568,12 +569,12 @@ TEST_F(HostTest, SceneryPaintsSkyOrTheHubColour) {
   m.onGUI(true);
   auto frame = display_->readFrame();
   ASSERT_TRUE(frame);
-  EXPECT_EQ(plat::surfacePixel(frame.get(), 2, 2) & 0xffffff, 0x86c8eeu);
+  EXPECT_EQ(frame->at(2, 2) & 0xffffff, 0x86c8eeu);
   ModFunc::GI().SetGiamDungLuong(true, 0x123456);
   m.fixedUpdate();
   m.onGUI(true);
   frame = display_->readFrame();
-  EXPECT_EQ(plat::surfacePixel(frame.get(), 2, 2) & 0xffffff, 0x123456u);
+  EXPECT_EQ(frame->at(2, 2) & 0xffffff, 0x123456u);
 }
 
 TEST_F(HostTest, LogWritesOnlyInTestModeWithAlternatingPrefixes) {

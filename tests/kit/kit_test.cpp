@@ -13,7 +13,7 @@
 #include "base/ClientInstance.h"
 #include "ui/mScreen.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "ui/AdminPopup.h"
@@ -480,7 +480,7 @@ plat::Display* sharedDisplay() {
 class KitDrawTest : public KitTest {
  protected:
   void SetUp() override {
-    if (!plat::initSdl(true) || !sharedDisplay()) GTEST_SKIP() << "no SDL video";
+    if (!plat::initBackend(true) || !sharedDisplay()) GTEST_SKIP() << "no SDL video";
     display_ = sharedDisplay();
     plat::setDisplay(display_);
   }
@@ -489,17 +489,15 @@ class KitDrawTest : public KitTest {
     ASSERT_LE(logicalW * zoom, 800);
     ASSERT_LE(logicalH * zoom, 480);
     mGraphics::S().zoomLevel = zoom;
-    SDL_Renderer* ren = display_->renderer();
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-    SDL_RenderClear(ren);
+    display_->renderer().clear(0xFF000000u);
   }
   // A solid picture of logical w×h at the current zoom.
   static ImagePtr solid(int w, int h, int rgb) {
     const int z = mGraphics::S().zoomLevel;
     return Image::createRGBImage(std::vector<int>(w * z * h * z, rgb), w * z, h * z, false);
   }
-  uint32_t at(plat::SurfacePtr& frame, int x, int y) {
-    return plat::surfacePixel(frame.get(), x, y) & 0xffffff;
+  uint32_t at(const std::optional<plat::Picture>& frame, int x, int y) {
+    return frame ? frame->at(x, y) & 0xffffff : 0;
   }
   plat::Display* display_ = nullptr;
 };
@@ -563,11 +561,11 @@ class KitFrameTest : public KitDrawTest {
     if (IsSkipped()) return;
     dir_ = std::filesystem::temp_directory_path() / ("kit_assets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "x1/mainImage");
-    auto surf = plat::makeSurface(24, 24);
-    SDL_FillRect(surf.get(), nullptr, SDL_MapRGBA(surf->format, 0x20, 0x10, 0x00, 0xff));
-    SDL_Rect inner{8, 8, 8, 8};
-    SDL_FillRect(surf.get(), &inner, SDL_MapRGBA(surf->format, 0xee, 0xdd, 0xaa, 0xff));
-    ASSERT_TRUE(plat::savePng(surf.get(), dir_ / "x1/mainImage/dialogframe.png"));
+    plat::Picture surf = plat::Picture::blank(24, 24);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x)
+        surf.row(y)[x] = x >= 8 && x < 16 && y >= 8 && y < 16 ? 0xffeeddaau : 0xff201000u;
+    ASSERT_TRUE(plat::savePng(surf, dir_ / "x1/mainImage/dialogframe.png"));
     oldAssets_ = plat::assetDir();
     plat::setAssetDir(dir_);
   }

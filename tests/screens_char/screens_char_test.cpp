@@ -10,7 +10,7 @@
 #include "host/GameCanvas.h"
 #include "ui/MsgDlg.h"
 #include "ui/mScreen.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "screens/ChooseCharScr.h"
 #include "screens/CreateCharScr.h"
 #include "screens/LoginScr.h"
@@ -72,7 +72,7 @@ class CharScreens : public test::RunningClientTest {
     ASSERT_TRUE(frame);
     const auto dirOut = std::filesystem::path(RS_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dirOut);
-    ASSERT_TRUE(plat::savePng(frame.get(), dirOut / name));
+    ASSERT_TRUE(plat::savePng(*frame, dirOut / name));
   }
 
   // Both screens into <build>/screens/, for looking at.

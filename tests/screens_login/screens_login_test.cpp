@@ -14,7 +14,7 @@
 #include "host/Main.h"
 #include "store/Rms.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "requests/Service.h"
 #include "screens/LoginScr.h"
 #include "screens/RegisterScr.h"
@@ -410,7 +410,7 @@ TEST_F(LoginScreens, Screenshots) {
     m.onGUI(true);
     auto frame = display_->readFrame();
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(plat::savePng(frame.get(), out / ("login_z" + std::to_string(zoom) + ".png")));
+    EXPECT_TRUE(plat::savePng(*frame, out / ("login_z" + std::to_string(zoom) + ".png")));
     AccountRegisterScreen& reg = AccountRegisterScreen::getOrCreate();
     reg.switchToMe();
     reg.username.setText("taikhoanmoi");
@@ -419,7 +419,7 @@ TEST_F(LoginScreens, Screenshots) {
     m.onGUI(true);
     frame = display_->readFrame();
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(plat::savePng(frame.get(), out / ("register_z" + std::to_string(zoom) + ".png")));
+    EXPECT_TRUE(plat::savePng(*frame, out / ("register_z" + std::to_string(zoom) + ".png")));
     RegisterScreen& form = RegisterScreen::getOrCreate();
     form.switchToMe();
     form.tfUsername.setText("nguoichoi");
@@ -428,14 +428,14 @@ TEST_F(LoginScreens, Screenshots) {
     m.onGUI(true);
     frame = display_->readFrame();
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(plat::savePng(frame.get(), out / ("identity_form_z" + std::to_string(zoom) + ".png")));
+    EXPECT_TRUE(plat::savePng(*frame, out / ("identity_form_z" + std::to_string(zoom) + ".png")));
     login.switchToMe();
     login.doMenu();
     m.fixedUpdate();
     m.onGUI(true);
     frame = display_->readFrame();
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(plat::savePng(frame.get(), out / ("login_menu_z" + std::to_string(zoom) + ".png")));
+    EXPECT_TRUE(plat::savePng(*frame, out / ("login_menu_z" + std::to_string(zoom) + ".png")));
     CanvasState::S().menu.doCloseMenu();
   }
 }

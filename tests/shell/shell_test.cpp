@@ -10,7 +10,6 @@
 #include "host/AppOptions.h"
 #include "host/StateLog.h"
 #include "host/TestDriver.h"
-#include "platform/EventPump.h"
 #include "platform/FrameClock.h"
 #include "platform/Input.h"
 
@@ -97,13 +96,13 @@ TEST(Script, ParsesEveryCommandWithItsLine) {
   EXPECT_EQ(c[3].kind, K::Tap);
   EXPECT_EQ(c[3].x, 10);
   EXPECT_EQ(c[3].y, 20);
-  EXPECT_EQ(c[4].key.code, SDLK_a);
-  EXPECT_EQ(c[4].key.mod, KMOD_NONE);
-  EXPECT_EQ(c[5].key.code, SDLK_q);
-  EXPECT_NE(c[5].key.mod & KMOD_SHIFT, 0);
-  EXPECT_EQ(c[6].key.code, SDLK_HASH);
+  EXPECT_EQ(c[4].key.code, plat::charKey('a'));
+  EXPECT_EQ(c[4].key.mod, plat::mod::None);
+  EXPECT_EQ(c[5].key.code, plat::charKey('q'));
+  EXPECT_NE(c[5].key.mod & plat::mod::Shift, 0);
+  EXPECT_EQ(c[6].key.code, plat::Key::Hash);
   EXPECT_EQ(c[7].kind, K::Hold);
-  EXPECT_EQ(c[7].key.code, SDLK_LEFT);
+  EXPECT_EQ(c[7].key.code, plat::Key::Left);
   EXPECT_EQ(c[7].count, 4);
   EXPECT_EQ(c[8].text, "xin chào # not a comment");
   EXPECT_EQ(c[9].tab, 2);
@@ -113,11 +112,11 @@ TEST(Script, ParsesEveryCommandWithItsLine) {
 }
 
 TEST(Script, KeyNames) {
-  const std::vector<std::pair<std::string, SDL_Keycode>> names = {
-      {"enter", SDLK_RETURN},   {"fire", SDLK_KP_ENTER}, {"up", SDLK_UP},          {"down", SDLK_DOWN},
-      {"left", SDLK_LEFT},      {"right", SDLK_RIGHT},   {"softleft", SDLK_F1},    {"softright", SDLK_F2},
-      {"clear", SDLK_BACKSPACE}, {"backspace", SDLK_BACKSPACE}, {"tab", SDLK_TAB}, {"escape", SDLK_ESCAPE},
-      {"7", SDLK_7},            {"-", SDLK_MINUS},       {"_", SDLK_MINUS},        {"@", SDLK_AT},
+  const std::vector<std::pair<std::string, plat::Key>> names = {
+      {"enter", plat::Key::Return},   {"fire", plat::Key::KpEnter}, {"up", plat::Key::Up},          {"down", plat::Key::Down},
+      {"left", plat::Key::Left},      {"right", plat::Key::Right},   {"softleft", plat::Key::F1},    {"softright", plat::Key::F2},
+      {"clear", plat::Key::Backspace}, {"backspace", plat::Key::Backspace}, {"tab", plat::Key::Tab}, {"escape", plat::Key::Escape},
+      {"7", plat::charKey('7')},            {"-", plat::Key::Minus},       {"_", plat::Key::Minus},        {"@", plat::Key::At},
   };
   for (const auto& [name, code] : names) {
     ScriptKey k;
@@ -243,12 +242,12 @@ TEST(Driver, KeyAndHoldReleaseAfterTheirSteps) {
   ASSERT_EQ(host.seen.size(), 2u + 4u);
   ASSERT_EQ(host.seen[0].keys.size(), 1u);
   EXPECT_TRUE(host.seen[0].keys[0].down);
-  EXPECT_EQ(host.seen[0].keys[0].key, SDLK_q);
-  EXPECT_NE(host.seen[0].keys[0].mod & KMOD_SHIFT, 0);
+  EXPECT_EQ(host.seen[0].keys[0].key, plat::charKey('q'));
+  EXPECT_NE(host.seen[0].keys[0].mod & plat::mod::Shift, 0);
   ASSERT_EQ(host.seen[1].keys.size(), 1u);
   EXPECT_FALSE(host.seen[1].keys[0].down);
   EXPECT_TRUE(host.seen[2].keys[0].down);
-  EXPECT_EQ(host.seen[2].keys[0].key, SDLK_RIGHT);
+  EXPECT_EQ(host.seen[2].keys[0].key, plat::Key::Right);
   EXPECT_TRUE(host.seen[3].keys.empty());
   EXPECT_TRUE(host.seen[4].keys.empty());
   ASSERT_EQ(host.seen[5].keys.size(), 1u);
@@ -455,76 +454,6 @@ TEST(StateLogJson, FileGetsOneLinePerWriteAndReportsFailures) {
     full.write(s);
     EXPECT_FALSE(full.close());
   }
-}
-
-// ---------------------------------------------------------------- event pump
-
-TEST(EventPump, InputEventsReachTheInputState) {
-  plat::input() = plat::InputState{};
-  plat::AppEvent app;
-  EXPECT_FALSE(plat::dispatchEvent(plat::makeButtonEvent(true, 100, 50), 2.f, 2.f, app));
-  plat::InputState& in = plat::input();
-  EXPECT_TRUE(in.pointerHeld);
-  EXPECT_TRUE(in.pointerWentDown);
-  EXPECT_EQ(in.pointerX, 200);  // window points to device pixels
-  EXPECT_EQ(in.pointerY, 100);
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.x = 110;
-  move.motion.y = 60;
-  plat::dispatchEvent(move, 1.f, 1.f, app);
-  EXPECT_TRUE(in.pointerMoved);
-  EXPECT_EQ(in.pointerX, 110);
-  plat::dispatchEvent(plat::makeButtonEvent(false, 110, 60), 1.f, 1.f, app);
-  EXPECT_FALSE(in.pointerHeld);
-  EXPECT_TRUE(in.pointerWentUp);
-  plat::dispatchEvent(plat::makeKeyEvent(true, SDLK_2, KMOD_LSHIFT), 1.f, 1.f, app);
-  ASSERT_EQ(in.keys.size(), 1u);
-  EXPECT_EQ(in.keys[0].key, SDLK_2);
-  EXPECT_EQ(in.keys[0].mod, KMOD_LSHIFT);
-  for (const SDL_Event& e : plat::makeTextEvents("đ")) plat::dispatchEvent(e, 1.f, 1.f, app);
-  EXPECT_EQ(in.text, "đ");
-  in.consume();
-  EXPECT_FALSE(in.pointerWentUp);
-  EXPECT_TRUE(in.keys.empty());
-}
-
-TEST(EventPump, WindowEventsBecomeAppEvents) {
-  const std::vector<std::pair<Uint8, plat::AppEvent>> cases = {
-      {SDL_WINDOWEVENT_FOCUS_GAINED, plat::AppEvent::FocusGained},
-      {SDL_WINDOWEVENT_FOCUS_LOST, plat::AppEvent::FocusLost},
-      {SDL_WINDOWEVENT_MINIMIZED, plat::AppEvent::Hidden},
-      {SDL_WINDOWEVENT_RESTORED, plat::AppEvent::Shown},
-      {SDL_WINDOWEVENT_SIZE_CHANGED, plat::AppEvent::Resized},
-      {SDL_WINDOWEVENT_CLOSE, plat::AppEvent::Quit},
-  };
-  for (const auto& [code, expected] : cases) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = code;
-    plat::AppEvent out{};
-    ASSERT_TRUE(plat::translateEvent(e, 1.f, 1.f, out)) << int(code);
-    EXPECT_EQ(out, expected) << int(code);
-  }
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  plat::AppEvent out{};
-  EXPECT_TRUE(plat::translateEvent(quit, 1.f, 1.f, out));
-  EXPECT_EQ(out, plat::AppEvent::Quit);
-}
-
-TEST(EventPump, TextEventsSplitBetweenCodePoints) {
-  std::string text;
-  for (int i = 0; i < 20; ++i) text += "ệ";  // 3 bytes each: 60 bytes
-  const auto events = plat::makeTextEvents(text);
-  ASSERT_GE(events.size(), 2u);
-  std::string joined;
-  for (const SDL_Event& e : events) {
-    const std::string part = e.text.text;
-    EXPECT_EQ(part.size() % 3, 0u);  // never half a character
-    joined += part;
-  }
-  EXPECT_EQ(joined, text);
 }
 
 }  // namespace

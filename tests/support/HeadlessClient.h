@@ -16,7 +16,7 @@
 #include "host/Main.h"
 #include "host/MotherCanvas.h"
 #include "host/TabMn.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "platform/Input.h"
 #include "TempDataDir.h"
 #include "ui/CanvasState.h"
@@ -32,7 +32,7 @@ class HeadlessDisplayTest : public DataDirTest {
 
   void SetUp() override {
     DataDirTest::SetUp();
-    ASSERT_TRUE(plat::initSdl(true));
+    ASSERT_TRUE(plat::initBackend(true));
     openDisplay(deviceW_, deviceH_);
   }
   void TearDown() override {

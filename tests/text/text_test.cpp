@@ -8,9 +8,9 @@
 #include "automation/ModFunc.h"
 #include "base/ClientInstance.h"
 #include "base/mSystem.h"
-#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/TextInput.h"
+#include "platform/backend.h"
 #include "ui/MyKeyMap.h"
 #include "ui/TField.h"
 #include "ui/ipKeyboard.h"
@@ -133,31 +133,31 @@ TEST(TextTableInstances, LanguageIsPerInstance) {
 // ---------------------------------------------------------------- MyKeyMap
 
 TEST(KeyMap, Table) {
-  const std::pair<SDL_Keycode, int> cases[] = {
-      {SDLK_a, 97},       {SDLK_z, 122},      {SDLK_m, 109},     {SDLK_0, 48},
-      {SDLK_9, 57},       {SDLK_SPACE, 32},   {SDLK_MINUS, 45},  {SDLK_PERIOD, 46},
-      {SDLK_COMMA, 44},   {SDLK_AT, 64},      {SDLK_BACKSPACE, -8}, {SDLK_RETURN, -5},
-      {SDLK_KP_ENTER, -5}, {SDLK_UP, -1},     {SDLK_DOWN, -2},   {SDLK_LEFT, -3},
-      {SDLK_RIGHT, -4},   {SDLK_F1, -21},     {SDLK_F2, -22},    {SDLK_F3, -23},
-      {SDLK_EQUALS, -25}, {SDLK_TAB, -26},
+  const std::pair<plat::Key, int> cases[] = {
+      {plat::charKey('a'), 97},       {plat::charKey('z'), 122},      {plat::charKey('m'), 109},     {plat::charKey('0'), 48},
+      {plat::charKey('9'), 57},       {plat::Key::Space, 32},   {plat::Key::Minus, 45},  {plat::Key::Period, 46},
+      {plat::Key::Comma, 44},   {plat::Key::At, 64},      {plat::Key::Backspace, -8}, {plat::Key::Return, -5},
+      {plat::Key::KpEnter, -5}, {plat::Key::Up, -1},     {plat::Key::Down, -2},   {plat::Key::Left, -3},
+      {plat::Key::Right, -4},   {plat::Key::F1, -21},     {plat::Key::F2, -22},    {plat::Key::F3, -23},
+      {plat::Key::Equals, -25}, {plat::Key::Tab, -26},
       // not the client's keys
-      {SDLK_F4, 0},       {SDLK_ESCAPE, 0},   {SDLK_LSHIFT, 0},  {SDLK_SLASH, 0},
-      {SDLK_KP_1, 0},     {SDLK_UNKNOWN, 0},
+      {plat::Key::F4, 0},       {plat::Key::Escape, 0},   {plat::Key::LShift, 0},  {plat::Key::Slash, 0},
+      {plat::Key::Kp1, 0},     {plat::Key::Unknown, 0},
   };
-  for (const auto& [key, code] : cases) EXPECT_EQ(MyKeyMap::map(key), code) << key;
+  for (const auto& [key, code] : cases) EXPECT_EQ(MyKeyMap::map(key), code) << plat::code(key);
 }
 
 TEST(KeyMap, ShiftRulesAndPasteChord) {
-  EXPECT_EQ(MyKeyMap::mapWithModifiers(SDLK_2, KMOD_LSHIFT), 64);
-  EXPECT_EQ(MyKeyMap::mapWithModifiers(SDLK_MINUS, KMOD_RSHIFT), 95);
-  EXPECT_EQ(MyKeyMap::mapWithModifiers(SDLK_2, KMOD_NONE), 50);
-  EXPECT_EQ(MyKeyMap::mapWithModifiers(SDLK_MINUS, KMOD_LCTRL), 45);
-  EXPECT_EQ(MyKeyMap::mapWithModifiers(SDLK_3, KMOD_LSHIFT), 51);
-  EXPECT_EQ(MyKeyMap::mapWithModifiers(SDLK_F4, KMOD_LSHIFT), 0);
-  EXPECT_TRUE(MyKeyMap::isPasteChord(SDLK_v, KMOD_LCTRL));
-  EXPECT_TRUE(MyKeyMap::isPasteChord(SDLK_v, KMOD_RGUI));
-  EXPECT_FALSE(MyKeyMap::isPasteChord(SDLK_v, KMOD_LSHIFT));
-  EXPECT_FALSE(MyKeyMap::isPasteChord(SDLK_c, KMOD_LCTRL));
+  EXPECT_EQ(MyKeyMap::mapWithModifiers(plat::charKey('2'), plat::mod::LShift), 64);
+  EXPECT_EQ(MyKeyMap::mapWithModifiers(plat::Key::Minus, plat::mod::RShift), 95);
+  EXPECT_EQ(MyKeyMap::mapWithModifiers(plat::charKey('2'), plat::mod::None), 50);
+  EXPECT_EQ(MyKeyMap::mapWithModifiers(plat::Key::Minus, plat::mod::LCtrl), 45);
+  EXPECT_EQ(MyKeyMap::mapWithModifiers(plat::charKey('3'), plat::mod::LShift), 51);
+  EXPECT_EQ(MyKeyMap::mapWithModifiers(plat::Key::F4, plat::mod::LShift), 0);
+  EXPECT_TRUE(MyKeyMap::isPasteChord(plat::charKey('v'), plat::mod::LCtrl));
+  EXPECT_TRUE(MyKeyMap::isPasteChord(plat::charKey('v'), plat::mod::RGui));
+  EXPECT_FALSE(MyKeyMap::isPasteChord(plat::charKey('v'), plat::mod::LShift));
+  EXPECT_FALSE(MyKeyMap::isPasteChord(plat::charKey('c'), plat::mod::LCtrl));
 }
 
 // ---------------------------------------------------------------- TField
@@ -483,43 +483,42 @@ TEST_F(Keyboard, DestroyedFieldWithdrawsItsKeyboard) {
   ipKeyboard::update();  // nothing left to write into
 }
 
-// ---------------------------------------------------------------- SDL text input
+// ---------------------------------------------------------------- the desktop keyboard
 
-TEST(SdlTextInput, EventsDriveTheState) {
-  plat::SdlTextInput in;
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::snprintf(e.text.text, sizeof e.text.text, "%s", "xà");
-  EXPECT_FALSE(in.handleEvent(e));  // closed: not ours
+TEST(DesktopTextInput, InputDrivesTheState) {
+  plat::DesktopTextInput in;
+  auto text = [](const std::string& t) {
+    plat::InputEvent e;
+    e.kind = plat::InputEvent::Kind::Text;
+    e.text = t;
+    return e;
+  };
+  auto key = [](plat::Key k) {
+    plat::InputEvent e;
+    e.key = k;
+    return e;
+  };
+  EXPECT_FALSE(in.handleEvent(text("xà")));  // closed: not ours
   in.open({"ab", "", plat::TextInputKind::Text});
   EXPECT_TRUE(in.active());
-  EXPECT_TRUE(in.handleEvent(e));
+  EXPECT_TRUE(in.handleEvent(text("xà")));
   EXPECT_EQ(in.text(), "abxà");
-  SDL_Event k{};
-  k.type = SDL_KEYDOWN;
-  k.key.keysym.sym = SDLK_BACKSPACE;
-  EXPECT_TRUE(in.handleEvent(k));
+  EXPECT_TRUE(in.handleEvent(key(plat::Key::Backspace)));
   EXPECT_EQ(in.text(), "abx");
-  k.key.keysym.sym = SDLK_RETURN;
-  EXPECT_TRUE(in.handleEvent(k));
+  EXPECT_FALSE(in.handleEvent(key(plat::Key::Up)));  // not an editing key
+  EXPECT_TRUE(in.handleEvent(key(plat::Key::Return)));
   EXPECT_EQ(in.status(), plat::TextInputStatus::Done);
   EXPECT_FALSE(in.active());
 
   in.open({"", "", plat::TextInputKind::Number});
-  std::snprintf(e.text.text, sizeof e.text.text, "%s", "a1");
-  in.handleEvent(e);
-  std::snprintf(e.text.text, sizeof e.text.text, "%s", "42");
-  in.handleEvent(e);
+  in.handleEvent(text("a1"));
+  in.handleEvent(text("42"));
   EXPECT_EQ(in.text(), "42");
-  k.key.keysym.sym = SDLK_ESCAPE;
-  in.handleEvent(k);
+  in.handleEvent(key(plat::Key::Escape));
   EXPECT_EQ(in.status(), plat::TextInputStatus::Cancelled);
 
   in.open({"", "", plat::TextInputKind::Text});
-  SDL_Event w{};
-  w.type = SDL_WINDOWEVENT;
-  w.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  in.handleEvent(w);
+  in.focusLost();
   EXPECT_EQ(in.status(), plat::TextInputStatus::LostFocus);
 }
 

@@ -2,15 +2,12 @@
 // it.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
 #include "base/ClientInstance.h"
 #include "ui/mScreen.h"
-#include "platform/Clipboard.h"
-#include "platform/EventPump.h"
+#include "platform/backend.h"
 #include "platform/Input.h"
 #include "platform/TextInput.h"
 #include "ui/InputDlg.h"
@@ -151,23 +148,23 @@ TEST_F(Typing, InputDialogTakesCommittedText) {
 // One entry of the sampled key list, with and without a focused field.
 TEST_F(Typing, CharacterKeysGiveWayToCommittedTextWhileAFieldHasFocus) {
   const auto press = [this](int code) { pressed.push_back(code); };
-  auto key = [](bool down, SDL_Keycode k, uint16_t mod = KMOD_NONE) { return plat::KeyEvent{down, k, mod}; };
+  auto key = [](bool down, plat::Key k, uint16_t mod = plat::mod::None) { return plat::KeyEvent{down, k, mod}; };
   plat::KeyEvent text;
   text.text = "ệ";
 
-  EXPECT_TRUE(TField::takeTyped(key(true, SDLK_a), press));             // its text follows
-  EXPECT_TRUE(TField::takeTyped(key(true, SDLK_2, KMOD_LSHIFT), press));  // '@' follows as text
-  EXPECT_FALSE(TField::takeTyped(key(false, SDLK_a), press));           // releases stay keys
-  EXPECT_FALSE(TField::takeTyped(key(true, SDLK_BACKSPACE), press));
-  EXPECT_FALSE(TField::takeTyped(key(true, SDLK_RETURN), press));
-  EXPECT_FALSE(TField::takeTyped(key(true, SDLK_v, KMOD_LCTRL), press));  // paste
+  EXPECT_TRUE(TField::takeTyped(key(true, plat::charKey('a')), press));             // its text follows
+  EXPECT_TRUE(TField::takeTyped(key(true, plat::charKey('2'), plat::mod::LShift), press));  // '@' follows as text
+  EXPECT_FALSE(TField::takeTyped(key(false, plat::charKey('a')), press));           // releases stay keys
+  EXPECT_FALSE(TField::takeTyped(key(true, plat::Key::Backspace), press));
+  EXPECT_FALSE(TField::takeTyped(key(true, plat::Key::Return), press));
+  EXPECT_FALSE(TField::takeTyped(key(true, plat::charKey('v'), plat::mod::LCtrl), press));  // paste
   EXPECT_TRUE(pressed.empty());
   EXPECT_TRUE(TField::takeTyped(text, press));
   EXPECT_EQ(pressed, std::vector<int>{0x1EC7});
 
   f.setFocus(false);
   pressed.clear();
-  EXPECT_FALSE(TField::takeTyped(key(true, SDLK_a), press));  // no field: screens see the key
+  EXPECT_FALSE(TField::takeTyped(key(true, plat::charKey('a')), press));  // no field: screens see the key
   EXPECT_TRUE(TField::takeTyped(text, press));                // and no text is typed anywhere
   EXPECT_TRUE(pressed.empty());
 }
@@ -209,20 +206,26 @@ TEST_F(Typing, TextInputRunsWhileAFieldHasFocusOrTheKeyboardIsOpen) {
 TEST_F(Typing, PumpKeepsTextAndKeysInOrder) {
   plat::InputState& in = plat::input();
   in.consume();
-  plat::AppEvent ignored;
-  auto feed = [&](const SDL_Event& e) { plat::dispatchEvent(e, 1.f, 1.f, ignored); };
-  for (const SDL_Event& e : plat::makeTextEvents("ạ")) feed(e);
-  feed(plat::makeKeyEvent(true, SDLK_BACKSPACE, KMOD_NONE));
-  for (const SDL_Event& e : plat::makeTextEvents("b")) feed(e);
+  auto text = [](const std::string& t) {
+    plat::InputEvent e;
+    e.kind = plat::InputEvent::Kind::Text;
+    e.text = t;
+    plat::injectInput(e);
+  };
+  text("ạ");
+  plat::InputEvent back;
+  back.key = plat::Key::Backspace;
+  plat::injectInput(back);
+  text("b");
   ASSERT_EQ(in.keys.size(), 3u);
   EXPECT_EQ(in.keys[0].text, "ạ");
-  EXPECT_EQ(in.keys[1].key, SDLK_BACKSPACE);
+  EXPECT_EQ(in.keys[1].key, plat::Key::Backspace);
   EXPECT_EQ(in.keys[2].text, "b");
   EXPECT_EQ(in.text, "ạb");
 
   for (const plat::KeyEvent& e : in.keys) {
     if (TField::takeTyped(e, [this](int code) { f.keyPressed(code); })) continue;
-    if (e.down && e.key == SDLK_BACKSPACE) f.keyPressed(kBackspace);
+    if (e.down && e.key == plat::Key::Backspace) f.keyPressed(kBackspace);
   }
   EXPECT_EQ(f.text, "b");
   in.consume();

@@ -12,7 +12,7 @@
 #include "host/GameCanvas.h"
 #include "host/StateLog.h"
 #include "ui/mScreen.h"
-#include "platform/Display.h"
+#include "platform/backend.h"
 #include "ui/Menu.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
@@ -106,7 +106,7 @@ class MenuTest : public test::RunningClientTest {
     return {Command("A", &l_, 1, {}), Command("B", &l_, 2, {}), Command("C", &l_, 3, {})};
   }
   std::string logged() { return snapshotOf(*ci_).menu; }
-  plat::SurfacePtr frame() {
+  std::optional<plat::Picture> frame() {
     step();
     main_->onGUI(true);
     return display_->readFrame();
@@ -238,14 +238,14 @@ TEST_F(MenuTest, DialogTakesInputAndPaintsInsteadOfTheMenu) {
   auto shown = frame();
   ASSERT_TRUE(shown);
   const int px = b.x + 12, py = b.y + b.h / 2;  // the box fill, left of the caption
-  const uint32_t menuPixel = plat::surfacePixel(shown.get(), px, py);
+  const uint32_t menuPixel = shown->at(px, py);
   EXPECT_NE(menuPixel & 0xffffff, static_cast<uint32_t>(kBg));
   Dialogs::startOKDlg("Thông báo");
   key(-2);
   EXPECT_EQ(menu().menuSelectedItem, 0);
   auto covered = frame();
   ASSERT_TRUE(covered);
-  const uint32_t under = plat::surfacePixel(covered.get(), px, py);
+  const uint32_t under = covered->at(px, py);
   EXPECT_EQ(under & 0xffffff, static_cast<uint32_t>(kBg));
   Dialogs::endDlg();
   key(-2);
@@ -291,7 +291,7 @@ TEST_F(MenuTest, MultiLineCaptionPaintsEveryLine) {
   ASSERT_TRUE(text);
   const auto out = std::filesystem::path(RS_BINARY_DIR) / "screens";
   std::filesystem::create_directories(out);
-  EXPECT_TRUE(plat::savePng(text.get(), out / "menu.png"));
+  EXPECT_TRUE(plat::savePng(*text, out / "menu.png"));
 
   Command blank("", &l_, 1, {});
   blank.subCaption = {"", "", ""};
@@ -305,7 +305,7 @@ TEST_F(MenuTest, MultiLineCaptionPaintsEveryLine) {
   std::vector<int> rows;
   for (int y = box.y; y < box.y + box.h; ++y) {
     for (int x = box.x + 4; x < box.x + box.w - 4; ++x) {
-      if (plat::surfacePixel(text.get(), x, y) != plat::surfacePixel(plain.get(), x, y)) {
+      if (text->at(x, y) != plain->at(x, y)) {
         rows.push_back(y);
         break;
       }

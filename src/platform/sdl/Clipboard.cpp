@@ -1,6 +1,7 @@
-#include "platform/Clipboard.h"
-
+// The clipboard, the browser and the platform's text input: SDL's, once video is up.
 #include <SDL.h>
+
+#include "platform/backend.h"
 
 namespace rs::plat {
 
@@ -9,8 +10,9 @@ namespace {
 std::string gMemory;
 bool gForceMemory = false;
 
+bool videoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 // SDL's clipboard needs the video subsystem; without it we keep the text ourselves.
-bool useSdl() { return !gForceMemory && SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool useSdl() { return !gForceMemory && videoUp(); }
 
 }  // namespace
 
@@ -33,5 +35,14 @@ void setClipboardText(std::string_view text) {
 }
 
 void useMemoryClipboard(bool on) { gForceMemory = on; }
+
+bool openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+void setPlatformTextInput(bool on) {
+  // SDL starts text input by itself when video comes up, so compare with its own state.
+  if (!videoUp()) return;
+  if (on && !SDL_IsTextInputActive()) SDL_StartTextInput();
+  if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
 
 }  // namespace rs::plat

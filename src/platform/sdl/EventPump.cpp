@@ -1,26 +1,32 @@
-#include "platform/EventPump.h"
+#include "platform/sdl/EventPump.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "platform/Input.h"
 #include "platform/TextInput.h"
+#include "platform/sdl/Sdl.h"
 
 namespace rs::plat {
+
+namespace sdl {
 
 namespace {
 
 int toDevice(int v, float scale) { return static_cast<int>(static_cast<float>(v) * scale); }
 
-void pointerAt(InputState& in, int x, int y) {
-  in.pointerX = x;
-  in.pointerY = y;
+InputEvent pointer(InputEvent::Kind kind, int x, int y, float sx, float sy) {
+  InputEvent e;
+  e.kind = kind;
+  e.x = toDevice(x, sx);
+  e.y = toDevice(y, sy);
+  return e;
 }
 
 }  // namespace
 
 bool translateEvent(const SDL_Event& e, float scaleX, float scaleY, AppEvent& out) {
-  InputState& in = input();
+  using K = InputEvent::Kind;
   switch (e.type) {
     case SDL_QUIT:
       out = AppEvent::Quit;
@@ -34,7 +40,10 @@ bool translateEvent(const SDL_Event& e, float scaleX, float scaleY, AppEvent& ou
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: out = AppEvent::FocusGained; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out = AppEvent::FocusLost; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          textInputFocusLost();
+          out = AppEvent::FocusLost;
+          return true;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED: out = AppEvent::Shown; return true;
         case SDL_WINDOWEVENT_HIDDEN:
@@ -44,43 +53,40 @@ bool translateEvent(const SDL_Event& e, float scaleX, float scaleY, AppEvent& ou
         default: return false;
       }
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button != SDL_BUTTON_LEFT) return false;
-      pointerAt(in, toDevice(e.button.x, scaleX), toDevice(e.button.y, scaleY));
-      in.pointerHeld = true;
-      in.pointerWentDown = true;
-      return false;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) return false;
-      pointerAt(in, toDevice(e.button.x, scaleX), toDevice(e.button.y, scaleY));
-      in.pointerHeld = false;
-      in.pointerWentUp = true;
+      deliverInput(pointer(e.type == SDL_MOUSEBUTTONDOWN ? K::PointerDown : K::PointerUp, e.button.x, e.button.y,
+                           scaleX, scaleY));
       return false;
     case SDL_MOUSEMOTION:
-      pointerAt(in, toDevice(e.motion.x, scaleX), toDevice(e.motion.y, scaleY));
-      if (in.pointerHeld) in.pointerMoved = true;
+      deliverInput(pointer(K::PointerMove, e.motion.x, e.motion.y, scaleX, scaleY));
       return false;
     case SDL_MOUSEWHEEL: {
-      float dy = e.wheel.preciseY;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-      in.wheel += dy;
+      InputEvent w;
+      w.kind = K::Wheel;
+      w.wheel = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) w.wheel = -w.wheel;
+      deliverInput(w);
       return false;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      // Repeats count as presses: holding backspace in a text field keeps deleting.
-      in.keys.push_back(KeyEvent{e.type == SDL_KEYDOWN, e.key.keysym.sym, e.key.keysym.mod});
+    case SDL_KEYUP: {
+      InputEvent k;
+      k.kind = e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp;
+      k.key = keyFromSdl(e.key.keysym.sym);
+      k.mod = modFromSdl(e.key.keysym.mod);
+      deliverInput(k);
       return false;
+    }
     case SDL_TEXTINPUT: {
-      // The platform's bytes are passed on as they are; the text field decodes and replaces
-      // what is malformed.
       const char* t = e.text.text;
       const void* nul = std::memchr(t, 0, sizeof e.text.text);
       const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - t) : sizeof e.text.text;
       if (n == 0) return false;
-      KeyEvent typed;
-      typed.text.assign(e.text.text, n);
-      in.text += typed.text;
-      in.keys.push_back(std::move(typed));
+      InputEvent typed;
+      typed.kind = K::Text;
+      typed.text.assign(t, n);
+      deliverInput(typed);
       return false;
     }
     default:
@@ -88,18 +94,13 @@ bool translateEvent(const SDL_Event& e, float scaleX, float scaleY, AppEvent& ou
   }
 }
 
-bool dispatchEvent(const SDL_Event& e, float scaleX, float scaleY, AppEvent& out) {
-  if (handleTextInputEvent(e)) return false;
-  return translateEvent(e, scaleX, scaleY, out);
-}
-
-SDL_Event makeKeyEvent(bool down, SDL_Keycode key, uint16_t mod) {
+SDL_Event makeKeyEvent(bool down, SDL_Keycode key, uint16_t sdlMod) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = key;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  e.key.keysym.mod = mod;
+  e.key.keysym.mod = sdlMod;
   return e;
 }
 
@@ -148,9 +149,48 @@ std::vector<AppEvent> pumpEvents(SDL_Window* window) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     AppEvent out;
-    if (dispatchEvent(e, sx, sy, out)) events.push_back(out);
+    if (translateEvent(e, sx, sy, out)) events.push_back(out);
   }
   return events;
+}
+
+}  // namespace sdl
+
+void injectInput(const InputEvent& event) {
+  // Made into the SDL events a device would send, so they take the real path.
+  using K = InputEvent::Kind;
+  AppEvent ignored;
+  switch (event.kind) {
+    case K::KeyDown:
+    case K::KeyUp:
+      sdl::translateEvent(sdl::makeKeyEvent(event.kind == K::KeyDown, sdl::keyToSdl(event.key),
+                                            sdl::modToSdl(event.mod)),
+                          1.f, 1.f, ignored);
+      break;
+    case K::Text:
+      for (const SDL_Event& e : sdl::makeTextEvents(event.text)) sdl::translateEvent(e, 1.f, 1.f, ignored);
+      break;
+    case K::PointerDown:
+    case K::PointerUp:
+      sdl::translateEvent(sdl::makeButtonEvent(event.kind == K::PointerDown, event.x, event.y), 1.f, 1.f, ignored);
+      break;
+    case K::PointerMove: {
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.x = event.x;
+      e.motion.y = event.y;
+      sdl::translateEvent(e, 1.f, 1.f, ignored);
+      break;
+    }
+    case K::Wheel: {
+      SDL_Event e{};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.preciseY = event.wheel;
+      e.wheel.y = static_cast<Sint32>(event.wheel);
+      sdl::translateEvent(e, 1.f, 1.f, ignored);
+      break;
+    }
+  }
 }
 
 }  // namespace rs::plat
