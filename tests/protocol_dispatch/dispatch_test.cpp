@@ -19,7 +19,7 @@
 #include "wire/myWriter.h"
 #include "protocol/Controller.h"
 #include "protocol/Controller2.h"
-#include "wire/ServerMessages.h"
+#include "wire/LoginMessages.h"
 #include "requests/Service.h"
 #include "screens/ServerListScreen.h"
 #include "screens/SplashScr.h"
@@ -90,7 +90,7 @@ TEST_F(DispatchTest, NoticeShowsItsTextAndEndsTheLoginWait) {
   GameCanvas::S().serverScreen = &server;
   login.switchToMe();
   const std::string text = "Sai mật khẩu";
-  deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice(text)));
+  deliver(test::messageOf(smsg::Notice{text}));
   ASSERT_NE(dialogText(), nullptr);
   EXPECT_EQ(dialogText(), text);
   EXPECT_EQ(ServerListScreen::S().testConnect, 2);
@@ -98,7 +98,7 @@ TEST_F(DispatchTest, NoticeShowsItsTextAndEndsTheLoginWait) {
   EXPECT_FALSE(MsgDlg::S().isContinueToLogin);
   EXPECT_EQ(GameCanvas::S().currentScreen, &server);
   // Away from the login screen the notice only shows.
-  deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice("x")));
+  deliver(test::messageOf(smsg::Notice{"x"}));
   EXPECT_EQ(server.shown, 1);
   GameCanvas::S().loginScr = GameCanvas::S().serverScreen = nullptr;
 }
@@ -284,7 +284,7 @@ TEST_F(DispatchTest, ATruncatedMessageChangesNothingAndTheNextOneIsHandled) {
   EXPECT_EQ(ServerListScreen::S().testConnect, 0);
   EXPECT_EQ(dialogText(), nullptr);
   EXPECT_TRUE(main1_.connects.empty());
-  deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice("next")));
+  deliver(test::messageOf(smsg::Notice{"next"}));
   ASSERT_NE(dialogText(), nullptr);
   EXPECT_STREQ(dialogText(), "next");
 }
