@@ -276,7 +276,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::TextInputDialog, "a text-input dialog from the server", nullptr},
     {Cmd::OtherItemDetails, "another player's item details", nullptr},
     {Cmd::PlayerChatLine, "a chat line from another player", nullptr},
-    {Cmd::InfoLine2, "an information line", nullptr},
+    {Cmd::InfoLine94, "an information line", nullptr},
     {Cmd::Gold, "the player's gold changes", nullptr},
     {Cmd::TaskOrders, "task order list", nullptr},
     {Cmd::TaskOrderUpdate, "task order update", nullptr},

@@ -193,7 +193,7 @@ enum class Cmd : int8_t {
   TextInputDialog = 88,
   OtherItemDetails = 90,
   PlayerChatLine = 92,
-  InfoLine2 = 94,
+  InfoLine94 = 94,  // the same as -25
   Gold = 95,
   TaskOrders = 96,
   TaskOrderUpdate = 97,
