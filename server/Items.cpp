@@ -72,8 +72,8 @@ CharacterItems ItemStore::load(int64_t characterId) {
   s.bind(1, characterId);
   while (s.step()) {
     const int64_t place = s.getInt(0), slot = s.getInt(1), id = s.getInt(2), quantity = s.getInt(3);
-    items::WireSlots& slots = place == kPlaceBody ? out.body : out.bag;
-    items::WireItem it;
+    smsg::ItemSlots& slots = place == kPlaceBody ? out.body : out.bag;
+    smsg::ItemRecord it;
     const bool fits = slot >= 0 && slot < static_cast<int64_t>(slots.size()) && id >= 0 && id <= INT16_MAX &&
                       quantity >= INT32_MIN && quantity <= INT32_MAX && unpackOptions(s.getBlob(4), it.options);
     if (!fits) {

@@ -7,13 +7,13 @@
 
 #include "Database.h"
 #include "content/StartingKit.h"
-#include "protocol/ControllerItems.h"
+#include "wire/ItemMessages.h"
 
 namespace rs::world {
 
 struct CharacterItems {
-  items::WireSlots bag;   // content::kKitBagSlots slots
-  items::WireSlots body;  // content::kKitBodySlots slots, by item type
+  smsg::ItemSlots bag;   // content::kKitBagSlots slots
+  smsg::ItemSlots body;  // content::kKitBodySlots slots, by item type
 };
 
 class ItemStore {

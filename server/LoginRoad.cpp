@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "DataVersions.h"
-#include "wire/myWriter.h"
 #include "platform/Log.h"
-#include "protocol/ControllerItems.h"
-#include "wire/ServerMessages.h"
+#include "wire/ItemMessages.h"
+#include "wire/LoginMessages.h"
+#include "wire/TemplateMessages.h"
 
 namespace rs::world {
 
@@ -71,100 +71,63 @@ const char* registerLog(RegisterResult r) {
   return "";
 }
 
-std::vector<int8_t> withSub(int8_t sub, std::vector<int8_t> body) {
-  body.insert(body.begin(), sub);
-  return body;
+// One message of the wire layer on its way to the client.
+template <class M>
+void send(Connection& c, const M& m) {
+  c.send(code(M::kCommand), smsg::payloadOf(m));
 }
 
 }  // namespace
 
 ServedData ServedData::from(const content::Content& c) {
   ServedData d;
-  d.versions = withSub(4, content::encodeVersions(c.versions, kPowerPerLevel));
-  d.gameData = content::encodeGameData(c);
-  d.maps = withSub(6, content::encodeMapTemplates(c));
-  d.skills = withSub(7, content::encodeSkills(c));
-  for (auto& part : content::encodeItemParts(c)) d.items.push_back(withSub(8, std::move(part)));
+  d.versions = smsg::payloadOf(content::dataVersions(c.versions, kPowerPerLevel));
+  d.gameData = smsg::payloadOf(content::gameData(c));
+  d.maps = smsg::payloadOf(content::mapTemplateSet(c));
+  d.skills = smsg::payloadOf(content::skillTemplateSet(c));
+  for (const auto& part : content::itemParts(c)) d.items.push_back(smsg::payloadOf(part));
   return d;
 }
 
 bool LoginRoad::handleData(Connection& c, const req::DecodedRequest& q) {
   const std::string& n = q.name;
-  if (n == "updateData") c.send(kGameDataCommand, data_.gameData);
-  else if (n == "updateMap") c.send(kDataVersionsCommand, data_.maps);
-  else if (n == "updateSkill") c.send(kDataVersionsCommand, data_.skills);
+  if (n == "updateData") c.send(code(smsg::GameData::kCommand), data_.gameData);
+  else if (n == "updateMap") c.send(code(smsg::MapTemplateSet::kCommand), data_.maps);
+  else if (n == "updateSkill") c.send(code(smsg::SkillTemplateSet::kCommand), data_.skills);
   else if (n == "updateItem") {
     // Part by part; the last one stores the version on the client.
-    for (const auto& part : data_.items) c.send(kDataVersionsCommand, part);
+    for (const auto& part : data_.items) c.send(code(smsg::ItemTemplatePart::kCommand), part);
   } else {
     return false;
   }
   return true;
 }
 
-std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters) {
-  myWriter w;
-  w.writeByte(static_cast<int>(characters.size()));
-  for (const Character& c : characters) {
-    w.writeInt(static_cast<int32_t>(c.id));
-    w.writeUTF(c.name);
-    w.writeShort(c.hair);
-    w.writeShort(defaultBody(c.gender));
-    w.writeShort(defaultLeg(c.gender));
-    w.writeLong(c.power);
-  }
-  return w.bytes();
+smsg::CharacterList characterListOf(const std::vector<Character>& characters) {
+  smsg::CharacterList m;
+  for (const Character& c : characters)
+    m.characters.push_back({static_cast<int32_t>(c.id), c.name, static_cast<int16_t>(c.hair),
+                            static_cast<int16_t>(defaultBody(c.gender)), static_cast<int16_t>(defaultLeg(c.gender)),
+                            c.power});
+  return m;
 }
 
-std::vector<int8_t> encodeOwnCharacter(const Character& c) {
-  myWriter w;
-  w.writeByte(0);  // sub-command
-  // identity
-  w.writeInt(static_cast<int32_t>(c.id));
-  w.writeByte(0);  // task
-  w.writeByte(c.gender);
-  w.writeShort(c.hair);
-  w.writeUTF(c.name);
-  w.writeByte(0);  // PK state
-  w.writeByte(0);  // PK type
-  w.writeLong(c.power);
-  // buffs
-  w.writeShort(0);
-  w.writeShort(0);
-  // class: one per race
-  w.writeByte(c.gender);
-  // skills
-  w.writeByte(0);
-  // money
-  w.writeLong(c.gold);
-  w.writeInt(c.lockedGems);
-  w.writeInt(c.gems);
-  // equipment, bag, box: empty
-  w.writeUnsignedByte(0);
-  w.writeByte(0);
-  w.writeByte(0);
-  // head table: none
-  w.writeShort(0);
-  // information bar avatar: head, body, leg
-  w.writeShort(c.hair);
-  w.writeShort(defaultBody(c.gender));
-  w.writeShort(defaultLeg(c.gender));
-  // state
-  w.writeByte(0);  // isNhapThe
-  w.writeInt(0);   // deltaTime
-  w.writeByte(0);  // isNewMember
-  // effects: none
-  w.writeShort(-1);
-  w.writeByte(-1);
-  w.writeShort(-1);
-  return w.bytes();
-}
-
-std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why) {
-  myWriter w;
-  w.writeBoolean(ok);
-  if (!ok) w.writeUTF(why);
-  return w.bytes();
+smsg::OwnCharacter ownCharacterOf(const Character& c) {
+  smsg::OwnCharacter m;
+  m.charID = static_cast<int32_t>(c.id);
+  m.cgender = static_cast<int8_t>(c.gender);
+  m.head = static_cast<int16_t>(c.hair);
+  m.cName = c.name;
+  m.cPower = c.power;
+  m.classId = static_cast<int8_t>(c.gender);  // one class per race
+  m.xu = c.gold;
+  m.luongKhoa = c.lockedGems;
+  m.luong = c.gems;
+  // The items follow as their own messages; no head table. The information bar shows the
+  // character's own look.
+  m.infoMeCharId = {static_cast<int16_t>(c.hair), static_cast<int16_t>(defaultBody(c.gender)),
+                    static_cast<int16_t>(defaultLeg(c.gender))};
+  return m;
 }
 
 bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs) {
@@ -188,7 +151,7 @@ bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowM
   return true;
 }
 
-void LoginRoad::notice(Connection& c, const std::string& text) { c.send(smsg::kNotice, smsg::encodeNotice(text)); }
+void LoginRoad::notice(Connection& c, const std::string& text) { send(c, smsg::Notice{text}); }
 
 void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, int64_t nowMs) {
   const std::string name = q.textField("username");
@@ -198,9 +161,7 @@ void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, i
   if (quick && password.empty()) password = quickPlayPassword_;
   if (const int wait = throttle_.waitSeconds(name, nowMs); wait > 0) {
     plat::logInfo("#", c.id(), " login ", loggable(name), ": refused, wait ", wait, " s");
-    myWriter w;
-    w.writeShort(wait);
-    c.send(kLoginWait, w.view());
+    send(c, smsg::LoginWait{static_cast<int16_t>(wait)});
     return;
   }
   const auto account = validAccountName(name) && validPassword(password)
@@ -220,7 +181,7 @@ void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, i
   s.account = account->name;
   s.quickPlay = account->quickPlay;
   plat::logInfo("#", c.id(), " login ", loggable(account->name), quick ? " (quick play)" : "", ": ok");
-  c.send(kDataVersionsCommand, data_.versions);
+  c.send(code(smsg::DataVersions::kCommand), data_.versions);
 }
 
 void LoginRoad::quickPlay(Connection& c, Session& s) {
@@ -233,9 +194,7 @@ void LoginRoad::quickPlay(Connection& c, Session& s) {
   const Account a = store_.createQuickPlay(quickPlayPassword_);
   s.quickPlayCreated = true;
   plat::logInfo("#", c.id(), " quick play: created ", loggable(a.name));
-  myWriter w;
-  w.writeUTF(a.name);
-  c.send(kQuickPlayAccount, w.view());
+  send(c, smsg::QuickPlayAccount{a.name});
 }
 
 void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm) {
@@ -245,7 +204,7 @@ void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, boo
   RegisterResult r;
   if (fromForm && q.intField("acceptedTerms") == 0) {
     plat::logInfo("#", c.id(), " register ", loggable(name), ": refused, terms not accepted");
-    c.send(kRegistrationResult, encodeRegistrationResult(false, "Bạn cần đồng ý với điều khoản sử dụng"));
+    send(c, smsg::RegistrationResult{false, "Bạn cần đồng ý với điều khoản sử dụng"});
     return;
   }
   if (!quickName.empty())
@@ -254,7 +213,7 @@ void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, boo
     r = store_.registerAccount(name, password);
   plat::logInfo("#", c.id(), " register ", loggable(name), quickName.empty() ? "" : " from quick play", ": ",
                 registerLog(r));
-  c.send(kRegistrationResult, encodeRegistrationResult(r == RegisterResult::Ok, registerText(r)));
+  send(c, smsg::RegistrationResult{r == RegisterResult::Ok, registerText(r)});
 }
 
 void LoginRoad::clientOk(Connection& c, Session& s) {
@@ -265,9 +224,9 @@ void LoginRoad::clientOk(Connection& c, Session& s) {
   const auto list = store_.characters(s.accountId);
   plat::logInfo("#", c.id(), " ", loggable(s.account), ": ", list.size(), " character(s)");
   if (list.empty())
-    c.send(kCreateCharacter, {});
+    send(c, smsg::CreateCharacter{});
   else
-    c.send(kCharacterList, encodeCharacterList(list));
+    send(c, characterListOf(list));
 }
 
 bool LoginRoad::mayPickCharacter(Connection& c, const Session& s) {
@@ -295,7 +254,7 @@ void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedReq
   }
   // Back to the choice screen with the new character listed; choosing it enters.
   plat::logInfo("#", c.id(), " ", loggable(s.account), ": created character ", ch.name, " (", ch.id, ")");
-  c.send(kCharacterList, encodeCharacterList(store_.characters(s.accountId)));
+  send(c, characterListOf(store_.characters(s.accountId)));
 }
 
 void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) {
@@ -313,19 +272,19 @@ void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) 
 void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   s.characterId = ch.id;
   plat::logInfo("#", c.id(), " ", loggable(s.account), ": playing ", ch.name, " (", ch.id, ")");
-  c.send(kOwnCharacterCommand, encodeOwnCharacter(ch));
+  send(c, ownCharacterOf(ch));
   // Then the bag and the worn items; a new character gets its starting kit first.
   if (items_.giveStartingKit(ch.id, ch.gender)) plat::logInfo("#", c.id(), " ", ch.name, ": starting kit given");
   const CharacterItems held = items_.load(ch.id);
-  auto filled = [](const items::WireSlots& slots) {
+  auto filled = [](const smsg::ItemSlots& slots) {
     size_t n = 0;
     for (const auto& s : slots) n += s ? 1 : 0;
     return n;
   };
-  c.send(items::kBagCommand, items::encodeBag(held.bag));
+  send(c, smsg::Bag::whole(held.bag));
   plat::logInfo("#", c.id(), " ", ch.name, ": sent bag (-36/0): ", filled(held.bag), " of ", held.bag.size(),
                 " slots");
-  c.send(items::kBodyCommand, items::encodeBody(static_cast<int16_t>(ch.hair), held.body));
+  send(c, smsg::Body{0, static_cast<int16_t>(ch.hair), held.body});
   plat::logInfo("#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ", held.body.size(),
                 " slots");
 }

@@ -12,22 +12,13 @@
 #include "Connection.h"
 #include "Items.h"
 #include "content/Content.h"
+#include "wire/CharacterMessages.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
 
-// Commands of the answers.
-inline constexpr int8_t kCharacterList = 0;
-inline constexpr int8_t kRegistrationResult = 1;
-inline constexpr int8_t kCreateCharacter = 2;
-inline constexpr int8_t kLoginWait = 122;
-inline constexpr int8_t kQuickPlayAccount = -101;
-inline constexpr int8_t kDataVersionsCommand = -28;  // sub-command 4; also 6, 7 and 8
-inline constexpr int8_t kGameDataCommand = -87;
-inline constexpr int8_t kOwnCharacterCommand = -30;  // sub-command 0
-
-// The template sets of the data check, encoded once at start-up: each a whole payload,
-// the sub-command byte included where the command has one.
+// The template sets of the data check, encoded once at start-up: each what follows the
+// command byte (smsg::payloadOf), the sub-command byte included.
 struct ServedData {
   std::vector<int8_t> versions;  // -28/4
   std::vector<int8_t> gameData;  // -87
@@ -36,9 +27,9 @@ struct ServedData {
   std::vector<std::vector<int8_t>> items;  // -28/8, one message per part
   static ServedData from(const content::Content& c);
 };
-std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters);
-std::vector<int8_t> encodeOwnCharacter(const Character& c);
-std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why);
+// The account's characters as the client lists them, and one of them as the player's own.
+smsg::CharacterList characterListOf(const std::vector<Character>& characters);
+smsg::OwnCharacter ownCharacterOf(const Character& c);
 
 class LoginRoad {
  public:

@@ -21,7 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "wire/RequestTable.h"
-#include "wire/ServerMessages.h"
+#include "wire/LoginMessages.h"
 
 namespace rs::world {
 
@@ -130,7 +130,7 @@ bool WorldServer::start(std::string& error) {
   loginRoad_ =
       std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
-  if (options_.greeting) greetingNotice_ = smsg::encodeNotice(*options_.greeting);
+  if (options_.greeting) greetingNotice_ = smsg::payloadOf(smsg::Notice{*options_.greeting});
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;
   if (options_.secondary) {
@@ -293,7 +293,7 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
                   q.intField("typeClient"), ", zoom ", q.intField("zoomLevel"), ", ", q.intField("w"), "x",
                   q.intField("h"), ", platform \"", q.textField("platform"), "\"");
     // The greeting is for the player, once: the secondary connection describes the same client.
-    if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(smsg::kNotice, *greetingNotice_);
+    if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
     return;
   }
   // The template sets go out on whichever connection asks (the client prefers the

@@ -1,5 +1,5 @@
 // The game's content as one validated model, read from the text files of content/, and
-// the encoders of the template sets the server hands out during the data check.
+// the template sets the server hands out during the data check, built from it.
 //
 // Every file is line based: '#' starts a comment line, blank lines are skipped, the first
 // other line is the header naming the tab-separated columns, each further line is a row.
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "content/PartPictures.h"
+#include "wire/LoginMessages.h"
+#include "wire/TemplateMessages.h"
 
 namespace rs::content {
 
@@ -165,7 +167,29 @@ struct LoadResult {
 // Reads and validates every file of `dir`.
 LoadResult load(const std::filesystem::path& dir);
 
-// ---- payloads, each without the sub-command byte ----
+// ---- what the server hands out, built from the tables ----
+// The wire layouts are in wire/TemplateMessages.h and wire/LoginMessages.h; these build
+// their values from the content, and the encode* shorthands give the bytes that follow the
+// command (and sub-command) byte.
+smsg::DataVersions dataVersions(const Versions& v, std::span<const int64_t> powerPerLevel);
+smsg::GameData gameData(const Content& c);
+smsg::DartTable dartTable(const Content& c);
+smsg::ArrowTable arrowTable(const Content& c);
+smsg::EffectTable effectTable(const Content& c);
+// Every id up to the largest; an id without a row is a head whose pictures are all kNoPicture.
+smsg::PartTable partTable(const Content& c);
+smsg::SkillPaintTable skillPaintTable(const Content& c);
+smsg::MapTemplateSet mapTemplateSet(const Content& c);
+smsg::SkillTemplateSet skillTemplateSet(const Content& c);
+smsg::ItemTemplatePart itemOptionsPart(const Content& c);    // part 0
+smsg::ItemTemplatePart itemTemplatesPart(const Content& c);  // part 1
+// Part 2: the items with ids start..end-1 (clamped to the table).
+smsg::ItemTemplatePart itemRangePart(const Content& c, int start, int end);
+smsg::ItemTemplatePart heads2FrPart(const Content& c);  // part 100
+// The -28/8 messages in sending order: options, all templates, two-frame heads, and last
+// the empty range that tells the client the download is complete.
+std::vector<smsg::ItemTemplatePart> itemParts(const Content& c);
+
 // -28/4 after the sub-command: the four versions, an unused byte, the power per level.
 std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel);
 // -87: the data version and the six animation and picture records.
@@ -175,18 +199,15 @@ std::vector<int8_t> encodeDarts(const Content& c);        // "TV_dart"
 std::vector<int8_t> encodeArrows(const Content& c);       // "TV_arrow"
 std::vector<int8_t> encodeEffects(const Content& c);      // "TV_effect"
 std::vector<int8_t> encodeImages(const Content& c);       // "TV_image": an empty table
-std::vector<int8_t> encodeParts(const Content& c);        // "TV_part": every id up to the largest
+std::vector<int8_t> encodeParts(const Content& c);        // "TV_part"
 std::vector<int8_t> encodeSkillPaints(const Content& c);  // "TV_skill"
 std::vector<int8_t> encodeMapTemplates(const Content& c);  // -28/6
 std::vector<int8_t> encodeSkills(const Content& c);        // -28/7
 // -28/8 parts. `shortOptionCount`: the option count as int16 instead of one byte.
 std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount = false);  // item part 0
 std::vector<int8_t> encodeItemTemplates(const Content& c);                               // item part 1
-// Item part 2: the items with ids start..end-1 (clamped to the table).
-std::vector<int8_t> encodeItemRange(const Content& c, int start, int end);
-std::vector<int8_t> encodeHeads2Fr(const Content& c);  // item part 100
-// The -28/8 messages in sending order: options, all templates, two-frame heads, and last
-// the empty range that tells the client the download is complete.
+std::vector<int8_t> encodeItemRange(const Content& c, int start, int end);               // item part 2
+std::vector<int8_t> encodeHeads2Fr(const Content& c);                                    // item part 100
 std::vector<std::vector<int8_t>> encodeItemParts(const Content& c);
 
 }  // namespace rs::content

@@ -1,283 +1,186 @@
+// The content's tables as the values of the wire layouts; the layouts themselves are the
+// wire layer's.
 #include <algorithm>
 
 #include "content/Content.h"
-#include "wire/myWriter.h"
 
 namespace rs::content {
 
 namespace {
 
-
-void writeBlob(myWriter& w, const std::vector<int8_t>& blob) {
-  w.writeInt(static_cast<int32_t>(blob.size()));
-  w.write(blob);
+smsg::ItemTemplatePart::Template itemTemplate(const ItemKind& k) {
+  return {k.type, k.gender, k.name, k.description, k.level, k.strRequire, k.icon, k.part, k.upToUp};
 }
 
-// An empty table of a record whose layout starts with an int16 count.
-std::vector<int8_t> emptyTable() { return {0, 0}; }
+smsg::SkillInfoPaint frame(const SkillPaintFrame& f) {
+  return {f.status,   f.eff[0], f.effDx[0], f.effDy[0], f.eff[1], f.effDx[1], f.effDy[1],
+          f.eff[2],   f.effDx[2], f.effDy[2], f.arrow,  f.adx,      f.ady};
+}
 
-void writeItem(myWriter& w, const ItemKind& k) {
-  w.writeByte(k.type);
-  w.writeByte(k.gender);
-  w.writeUTF(k.name);
-  w.writeUTF(k.description);
-  w.writeByte(k.level);
-  w.writeInt(k.strRequire);
-  w.writeShort(k.icon);
-  w.writeShort(k.part);
-  w.writeBoolean(k.upToUp);
+std::vector<smsg::SkillInfoPaint> frames(const std::vector<SkillPaintFrame>& in) {
+  std::vector<smsg::SkillInfoPaint> out;
+  out.reserve(in.size());
+  for (const auto& f : in) out.push_back(frame(f));
+  return out;
+}
+
+smsg::ItemTemplatePart itemPart(const Content& c, int8_t part) {
+  smsg::ItemTemplatePart p;
+  p.version = c.versions.item;
+  p.part = part;
+  return p;
 }
 
 }  // namespace
 
-std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel) {
-  myWriter w;
-  w.writeByte(v.data);
-  w.writeByte(v.map);
-  w.writeByte(v.skill);
-  w.writeByte(v.item);
-  w.writeByte(0);  // read and not used by the client
-  const size_t n = std::min<size_t>(powerPerLevel.size(), 127);
-  w.writeByte(static_cast<int>(n));
-  for (size_t i = 0; i < n; ++i) w.writeLong(powerPerLevel[i]);
-  return w.bytes();
+smsg::DataVersions dataVersions(const Versions& v, std::span<const int64_t> powerPerLevel) {
+  return {v.data, v.map, v.skill, v.item, {powerPerLevel.begin(), powerPerLevel.end()}};
 }
 
-std::vector<int8_t> encodeGameData(const Content& c) {
-  myWriter w;
-  w.writeByte(c.versions.data);
+smsg::GameData gameData(const Content& c) {
   // In record order: darts, arrows, effects, icons, body parts, skill paints.
-  for (const auto& blob : {encodeDarts(c), encodeArrows(c), encodeEffects(c), encodeImages(c), encodeParts(c),
-                           encodeSkillPaints(c)})
-    writeBlob(w, blob);
-  return w.bytes();
+  return {c.versions.data,
+          {encodeDarts(c), encodeArrows(c), encodeEffects(c), encodeImages(c), encodeParts(c),
+           encodeSkillPaints(c)}};
 }
 
-namespace {
-
-void writeShorts(myWriter& w, const std::vector<int16_t>& v) {
-  w.writeShort(static_cast<int>(v.size()));
-  for (int16_t x : v) w.writeShort(x);
+smsg::DartTable dartTable(const Content& c) {
+  smsg::DartTable t;
+  for (const DartKind& d : c.darts)
+    t.darts.push_back({d.id, d.nUpdate, d.va, d.xdPercent, d.tail, d.tailBorder, d.xd1, d.xd2, d.head, d.headBorder});
+  return t;
 }
 
-void writeShortRows(myWriter& w, const std::vector<std::vector<int16_t>>& rows) {
-  w.writeShort(static_cast<int>(rows.size()));
-  for (const auto& r : rows) writeShorts(w, r);
+smsg::ArrowTable arrowTable(const Content& c) {
+  smsg::ArrowTable t;
+  for (const ArrowKind& a : c.arrows) t.arrows.push_back({a.id, a.pictures});
+  return t;
 }
 
-void writePlaced(myWriter& w, const PlacedPicture& p) {
-  w.writeShort(p.id);
-  w.writeByte(p.dx);
-  w.writeByte(p.dy);
-}
-
-void writeFrames(myWriter& w, const std::vector<SkillPaintFrame>& frames) {
-  w.writeByte(static_cast<int>(frames.size()));
-  for (const auto& f : frames) {
-    w.writeByte(f.status);
-    for (int i = 0; i < 3; ++i) {
-      w.writeShort(f.eff[i]);
-      w.writeShort(f.effDx[i]);
-      w.writeShort(f.effDy[i]);
-    }
-    w.writeShort(f.arrow);
-    w.writeShort(f.adx);
-    w.writeShort(f.ady);
+smsg::EffectTable effectTable(const Content& c) {
+  smsg::EffectTable t;
+  for (const EffectKind& e : c.effects) {
+    smsg::EffectCharPaint p{e.id, {}};
+    for (const PlacedPicture& f : e.frames) p.arrEfInfo.push_back({f.id, f.dx, f.dy});
+    t.effects.push_back(std::move(p));
   }
+  return t;
 }
 
-}  // namespace
-
-std::vector<int8_t> encodeDarts(const Content& c) {
-  myWriter w;
-  w.writeShort(static_cast<int>(c.darts.size()));
-  for (const auto& d : c.darts) {
-    w.writeShort(d.id);
-    w.writeShort(d.nUpdate);
-    w.writeShort(d.va);
-    w.writeShort(d.xdPercent);
-    writeShorts(w, d.tail);
-    writeShorts(w, d.tailBorder);
-    writeShorts(w, d.xd1);
-    writeShorts(w, d.xd2);
-    writeShortRows(w, d.head);
-    writeShortRows(w, d.headBorder);
-  }
-  return w.bytes();
-}
-
-std::vector<int8_t> encodeArrows(const Content& c) {
-  myWriter w;
-  w.writeShort(static_cast<int>(c.arrows.size()));
-  for (const auto& a : c.arrows) {
-    w.writeShort(a.id);
-    for (int16_t p : a.pictures) w.writeShort(p);
-  }
-  return w.bytes();
-}
-
-std::vector<int8_t> encodeEffects(const Content& c) {
-  myWriter w;
-  w.writeShort(static_cast<int>(c.effects.size()));
-  for (const auto& e : c.effects) {
-    w.writeShort(e.id);
-    w.writeByte(static_cast<int>(e.frames.size()));
-    for (const auto& f : e.frames) writePlaced(w, f);
-  }
-  return w.bytes();
-}
-
-// The icon record has no layout the client reads yet.
-std::vector<int8_t> encodeImages(const Content&) { return emptyTable(); }
-
-std::vector<int8_t> encodeParts(const Content& c) {
+smsg::PartTable partTable(const Content& c) {
   // The client numbers parts by position: ids without a row are sent as picture-less heads.
   const int n = c.parts.empty() ? 0 : c.parts.back().id + 1;
-  myWriter w;
-  w.writeShort(n);
+  smsg::PartTable t;
+  t.parts.reserve(static_cast<size_t>(n));
   size_t next = 0;
   for (int id = 0; id < n; ++id) {
+    smsg::Part p;
     if (next < c.parts.size() && c.parts[next].id == id) {
-      const BodyPart& p = c.parts[next++];
-      w.writeByte(p.type);
-      for (const auto& pic : p.pictures) writePlaced(w, pic);
+      const BodyPart& b = c.parts[next++];
+      p.type = b.type;
+      for (const PlacedPicture& pic : b.pictures) p.pi.push_back({pic.id, pic.dx, pic.dy});
     } else {
-      w.writeByte(0);
-      for (int i = 0; i < partPictureCount(0); ++i) writePlaced(w, {kNoPicture, 0, 0});
+      p.pi.assign(static_cast<size_t>(partPictureCount(0)), {kNoPicture, 0, 0});
     }
+    t.parts.push_back(std::move(p));
   }
-  return w.bytes();
+  return t;
 }
 
-std::vector<int8_t> encodeSkillPaints(const Content& c) {
-  myWriter w;
-  w.writeShort(static_cast<int>(c.skillPaints.size()));
-  for (const auto& p : c.skillPaints) {
-    w.writeShort(p.id);
-    w.writeShort(p.hit);
-    w.writeByte(p.numEff);
-    writeFrames(w, p.stand);
-    writeFrames(w, p.fly);
-  }
-  return w.bytes();
+smsg::SkillPaintTable skillPaintTable(const Content& c) {
+  smsg::SkillPaintTable t;
+  for (const SkillPaintKind& p : c.skillPaints) t.paints.push_back({p.id, p.hit, p.numEff, frames(p.stand), frames(p.fly)});
+  return t;
 }
 
-std::vector<int8_t> encodeMapTemplates(const Content& c) {
-  myWriter w;
-  w.writeByte(c.versions.map);
-  w.writeUnsignedByte(static_cast<uint8_t>(c.maps.size()));
-  for (const auto& m : c.maps) w.writeUTF(m);
-  w.writeByte(static_cast<int>(c.npcs.size()));
-  for (const auto& n : c.npcs) {
-    w.writeUTF(n.name);
-    w.writeShort(n.head);
-    w.writeShort(n.body);
-    w.writeShort(n.leg);
-    w.writeByte(static_cast<int>(n.menu.size()));
-    for (const auto& row : n.menu) {
-      w.writeByte(static_cast<int>(row.size()));
-      for (const auto& e : row) w.writeUTF(e);
+smsg::MapTemplateSet mapTemplateSet(const Content& c) {
+  smsg::MapTemplateSet t;
+  t.version = c.versions.map;
+  t.mapNames = c.maps;
+  for (const NpcKind& n : c.npcs) t.npcs.push_back({n.name, n.head, n.body, n.leg, n.menu});
+  for (const MobKind& m : c.mobs) t.mobs.push_back({m.type, m.name, m.hp, m.rangeMove, m.speed, m.dartType});
+  return t;
+}
+
+smsg::SkillTemplateSet skillTemplateSet(const Content& c) {
+  smsg::SkillTemplateSet t;
+  t.version = c.versions.skill;
+  t.options = c.skillOptions;
+  for (const CharClass& k : c.classes) {
+    smsg::SkillTemplateSet::Class out{k.name, {}};
+    for (const SkillKind& s : k.skills) {
+      smsg::SkillTemplateSet::Skill sk{s.id,   s.name,    s.maxPoint,    s.manaUseType, s.type,
+                                       s.icon, s.damInfo, s.description, {}};
+      for (const SkillLevel& l : s.levels)
+        sk.levels.push_back({l.skillId, l.point, l.powRequire, l.manaUse, l.coolDown, l.dx, l.dy, l.maxFight,
+                             l.damage, l.price, l.moreInfo});
+      out.skills.push_back(std::move(sk));
     }
+    t.classes.push_back(std::move(out));
   }
-  w.writeByte(static_cast<int>(c.mobs.size()));
-  for (const auto& m : c.mobs) {
-    w.writeByte(m.type);
-    w.writeUTF(m.name);
-    w.writeLong(m.hp);
-    w.writeByte(m.rangeMove);
-    w.writeByte(m.speed);
-    w.writeByte(m.dartType);
-  }
-  return w.bytes();
+  return t;
 }
 
-std::vector<int8_t> encodeSkills(const Content& c) {
-  myWriter w;
-  w.writeByte(c.versions.skill);
-  w.writeByte(static_cast<int>(c.skillOptions.size()));
-  for (const auto& o : c.skillOptions) w.writeUTF(o);
-  w.writeByte(static_cast<int>(c.classes.size()));
-  for (const auto& k : c.classes) {
-    w.writeUTF(k.name);
-    w.writeByte(static_cast<int>(k.skills.size()));
-    for (const auto& s : k.skills) {
-      w.writeByte(s.id);
-      w.writeUTF(s.name);
-      w.writeByte(s.maxPoint);
-      w.writeByte(s.manaUseType);
-      w.writeByte(s.type);
-      w.writeShort(s.icon);
-      w.writeUTF(s.damInfo);
-      w.writeUTF(s.description);
-      w.writeByte(static_cast<int>(s.levels.size()));
-      for (const auto& l : s.levels) {
-        w.writeShort(l.skillId);
-        w.writeByte(l.point);
-        w.writeLong(l.powRequire);
-        w.writeShort(l.manaUse);
-        w.writeInt(l.coolDown);
-        w.writeShort(l.dx);
-        w.writeShort(l.dy);
-        w.writeByte(l.maxFight);
-        w.writeShort(l.damage);
-        w.writeShort(l.price);
-        w.writeUTF(l.moreInfo);
-      }
-    }
-  }
-  return w.bytes();
+smsg::ItemTemplatePart itemOptionsPart(const Content& c) {
+  smsg::ItemTemplatePart p = itemPart(c, smsg::ItemTemplatePart::kOptions);
+  for (const ItemOption& o : c.itemOptions) p.options.push_back({o.name, o.type});
+  return p;
 }
 
-std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount) {
-  myWriter w;
-  w.writeByte(c.versions.item);
-  w.writeByte(0);
-  if (shortOptionCount) w.writeShort(static_cast<int>(c.itemOptions.size()));
-  else w.writeUnsignedByte(static_cast<uint8_t>(c.itemOptions.size()));
-  for (const auto& o : c.itemOptions) {
-    w.writeUTF(o.name);
-    w.writeByte(o.type);
-  }
-  return w.bytes();
+smsg::ItemTemplatePart itemTemplatesPart(const Content& c) {
+  smsg::ItemTemplatePart p = itemPart(c, smsg::ItemTemplatePart::kAll);
+  for (const ItemKind& k : c.items) p.templates.push_back(itemTemplate(k));
+  return p;
 }
 
-std::vector<int8_t> encodeItemTemplates(const Content& c) {
-  myWriter w;
-  w.writeByte(c.versions.item);
-  w.writeByte(1);
-  w.writeShort(static_cast<int>(c.items.size()));
-  for (const auto& k : c.items) writeItem(w, k);
-  return w.bytes();
-}
-
-std::vector<int8_t> encodeItemRange(const Content& c, int start, int end) {
+smsg::ItemTemplatePart itemRangePart(const Content& c, int start, int end) {
   const int n = static_cast<int>(c.items.size());
   start = std::clamp(start, 0, n);
   end = std::clamp(end, start, n);
-  myWriter w;
-  w.writeByte(c.versions.item);
-  w.writeByte(2);
-  w.writeShort(start);
-  w.writeShort(end);
-  for (int id = start; id < end; ++id) writeItem(w, c.items[id]);
-  return w.bytes();
+  smsg::ItemTemplatePart p = itemPart(c, smsg::ItemTemplatePart::kRange);
+  p.start = static_cast<int16_t>(start);
+  for (int id = start; id < end; ++id) p.templates.push_back(itemTemplate(c.items[static_cast<size_t>(id)]));
+  return p;
 }
 
-std::vector<int8_t> encodeHeads2Fr(const Content& c) {
-  myWriter w;
-  w.writeByte(c.versions.item);
-  w.writeByte(100);
-  w.writeShort(static_cast<int>(c.heads2Fr.size()));
-  for (const auto& g : c.heads2Fr) {
-    w.writeByte(static_cast<int>(g.size()));
-    for (int16_t h : g) w.writeShort(h);
-  }
-  return w.bytes();
+smsg::ItemTemplatePart heads2FrPart(const Content& c) {
+  smsg::ItemTemplatePart p = itemPart(c, smsg::ItemTemplatePart::kHeads2Fr);
+  p.heads2Fr = c.heads2Fr;
+  return p;
 }
 
-std::vector<std::vector<int8_t>> encodeItemParts(const Content& c) {
+std::vector<smsg::ItemTemplatePart> itemParts(const Content& c) {
   const int n = static_cast<int>(c.items.size());
-  return {encodeItemOptions(c), encodeItemTemplates(c), encodeHeads2Fr(c), encodeItemRange(c, n, n)};
+  return {itemOptionsPart(c), itemTemplatesPart(c), heads2FrPart(c), itemRangePart(c, n, n)};
+}
+
+// ---- the bytes ----
+
+std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel) {
+  return dataVersions(v, powerPerLevel).encode();
+}
+std::vector<int8_t> encodeGameData(const Content& c) { return gameData(c).encode(); }
+std::vector<int8_t> encodeDarts(const Content& c) { return dartTable(c).encode(); }
+std::vector<int8_t> encodeArrows(const Content& c) { return arrowTable(c).encode(); }
+std::vector<int8_t> encodeEffects(const Content& c) { return effectTable(c).encode(); }
+// The icon record has no layout the client reads yet.
+std::vector<int8_t> encodeImages(const Content&) { return smsg::ImageTable{}.encode(); }
+std::vector<int8_t> encodeParts(const Content& c) { return partTable(c).encode(); }
+std::vector<int8_t> encodeSkillPaints(const Content& c) { return skillPaintTable(c).encode(); }
+std::vector<int8_t> encodeMapTemplates(const Content& c) { return mapTemplateSet(c).encode(); }
+std::vector<int8_t> encodeSkills(const Content& c) { return skillTemplateSet(c).encode(); }
+std::vector<int8_t> encodeItemOptions(const Content& c, bool shortOptionCount) {
+  return itemOptionsPart(c).encode({shortOptionCount, false});
+}
+std::vector<int8_t> encodeItemTemplates(const Content& c) { return itemTemplatesPart(c).encode(); }
+std::vector<int8_t> encodeItemRange(const Content& c, int start, int end) {
+  return itemRangePart(c, start, end).encode();
+}
+std::vector<int8_t> encodeHeads2Fr(const Content& c) { return heads2FrPart(c).encode(); }
+std::vector<std::vector<int8_t>> encodeItemParts(const Content& c) {
+  std::vector<std::vector<int8_t>> out;
+  for (const auto& p : itemParts(c)) out.push_back(p.encode());
+  return out;
 }
 
 }  // namespace rs::content

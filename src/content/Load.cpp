@@ -311,6 +311,7 @@ LoadResult load(const std::filesystem::path& dir) {
                 k.upToUp = r.number<int>("uptoup", 0, 1) == 1;
                 c.items.push_back(std::move(k));
               });
+    checkCount("items.tsv", c.items.size(), 32767, "items");  // counted in an int16
 
     readTable(dir, "heads_2fr.tsv", {"heads"}, [&](const Row& r) {
       std::vector<int16_t> group;
@@ -319,6 +320,7 @@ LoadResult load(const std::filesystem::path& dir) {
       if (group.size() > 127) r.fail("heads: more than 127 in a group");
       c.heads2Fr.push_back(std::move(group));
     });
+    checkCount("heads_2fr.tsv", c.heads2Fr.size(), 32767, "groups");
 
     readTable(dir, "skill_options.tsv", {"id", "name"}, [&](const Row& r) {
       expectNextId(r, r.number<int>("id", 0, 127), c.skillOptions.size());

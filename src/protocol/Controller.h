@@ -12,10 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 #include "base/ClientInstance.h"
 #include "net/IMessageHandler.h"
-#include "net/Sessions.h"
+#include "wire/Commands.h"
 
 namespace rs {
 
@@ -30,17 +31,26 @@ struct CommandRoute {
 };
 using RouteTable = std::array<CommandRoute, 256>;
 
+// A row names its code with the enumeration of its table (wire/Commands.h): Cmd for the main
+// tables, NotLogin, NotMap or SubCommand for the sub-dispatchers.
+template <class Code>
 struct RouteRow {
-  int8_t code;
+  Code code;
   const char* name;
   MessageHandler handler;
 };
 
 constexpr std::size_t routeIndex(int8_t code) { return static_cast<uint8_t>(code); }
+template <class Code>
+  requires std::is_enum_v<Code>
+constexpr std::size_t routeIndex(Code c) {
+  return routeIndex(rs::code(c));
+}
 
-constexpr RouteTable makeRouteTable(std::initializer_list<RouteRow> rows) {
+template <class Code>
+constexpr RouteTable makeRouteTable(std::initializer_list<RouteRow<Code>> rows) {
   RouteTable t{};
-  for (const RouteRow& r : rows) t[routeIndex(r.code)] = CommandRoute{r.name, r.handler};
+  for (const RouteRow<Code>& r : rows) t[routeIndex(r.code)] = CommandRoute{r.name, r.handler};
   return t;
 }
 

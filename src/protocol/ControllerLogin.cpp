@@ -1,12 +1,13 @@
 #include "protocol/ControllerLogin.h"
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "store/Rms.h"
 #include "base/mSystem.h"
+#include "wire/CharacterMessages.h"
+#include "wire/LoginMessages.h"
 #include "wire/Message.h"
 #include "platform/Log.h"
 #include "requests/Service.h"
@@ -30,13 +31,6 @@ namespace {
 std::span<const int8_t> rest(Message& msg) {
   const myReader& r = msg.reader();
   return msg.payload().subspan(static_cast<size_t>(r.posRead));
-}
-
-int boundedCount(const myReader& r, int n, int minBytes) {
-  if (n < 0) return 0;
-  if (static_cast<int64_t>(n) * minBytes > r.available())
-    throw std::runtime_error("count " + std::to_string(n) + " exceeds the payload");
-  return n;
 }
 
 // Skill descriptions are split at the width of the font the skill panel shows them in.
@@ -74,21 +68,13 @@ void LoginRoad::finishDataCheck() {
   Service::gI().clientOk();
 }
 
-// 0: int8 n, then n × (int32 id, UTF name, int16 head, int16 body, int16 leg, int64 power).
+// 0: the account's characters.
 void LoginRoad::characterList(Message& msg) {
-  myReader& r = msg.reader();
-  const int n = boundedCount(r, r.readSByte(), 20);
+  smsg::CharacterList decoded = smsg::CharacterList::decode(msg.reader());
+  const int n = static_cast<int>(decoded.characters.size());
   std::vector<PlayerData> list;
-  list.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const int32_t id = r.readInt();
-    std::string name = r.readUTF();
-    const int16_t head = r.readShort();
-    const int16_t body = r.readShort();
-    const int16_t leg = r.readShort();
-    const int64_t power = r.readLong();
-    list.emplace_back(id, std::move(name), head, body, leg, power);
-  }
+  list.reserve(decoded.characters.size());
+  for (auto& c : decoded.characters) list.emplace_back(c.playerID, std::move(c.name), c.head, c.body, c.leg, c.ppoint);
   ChooseCharScr::S().playerData = std::move(list);
   // The list answers a login or a creation: their wait dialog is over.
   Dialogs::endDlg();
@@ -97,11 +83,11 @@ void LoginRoad::characterList(Message& msg) {
   screen.updateChooseCharacter(n);
 }
 
-// 1: bool ok; false is followed by the reason (UTF).
+// 1: the registration result; a refusal shows its reason.
 void LoginRoad::registrationResult(Message& msg) {
-  myReader& r = msg.reader();
-  if (!r.readBool()) {
-    Dialogs::startOKDlg(r.readUTF());
+  const smsg::RegistrationResult result = smsg::RegistrationResult::decode(msg.reader());
+  if (!result.ok) {
+    Dialogs::startOKDlg(result.reason);
     return;
   }
   LoginScr::S().isLogin2 = false;
@@ -121,19 +107,9 @@ void LoginRoad::createOrder(Message&) {
   CreateCharScr::gI().switchToMe();
 }
 
-// -28/4: int8 vsData, vsMap, vsSkill, vsItem; a byte; int8 n, n × int64 exps. Read whole
-// before anything changes.
+// -28/4: the server's versions and the power per level. Read whole before anything changes.
 void LoginRoad::dataVersions(Message& msg) {
-  myReader& r = msg.reader();
-  const int8_t vsData = r.readSByte();
-  const int8_t vsMap = r.readSByte();
-  const int8_t vsSkill = r.readSByte();
-  const int8_t vsItem = r.readSByte();
-  r.readSByte();
-  const int nExp = boundedCount(r, r.readSByte(), 8);
-  std::vector<int64_t> exps;
-  exps.reserve(static_cast<size_t>(nExp));
-  for (int i = 0; i < nExp; ++i) exps.push_back(r.readLong());
+  smsg::DataVersions v = smsg::DataVersions::decode(msg.reader());
 
   ensureVersions();
   LoginScr::Statics& l = LoginScr::S();
@@ -141,10 +117,10 @@ void LoginRoad::dataVersions(Message& msg) {
   l.isUpdateAll = l.isUpdateData = l.isUpdateMap = l.isUpdateSkill = l.isUpdateItem = true;
 
   Templates::Statics& t = Templates::S();
-  t.vsData = vsData;
-  t.vsMap = vsMap;
-  t.vsSkill = vsSkill;
-  t.vsItem = vsItem;
+  t.vsData = v.data;
+  t.vsMap = v.map;
+  t.vsSkill = v.skill;
+  t.vsItem = v.item;
 
   const LoginRecordNames names = LoginRecordNames::current();
   if (l.isLogin2) {
@@ -165,7 +141,7 @@ void LoginRoad::dataVersions(Message& msg) {
   else l.isUpdateItem = false;
   l.isUpdateAll = l.isUpdateData || l.isUpdateMap || l.isUpdateSkill || l.isUpdateItem;
 
-  S().exps = std::move(exps);
+  S().exps = std::move(v.powerPerLevel);
   finishDataCheck();
 }
 
@@ -210,18 +186,18 @@ void LoginRoad::itemTemplates(Message& msg) {
   finishDataCheck();
 }
 
-// 122: int16 seconds to wait before the next login.
+// 122: the seconds to wait before the next login.
 void LoginRoad::waitBeforeLogin(Message& msg) {
-  const int16_t seconds = msg.reader().readShort();
+  const smsg::LoginWait wait = smsg::LoginWait::decode(msg.reader());
   LoginScr::Statics& l = LoginScr::S();
-  l.timeLogin = seconds;
+  l.timeLogin = wait.seconds;
   l.lastTimeLogin = mSystem::currentTimeMillis();
   Dialogs::endDlg();
 }
 
-// -101: UTF quick-play account name; log in with it.
+// -101: the quick-play account's name; log in with it.
 void LoginRoad::quickPlayAccount(Message& msg) {
-  const std::string name = msg.reader().readUTF();
+  const std::string name = smsg::QuickPlayAccount::decode(msg.reader()).name;
   LoginScr::S().isLogin2 = true;
   Sessions::connect();
   Rms::saveRMSString(LoginRecordNames::current().userAo, name);
@@ -249,14 +225,56 @@ void LoginRoad::identityForm(Message& msg) {
   RegisterScreen::getOrCreate().switchToMe();
 }
 
-// -30/0: the player's own character in full (world/Char.h has the layout).
+// -30/0: the player's own character in full, decoded completely before anything changes.
 void LoginRoad::ownCharacter(Message& msg) {
-  OwnCharacter decoded = decodeOwnCharacter(msg.reader());
+  const Templates::Statics& t = Templates::S();
+  smsg::OwnCharacter w = smsg::OwnCharacter::decode(msg.reader(), t.readOptions);
+  Char c;
+  c.charID = w.charID;
+  c.ctaskId = w.ctaskId;
+  c.cgender = w.cgender;
+  c.head = w.head;
+  c.cName = std::move(w.cName);
+  c.cPk = w.cPk;
+  c.cTypePk = w.cTypePk;
+  c.cPower = w.cPower;
+  c.eff5BuffHp = w.eff5BuffHp;
+  c.eff5BuffMp = w.eff5BuffMp;
+  c.classId = w.classId;
+  if (c.classId >= 0 && static_cast<size_t>(c.classId) < t.skills.nClasss.size())
+    c.nClass = t.skills.nClasss[static_cast<size_t>(c.classId)];
+  // Every id is kept; the ones the skill tables know become skills, the first in use.
+  c.skillIds = w.skillIds;
+  for (const int16_t id : w.skillIds) {
+    const auto found = t.skills.skills.find(id);
+    if (found == t.skills.skills.end()) continue;
+    c.vSkill.push_back(found->second);
+    if (!c.myskill) c.myskill = found->second;
+  }
+  c.xu = w.xu;
+  c.luongKhoa = w.luongKhoa;
+  c.luong = w.luong;
+  c.arrItemBody = itemsOf(w.arrItemBody);
+  c.arrItemBag = itemsOf(w.arrItemBag);
+  c.arrItemBox = itemsOf(w.arrItemBox);
+  c.infoMeCharId = w.infoMeCharId;
+  c.isNhapThe = w.isNhapThe != 0;
+  c.deltaTime = w.deltaTime;
+  c.isNewMember = w.isNewMember;
+  c.isTichXanh = w.isNewMember == 1;
+  c.idAuraEff = w.idAuraEff;
+  c.idEff_Set_Item = w.idEff_Set_Item;
+  c.idHat = w.idHat;
+
   Char& me = Char::myCharz();
-  me = std::move(decoded.me);
-  Char::Statics& c = Char::S();
-  c.idHead = std::move(decoded.idHead);
-  c.idAvatar = std::move(decoded.idAvatar);
+  me = std::move(c);
+  Char::Statics& s = Char::S();
+  s.idHead.clear();
+  s.idAvatar.clear();
+  for (const auto& h : w.heads) {
+    s.idHead.push_back(h.head);
+    s.idAvatar.push_back(h.avatar);
+  }
   Service::gI().updateCaption(me.cgender);
   Service::androidPack();
 }

@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "wire/Commands.h"
+
 namespace rs::net {
 
-inline constexpr int8_t kKeyCommand = -27;  // 0xE5
+inline constexpr int8_t kKeyCommand = code(Cmd::Key);  // -27, 0xE5
 inline constexpr int kMaxKeyLength = 127;   // the cursors are 8-bit signed
 inline constexpr std::size_t kMaxShortLength = 0xFFFF;
 inline constexpr std::size_t kMaxLongLength = 0xFFFFFF;

@@ -15,8 +15,6 @@
 
 namespace rs {
 
-class myReader;
-
 class Char {
  public:
   struct Statics {
@@ -71,13 +69,5 @@ class Char {
   // The race's own body and leg, as before anything is worn.
   void setDefaultPart();
 };
-
-// The own-character message body (after its sub-command byte), decoded completely before
-// anything is applied. Throws on a short or malformed payload.
-struct OwnCharacter {
-  Char me;
-  std::vector<int16_t> idHead, idAvatar;
-};
-OwnCharacter decodeOwnCharacter(myReader& r);
 
 }  // namespace rs

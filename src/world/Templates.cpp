@@ -1,10 +1,8 @@
 #include "world/Templates.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
-#include "content/PartPictures.h"
 #include "store/Rms.h"
 #include "wire/myReader.h"
 #include "platform/Log.h"
@@ -13,70 +11,30 @@ namespace rs {
 
 namespace {
 
-class DecodeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A count from the bytes, refused when negative or when `minBytes` per element cannot fit
-// into what is left: nothing is allocated for data that is not there.
-int bounded(const myReader& r, int n, int minBytes) {
-  if (n < 0) throw DecodeError("negative count " + std::to_string(n));
-  if (static_cast<int64_t>(n) * minBytes > r.available()) throw DecodeError("count " + std::to_string(n) + " beyond data");
-  return n;
-}
-
+// Runs a wire decoder over the bytes; any failure becomes the error of the result.
 template <class T, class F>
-Decoded<T> guarded(F&& body) {
+Decoded<T> guarded(std::span<const int8_t> bytes, F&& body) {
   try {
-    return {body(), {}};
+    myReader r(bytes);
+    return {body(r), {}};
   } catch (const std::exception& e) {
     return {std::nullopt, e.what()};
   }
 }
 
-myReader readerOf(std::span<const int8_t> bytes) { return myReader(bytes); }
-
-ItemTemplate readItemTemplateFields(myReader& r, int id) {
+ItemTemplate itemTemplateOf(const smsg::ItemTemplatePart::Template& w, int id) {
   ItemTemplate t;
   t.id = static_cast<int16_t>(id);
-  t.type = r.readSByte();
-  t.gender = r.readSByte();
-  t.name = r.readUTF();
-  t.description = r.readUTF();
-  t.level = r.readSByte();
-  t.strRequire = r.readInt();
-  t.iconID = r.readShort();
-  t.part = r.readShort();
-  t.isUpToUp = r.readBool();
+  t.type = w.type;
+  t.gender = w.gender;
+  t.name = w.name;
+  t.description = w.description;
+  t.level = w.level;
+  t.strRequire = w.strRequire;
+  t.iconID = w.iconID;
+  t.part = w.part;
+  t.isUpToUp = w.isUpToUp;
   return t;
-}
-constexpr int kItemTemplateMinBytes = 1 + 1 + 2 + 2 + 1 + 4 + 2 + 2 + 1;
-
-std::vector<int16_t> readShorts(myReader& r) {
-  const int n = bounded(r, r.readShort(), 2);
-  std::vector<int16_t> out;
-  out.reserve(n);
-  for (int i = 0; i < n; ++i) out.push_back(r.readShort());
-  return out;
-}
-
-std::vector<std::vector<int16_t>> readShortRows(myReader& r) {
-  const int n = bounded(r, r.readShort(), 2);
-  std::vector<std::vector<int16_t>> out;
-  out.reserve(n);
-  for (int i = 0; i < n; ++i) out.push_back(readShorts(r));
-  return out;
-}
-
-SkillInfoPaint readSkillInfoPaint(myReader& r) {
-  SkillInfoPaint p;
-  p.status = r.readSByte();
-  p.effS0Id = r.readShort(); p.e0dx = r.readShort(); p.e0dy = r.readShort();
-  p.effS1Id = r.readShort(); p.e1dx = r.readShort(); p.e1dy = r.readShort();
-  p.effS2Id = r.readShort(); p.e2dx = r.readShort(); p.e2dy = r.readShort();
-  p.arrowId = r.readShort(); p.adx = r.readShort(); p.ady = r.readShort();
-  return p;
 }
 
 // Queues records to be written in order; false (logged) when the store refuses them. A
@@ -101,69 +59,50 @@ std::vector<int8_t> copyOf(std::span<const int8_t> s) { return {s.begin(), s.end
 
 int skillDescriptionWidth(int canvasW, int canvasH) { return (canvasW == 128 || canvasH <= 208) ? 100 : 130; }
 
-bool isKnownItemPart(int part) { return part == 0 || part == 1 || part == 2 || part == 100; }
-
 // ------------------------------------------------------------------ decoders
 
 Decoded<GameData> decodeGameData(std::span<const int8_t> payload, bool isSaveRMS) {
-  return guarded<GameData>([&] {
-    myReader r = readerOf(payload);
-    GameData d;
-    d.version = r.readSByte();
-    d.hasBlobs = isSaveRMS;
-    if (isSaveRMS) {
-      for (int i = 0; i < 6; ++i) {
-        const int len = bounded(r, r.readInt(), 1);
-        std::vector<int8_t> blob(static_cast<size_t>(len));
-        r.read(blob);
-        d.blobs.push_back(std::move(blob));
-      }
-    }
-    return d;
-  });
+  return guarded<GameData>(payload, [&](myReader& r) { return smsg::GameData::decode(r, isSaveRMS); });
 }
 
 Decoded<SkillTables> decodeSkills(std::span<const int8_t> payload, const LineSplitter& split) {
-  return guarded<SkillTables>([&] {
-    myReader r = readerOf(payload);
+  return guarded<SkillTables>(payload, [&](myReader& r) {
+    const smsg::SkillTemplateSet w = smsg::SkillTemplateSet::decode(r);
     SkillTables t;
-    t.version = r.readSByte();
-    const int nOpt = bounded(r, r.readSByte(), 2);
-    for (int i = 0; i < nOpt; ++i) t.sOptionTemplates.push_back({i, r.readUTF()});
-    const int nClass = bounded(r, r.readSByte(), 3);
-    for (int c = 0; c < nClass; ++c) {
+    t.version = w.version;
+    for (size_t i = 0; i < w.options.size(); ++i) t.sOptionTemplates.push_back({static_cast<int>(i), w.options[i]});
+    for (size_t c = 0; c < w.classes.size(); ++c) {
+      const int classId = static_cast<int>(c);
       NClass nc;
-      nc.classId = c;
-      nc.name = r.readUTF();
-      const int k = bounded(r, r.readSByte(), 13);
-      for (int j = 0; j < k; ++j) {
+      nc.classId = classId;
+      nc.name = w.classes[c].name;
+      for (const auto& ws : w.classes[c].skills) {
         SkillTemplate st;
-        st.classId = c;
-        st.id = r.readSByte();
-        st.name = r.readUTF();
-        st.maxPoint = r.readSByte();
-        st.manaUseType = r.readSByte();
-        st.type = r.readSByte();
-        st.iconId = r.readShort();
-        st.damInfo = r.readUTF();
-        st.descriptionText = r.readUTF();
+        st.classId = classId;
+        st.id = ws.id;
+        st.name = ws.name;
+        st.maxPoint = ws.maxPoint;
+        st.manaUseType = ws.manaUseType;
+        st.type = ws.type;
+        st.iconId = ws.iconId;
+        st.damInfo = ws.damInfo;
+        st.descriptionText = ws.description;
         st.description = split ? split(st.descriptionText) : std::vector<std::string>{st.descriptionText};
-        const int m = bounded(r, r.readSByte(), 28);
-        for (int l = 0; l < m; ++l) {
+        for (const auto& l : ws.levels) {
           Skill s;
-          s.classId = c;
+          s.classId = classId;
           s.templateId = st.id;
-          s.skillId = r.readShort();
-          s.point = r.readSByte();
-          s.powRequire = r.readLong();
-          s.manaUse = r.readShort();
-          s.coolDown = r.readInt();
-          s.dx = r.readShort();
-          s.dy = r.readShort();
-          s.maxFight = r.readSByte();
-          s.damage = r.readShort();
-          s.price = r.readShort();
-          s.moreInfo = r.readUTF();
+          s.skillId = l.skillId;
+          s.point = l.point;
+          s.powRequire = l.powRequire;
+          s.manaUse = l.manaUse;
+          s.coolDown = l.coolDown;
+          s.dx = l.dx;
+          s.dy = l.dy;
+          s.maxFight = l.maxFight;
+          s.damage = l.damage;
+          s.price = l.price;
+          s.moreInfo = l.moreInfo;
           t.skills[s.skillId] = s;
           st.skills.push_back(std::move(s));
         }
@@ -176,247 +115,131 @@ Decoded<SkillTables> decodeSkills(std::span<const int8_t> payload, const LineSpl
 }
 
 Decoded<MapTemplates> decodeMapTemplates(std::span<const int8_t> payload) {
-  return guarded<MapTemplates>([&] {
-    myReader r = readerOf(payload);
+  return guarded<MapTemplates>(payload, [&](myReader& r) {
+    smsg::MapTemplateSet w = smsg::MapTemplateSet::decode(r);
     MapTemplates t;
-    t.version = r.readSByte();
-    const int nMap = bounded(r, r.readUnsignedByte(), 2);
-    for (int i = 0; i < nMap; ++i) t.mapNames.push_back(r.readUTF());
-    const int nNpc = bounded(r, r.readSByte(), 9);
-    for (int i = 0; i < nNpc; ++i) {
-      NpcTemplate n;
-      n.npcTemplateId = i;
-      n.name = r.readUTF();
-      n.headId = r.readShort();
-      n.bodyId = r.readShort();
-      n.legId = r.readShort();
-      const int k = bounded(r, r.readSByte(), 1);
-      for (int j = 0; j < k; ++j) {
-        const int e = bounded(r, r.readSByte(), 2);
-        std::vector<std::string> entries;
-        for (int x = 0; x < e; ++x) entries.push_back(r.readUTF());
-        n.menu.push_back(std::move(entries));
-      }
-      t.npcTemplates.push_back(std::move(n));
+    t.version = w.version;
+    t.mapNames = std::move(w.mapNames);
+    for (size_t i = 0; i < w.npcs.size(); ++i) {
+      auto& n = w.npcs[i];
+      t.npcTemplates.push_back({static_cast<int>(i), std::move(n.name), n.headId, n.bodyId, n.legId, std::move(n.menu)});
     }
-    const int nMob = bounded(r, r.readSByte(), 14);
-    for (int i = 0; i < nMob; ++i) {
-      MobTemplate m;
-      m.mobTemplateId = i;
-      m.type = r.readSByte();
-      m.name = r.readUTF();
-      m.hp = r.readIntToLongDQT();
-      m.rangeMove = r.readSByte();
-      m.speed = r.readSByte();
-      m.dartType = r.readSByte();
-      t.mobTemplates.push_back(std::move(m));
+    for (size_t i = 0; i < w.mobs.size(); ++i) {
+      auto& m = w.mobs[i];
+      t.mobTemplates.push_back({static_cast<int>(i), m.type, std::move(m.name), static_cast<double>(m.hp), m.rangeMove,
+                                m.speed, m.dartType});
     }
     return t;
   });
 }
 
 Decoded<ItemPart> decodeItemPart(std::span<const int8_t> payload, const ItemReadOptions& opt) {
-  return guarded<ItemPart>([&] {
-    myReader r = readerOf(payload);
+  return guarded<ItemPart>(payload, [&](myReader& r) {
+    const smsg::ItemTemplatePart w = smsg::ItemTemplatePart::decode(r, opt);
     ItemPart p;
-    p.version = r.readSByte();
-    p.part = r.readSByte();
-    switch (p.part) {
-      case 0: {
-        const int n = bounded(r, opt.isShortOptionTemp ? r.readShort() : r.readUnsignedByte(), 3);
-        for (int i = 0; i < n; ++i) {
-          ItemOptionTemplate o;
-          o.id = i;
-          o.name = r.readUTF();
-          o.type = r.readSByte();
-          p.options.push_back(std::move(o));
-        }
-        break;
-      }
-      case 1: {
-        const int n = bounded(r, r.readShort(), kItemTemplateMinBytes);
-        for (int id = 0; id < n; ++id) p.templates.push_back(readItemTemplateFields(r, id));
-        break;
-      }
-      case 2: {
-        const int start = r.readShort();
-        const int end = r.readShort();
-        if (start < 0) throw DecodeError("negative template id " + std::to_string(start));
-        const int n = end > start ? bounded(r, end - start, kItemTemplateMinBytes) : 0;
-        for (int i = 0; i < n; ++i) p.templates.push_back(readItemTemplateFields(r, start + i));
-        break;
-      }
-      case 100: {
-        const int n = bounded(r, r.readShort(), 1);
-        for (int i = 0; i < n; ++i) {
-          const int k = bounded(r, r.readSByte(), 2);
-          std::vector<int16_t> group;
-          for (int j = 0; j < k; ++j) group.push_back(r.readShort());
-          p.heads2Fr.push_back(std::move(group));
-        }
-        break;
-      }
-      default:
-        throw DecodeError("unknown item part " + std::to_string(p.part));
+    p.version = w.version;
+    p.part = w.part;
+    for (size_t i = 0; i < w.options.size(); ++i) {
+      ItemOptionTemplate o;
+      o.id = static_cast<int>(i);
+      o.name = w.options[i].name;
+      o.type = w.options[i].type;
+      p.options.push_back(std::move(o));
     }
+    // Part 1 numbers the templates from 0, part 2 from its start.
+    const int first = w.part == smsg::ItemTemplatePart::kRange ? w.start : 0;
+    for (size_t i = 0; i < w.templates.size(); ++i)
+      p.templates.push_back(itemTemplateOf(w.templates[i], first + static_cast<int>(i)));
+    p.heads2Fr = w.heads2Fr;
     return p;
   });
+}
+
+std::optional<Item> itemOf(const std::optional<smsg::ItemRecord>& record, std::span<const ItemOptionTemplate> options,
+                           const ItemTemplates& templates) {
+  if (!record) return std::nullopt;
+  Item it;
+  it.templateId = record->templateId;
+  if (const ItemTemplate* t = templates.get(record->templateId)) it.template_ = *t;
+  it.quantity = record->quantity;
+  it.info = record->info;
+  it.content = record->content;
+  it.itemOption.resize(record->options.size());
+  for (size_t i = 0; i < record->options.size(); ++i) {
+    const auto& [id, param] = record->options[i];
+    if (id != -1) it.itemOption[i] = ItemOption(id, param, options);
+  }
+  return it;
 }
 
 Decoded<std::optional<Item>> decodeItemRecord(myReader& r, const ItemReadOptions& opt,
                                               std::span<const ItemOptionTemplate> options,
                                               const ItemTemplates& templates, bool signedOptionCount) {
-  return guarded<std::optional<Item>>([&]() -> std::optional<Item> {
-    const int16_t id = r.readShort();
-    if (id == -1) return std::nullopt;
-    Item it;
-    it.templateId = id;
-    if (const ItemTemplate* t = templates.get(id)) it.template_ = *t;
-    it.quantity = r.readInt();
-    it.info = r.readUTF();
-    it.content = r.readUTF();
-    const int count = signedOptionCount ? r.readSByte() : r.readUnsignedByte();
-    const int n = bounded(r, std::max(count, 0), (opt.isShortOptionTemp ? 2 : 1) + (opt.isReadInt ? 2 : 4));
-    it.itemOption.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const int optId = opt.isShortOptionTemp ? r.readShort() : r.readUnsignedByte();
-      const int32_t param = opt.isReadInt ? r.readUnsignedShort() : r.readInt();
-      if (optId != -1) it.itemOption[i] = ItemOption(optId, param, options);
-    }
-    return it;
-  });
+  try {
+    const auto record =
+        smsg::readItemRecord(r, opt, signedOptionCount ? smsg::OptionCount::Signed : smsg::OptionCount::Unsigned);
+    return {itemOf(record, options, templates), {}};
+  } catch (const std::exception& e) {
+    return {std::nullopt, e.what()};
+  }
 }
 
-std::vector<std::optional<Item>> readItemSlots(myReader& r, int count, bool signedOptionCount) {
-  const int n = std::max(count, 0);
-  // The smallest record is an empty slot: two bytes.
-  if (static_cast<int64_t>(n) * 2 > r.available())
-    throw std::runtime_error(std::to_string(n) + " slots exceed the payload");
+std::vector<std::optional<Item>> itemsOf(const smsg::ItemSlots& slots) {
   const Templates::Statics& t = Templates::S();
-  std::vector<std::optional<Item>> slots;
-  slots.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    auto d = decodeItemRecord(r, t.readOptions, t.iOptionTemplates, t.itemTemplates, signedOptionCount);
-    if (!d.ok()) throw std::runtime_error("slot " + std::to_string(i) + ": " + d.error);
-    if (*d.value) (*d.value)->indexUI = i;
-    slots.push_back(std::move(*d.value));
+  std::vector<std::optional<Item>> out;
+  out.reserve(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    out.push_back(itemOf(slots[i], t.iOptionTemplates, t.itemTemplates));
+    if (out.back()) out.back()->indexUI = static_cast<int>(i);
   }
-  return slots;
+  return out;
 }
 
 SkillPaints decodeSkillPaints(std::span<const int8_t> record, std::size_t tableSize) {
   SkillPaints out;
   out.sks.resize(tableSize);
+  std::vector<smsg::SkillPaintRecord> read;
   try {
-    myReader r = readerOf(record);
-    const int n = bounded(r, r.readShort(), 7);
-    for (int i = 0; i < n; ++i) {
-      SkillPaint sp;
-      const int raw = r.readShort();
-      sp.id = raw == 1111 ? n - 1 : raw;
-      sp.effectHappenOnMob = r.readShort();
-      if (sp.effectHappenOnMob <= 0) sp.effectHappenOnMob = 80;
-      sp.numEff = r.readSByte();
-      const int k = bounded(r, r.readSByte(), 25);
-      for (int j = 0; j < k; ++j) sp.skillStand.push_back(readSkillInfoPaint(r));
-      const int k2 = bounded(r, r.readSByte(), 25);
-      for (int j = 0; j < k2; ++j) sp.skillfly.push_back(readSkillInfoPaint(r));
-      if (sp.id < 0 || static_cast<std::size_t>(sp.id) >= tableSize)
-        throw DecodeError("skill paint id " + std::to_string(sp.id) + " outside the table");
-      out.sks[sp.id] = std::move(sp);
-    }
+    myReader r(record);
+    smsg::SkillPaintTable::decodeInto(r, read);
   } catch (const std::exception& e) {
     out.error = e.what();
+  }
+  // The entries before a failure stay, up to the first id outside the table. The id 1111
+  // stands for the last of the n the record announces.
+  const int n = record.size() >= 2 ? myReader(record).readShort() : 0;
+  for (auto& w : read) {
+    SkillPaint sp;
+    sp.id = w.id == 1111 ? n - 1 : w.id;
+    sp.effectHappenOnMob = w.effectHappenOnMob <= 0 ? 80 : w.effectHappenOnMob;
+    sp.numEff = w.numEff;
+    sp.skillStand = std::move(w.skillStand);
+    sp.skillfly = std::move(w.skillfly);
+    if (sp.id < 0 || static_cast<std::size_t>(sp.id) >= tableSize) {
+      out.error = "skill paint id " + std::to_string(sp.id) + " outside the table";
+      break;
+    }
+    const int id = sp.id;
+    out.sks[static_cast<size_t>(id)] = std::move(sp);
   }
   return out;
 }
 
 Decoded<std::vector<DartInfo>> decodeDarts(std::span<const int8_t> record) {
-  return guarded<std::vector<DartInfo>>([&] {
-    myReader r = readerOf(record);
-    const int n = bounded(r, r.readShort(), 20);
-    std::vector<DartInfo> out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      DartInfo d;
-      d.id = r.readShort();
-      d.nUpdate = r.readShort();
-      d.va = r.readShort();
-      d.xdPercent = r.readShort();
-      d.tail = readShorts(r);
-      d.tailBorder = readShorts(r);
-      d.xd1 = readShorts(r);
-      d.xd2 = readShorts(r);
-      d.head = readShortRows(r);
-      d.headBorder = readShortRows(r);
-      out.push_back(std::move(d));
-    }
-    return out;
-  });
+  return guarded<std::vector<DartInfo>>(record, [](myReader& r) { return smsg::DartTable::decode(r).darts; });
 }
 
 Decoded<std::vector<Arrowpaint>> decodeArrows(std::span<const int8_t> record) {
-  return guarded<std::vector<Arrowpaint>>([&] {
-    myReader r = readerOf(record);
-    const int n = bounded(r, r.readShort(), 8);
-    std::vector<Arrowpaint> out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      Arrowpaint a;
-      a.id = r.readShort();
-      for (auto& img : a.imgId) img = r.readShort();
-      out.push_back(a);
-    }
-    return out;
-  });
+  return guarded<std::vector<Arrowpaint>>(record, [](myReader& r) { return smsg::ArrowTable::decode(r).arrows; });
 }
 
 Decoded<std::vector<EffectCharPaint>> decodeEffects(std::span<const int8_t> record) {
-  return guarded<std::vector<EffectCharPaint>>([&] {
-    myReader r = readerOf(record);
-    const int n = bounded(r, r.readShort(), 3);
-    std::vector<EffectCharPaint> out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      EffectCharPaint e;
-      e.idEf = r.readShort();
-      const int k = bounded(r, r.readSByte(), 4);
-      for (int j = 0; j < k; ++j) {
-        EffectInfoPaint p;
-        p.idImg = r.readShort();
-        p.dx = r.readSByte();
-        p.dy = r.readSByte();
-        e.arrEfInfo.push_back(p);
-      }
-      out.push_back(std::move(e));
-    }
-    return out;
-  });
+  return guarded<std::vector<EffectCharPaint>>(record,
+                                               [](myReader& r) { return smsg::EffectTable::decode(r).effects; });
 }
 
 Decoded<std::vector<Part>> decodeParts(std::span<const int8_t> record) {
-  return guarded<std::vector<Part>>([&] {
-    myReader r = readerOf(record);
-    const int n = bounded(r, r.readShort(), 1 + 2 * 4);
-    std::vector<Part> out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      Part p;
-      p.type = r.readSByte();
-      const int pics = content::partPictureCount(p.type);
-      if (pics < 0) throw DecodeError("unknown part type " + std::to_string(p.type));
-      bounded(r, pics, 4);
-      for (int j = 0; j < pics; ++j) {
-        PartImage im;
-        im.id = r.readShort();
-        im.dx = r.readSByte();
-        im.dy = r.readSByte();
-        p.pi.push_back(im);
-      }
-      out.push_back(std::move(p));
-    }
-    return out;
-  });
+  return guarded<std::vector<Part>>(record, [](myReader& r) { return smsg::PartTable::decode(r).parts; });
 }
 
 // ------------------------------------------------------------------ tables and records
@@ -445,7 +268,7 @@ Templates::Applied Templates::applyGameData(std::span<const int8_t> payload, boo
   S().vcData = d.value->version;
   a.applied = true;
   std::vector<Rms::Write> writes;
-  for (size_t i = 0; i < d.value->blobs.size(); ++i) writes.push_back({kDataBlobRecords[i], d.value->blobs[i]});
+  for (size_t i = 0; i < d.value->records.size(); ++i) writes.push_back({kDataBlobRecords[i], d.value->records[i]});
   if (isSaveRMS) writes.push_back(Rms::Write::removal("TVdata"));
   writes.push_back(versionRecord("TVdataVersion", d.value->version));
   a.stored = a.versionStored = queueRecords(std::move(writes));

@@ -18,6 +18,8 @@
 
 #include "base/ClientInstance.h"
 #include "store/Rms.h"
+#include "wire/ItemMessages.h"
+#include "wire/TemplateMessages.h"
 #include "world/Item.h"
 #include "world/ItemOptionTemplate.h"
 #include "world/ItemTemplates.h"
@@ -36,23 +38,20 @@ struct Decoded {
 };
 
 // Server-dependent wire switches for option ids and params.
-struct ItemReadOptions {
-  bool isShortOptionTemp = false;  // option ids: int16 instead of one unsigned byte
-  bool isReadInt = false;          // option params: uint16 instead of int32
-};
+using ItemReadOptions = smsg::ItemSwitches;
 
 // Splits a skill description into display lines; no splitter keeps it as one line.
 using LineSplitter = std::function<std::vector<std::string>(const std::string&)>;
 // The line width skill descriptions are split at on a canvas of this size.
 int skillDescriptionWidth(int canvasW, int canvasH);
 
+// The payload layouts are the wire layer's (wire/TemplateMessages.h); these decode with them
+// and build the client's tables: ids from positions, descriptions split, templates looked up.
+
 // ---- game data (-87) ----
-struct GameData {
-  int8_t version = 0;
-  bool hasBlobs = false;
-  // In record order: "TV_dart", "TV_arrow", "TV_effect", "TV_image", "TV_part", "TV_skill".
-  std::vector<std::vector<int8_t>> blobs;
-};
+// Version, and with `isSaveRMS` the records in order "TV_dart", "TV_arrow", "TV_effect",
+// "TV_image", "TV_part", "TV_skill".
+using GameData = smsg::GameData;
 inline constexpr const char* kDataBlobRecords[6] = {"TV_dart", "TV_arrow", "TV_effect",
                                                     "TV_image", "TV_part", "TV_skill"};
 Decoded<GameData> decodeGameData(std::span<const int8_t> payload, bool isSaveRMS);
@@ -103,28 +102,23 @@ struct ItemPart {
 // A part kind whose layout this client does not know is an error.
 Decoded<ItemPart> decodeItemPart(std::span<const int8_t> payload, const ItemReadOptions& opt);
 // Whether the part kind has a layout here (and a record "TVitem<part>").
-bool isKnownItemPart(int part);
+constexpr bool isKnownItemPart(int part) { return smsg::ItemTemplatePart::isKnown(part); }
 
-// ---- the player's item record ----
-// A value without an item is an empty slot (template id -1). The option count is one
+// ---- the player's item records ----
+// One record as an item of `templates` with options of `options`; an empty value is an
+// empty slot, an option id of -1 an empty option entry.
+std::optional<Item> itemOf(const std::optional<smsg::ItemRecord>& record, std::span<const ItemOptionTemplate> options,
+                           const ItemTemplates& templates);
+// Decodes one record (wire/ItemMessages.h) and makes it an item. The option count is one
 // unsigned byte, or a signed one (`signedOptionCount`) where a negative count means none.
 Decoded<std::optional<Item>> decodeItemRecord(myReader& r, const ItemReadOptions& opt,
                                               std::span<const ItemOptionTemplate> options,
                                               const ItemTemplates& templates, bool signedOptionCount = false);
-// `count` item records in a row, read with the current tables; slot i gets indexUI i and a
-// negative count reads none. Throws std::runtime_error when one does not decode, so the
-// caller changes nothing.
-std::vector<std::optional<Item>> readItemSlots(myReader& r, int count, bool signedOptionCount = false);
+// Decoded slots as items of the current tables; slot i gets indexUI i.
+std::vector<std::optional<Item>> itemsOf(const smsg::ItemSlots& slots);
 
 // ---- animation tables from the stored records ----
-struct SkillInfoPaint {
-  int status = 0;
-  int effS0Id = 0, e0dx = 0, e0dy = 0;
-  int effS1Id = 0, e1dx = 0, e1dy = 0;
-  int effS2Id = 0, e2dx = 0, e2dy = 0;
-  int arrowId = 0, adx = 0, ady = 0;
-  bool operator==(const SkillInfoPaint&) const = default;
-};
+using SkillInfoPaint = smsg::SkillInfoPaint;
 struct SkillPaint {
   int id = 0;
   int effectHappenOnMob = 0;
@@ -140,43 +134,18 @@ struct SkillPaints {
 };
 SkillPaints decodeSkillPaints(std::span<const int8_t> record, std::size_t tableSize);
 
-struct DartInfo {
-  int16_t id = 0, nUpdate = 0, va = 0, xdPercent = 0;
-  std::vector<int16_t> tail, tailBorder, xd1, xd2;
-  std::vector<std::vector<int16_t>> head, headBorder;
-  bool operator==(const DartInfo&) const = default;
-};
+using DartInfo = smsg::DartInfo;
 Decoded<std::vector<DartInfo>> decodeDarts(std::span<const int8_t> record);  // "TV_dart"
 
-struct Arrowpaint {
-  int16_t id = 0;
-  int16_t imgId[3] = {0, 0, 0};
-  bool operator==(const Arrowpaint&) const = default;
-};
+using Arrowpaint = smsg::Arrowpaint;
 Decoded<std::vector<Arrowpaint>> decodeArrows(std::span<const int8_t> record);  // "TV_arrow"
 
-struct EffectInfoPaint {
-  int16_t idImg = 0;
-  int8_t dx = 0, dy = 0;
-  bool operator==(const EffectInfoPaint&) const = default;
-};
-struct EffectCharPaint {
-  int16_t idEf = 0;
-  std::vector<EffectInfoPaint> arrEfInfo;
-  bool operator==(const EffectCharPaint&) const = default;
-};
+using EffectInfoPaint = smsg::EffectInfoPaint;
+using EffectCharPaint = smsg::EffectCharPaint;
 Decoded<std::vector<EffectCharPaint>> decodeEffects(std::span<const int8_t> record);  // "TV_effect"
 
-struct PartImage {
-  int16_t id = 0;
-  int8_t dx = 0, dy = 0;
-  bool operator==(const PartImage&) const = default;
-};
-struct Part {
-  int8_t type = 0;  // 0 head (3 pictures), 1 body (17), 2 leg (14), 3 bag (2)
-  std::vector<PartImage> pi;
-  bool operator==(const Part&) const = default;
-};
+using PartImage = smsg::PartImage;
+using Part = smsg::Part;  // type 0 head (3 pictures), 1 body (17), 2 leg (14), 3 bag (2)
 Decoded<std::vector<Part>> decodeParts(std::span<const int8_t> record);  // "TV_part", by part id
 
 // ---- the per-instance tables, versions and their records ----

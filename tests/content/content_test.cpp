@@ -266,6 +266,26 @@ TEST(ContentLoad, BrokenRowsNameFileAndLine) {
   }
 }
 
+// The client counts items and two-frame head groups in an int16: one more is refused rather
+// than sent as a wrapped count.
+TEST(ContentLoad, TablesBeyondTheirWireCountAreRefused) {
+  {
+    ContentCopy t;
+    std::ofstream out(t.dir / "items.tsv", std::ios::app);
+    for (int id = static_cast<int>(realContent().items.size()); id <= 32767; ++id)
+      out << id << "\t35\t3\tMũ\tx\t1\t0\t1\t-1\t0\n";
+    out.close();
+    EXPECT_TRUE(refusedAt(content::load(t.dir), "items.tsv", 0, "more than 32767 items"));
+  }
+  {
+    ContentCopy t;
+    std::ofstream out(t.dir / "heads_2fr.tsv", std::ios::app);
+    for (size_t n = realContent().heads2Fr.size(); n <= 32767; ++n) out << "542 543\n";
+    out.close();
+    EXPECT_TRUE(refusedAt(content::load(t.dir), "heads_2fr.tsv", 0, "more than 32767 groups"));
+  }
+}
+
 TEST(ContentLoad, MissingFolderOrFile) {
   EXPECT_FALSE(content::load("/nonexistent/rs-content").ok());
   ContentCopy t;

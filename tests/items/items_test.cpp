@@ -20,7 +20,7 @@
 #include "wire/myWriter.h"
 #include "platform/Log.h"
 #include "protocol/Controller.h"
-#include "protocol/ControllerItems.h"
+#include "wire/ItemMessages.h"
 #include "requests/Service.h"
 #include "../support/RecordingSession.h"
 #include "ui/SmallImage.h"
@@ -34,8 +34,8 @@ namespace rs {
 namespace {
 
 using Bytes = std::vector<int8_t>;
-using items::WireItem;
-using items::WireSlots;
+using smsg::ItemRecord;
+using smsg::ItemSlots;
 
 constexpr int16_t kBean = 0, kShirt = 1, kTrousers = 2, kBook = 3;
 
@@ -48,8 +48,8 @@ ItemTemplate tmpl(int16_t id, int8_t type, int16_t part) {
   return t;
 }
 
-WireItem wire(int16_t id, int32_t quantity, std::vector<std::pair<int, int32_t>> options = {}) {
-  WireItem w;
+ItemRecord wire(int16_t id, int32_t quantity, std::vector<std::pair<int, int32_t>> options = {}) {
+  ItemRecord w;
   w.templateId = id;
   w.quantity = quantity;
   w.info = "thông tin";
@@ -72,8 +72,8 @@ class ItemsTest : public ::testing::Test {
     Char::myCharz().cgender = 1;
   }
 
-  void deliver(int8_t command, Bytes payload) {
-    Message m(command, std::move(payload));
+  void deliver(Cmd command, Bytes payload) {
+    Message m(code(command), std::move(payload));
     Controller::gI().onMessage(m);
   }
   static Bytes build(const std::function<void(myWriter&)>& write) {
@@ -83,7 +83,7 @@ class ItemsTest : public ::testing::Test {
   }
   // Bag: 5 beans, an empty slot, a shirt with option 22 = 5, 3 beans.
   static Bytes sampleBag() {
-    return items::encodeBag({wire(kBean, 5), std::nullopt, wire(kShirt, 1, {{22, 5}, {3, 7}}), wire(kBean, 3)});
+    return smsg::Bag::whole({wire(kBean, 5), std::nullopt, wire(kShirt, 1, {{22, 5}, {3, 7}}), wire(kBean, 3)}).encode();
   }
   int logged(const char* field) const { return std::stoi(*stateFieldText(snapshotOf(*ci_), field)); }
 
@@ -94,7 +94,7 @@ class ItemsTest : public ::testing::Test {
 };
 
 TEST_F(ItemsTest, WholeBagCountsBeansAndKeepsSlots) {
-  deliver(items::kBagCommand, sampleBag());
+  deliver(Cmd::Bag, sampleBag());
   const Char& me = Char::myCharz();
   ASSERT_EQ(me.arrItemBag.size(), 4u);
   EXPECT_FALSE(me.arrItemBag[1]);
@@ -113,7 +113,7 @@ TEST_F(ItemsTest, WholeBagCountsBeansAndKeepsSlots) {
   EXPECT_EQ(logged("bag"), 3);
 
   // A new bag replaces the old one and recounts.
-  deliver(items::kBagCommand, items::encodeBag({wire(kBook, 1)}));
+  deliver(Cmd::Bag, smsg::Bag::whole({wire(kBook, 1)}).encode());
   EXPECT_EQ(me.arrItemBag.size(), 1u);
   EXPECT_EQ(GameScr::S().hpPotion, 0);
   EXPECT_EQ(logged("bag"), 1);
@@ -137,10 +137,10 @@ TEST_F(ItemsTest, QuantityChangesFollowTheBeansAndEmptySlots) {
       {"slot far past the bag", 127, 1, -1, 10},
       {"negative slot", -1, 1, -1, 10},
   };
-  deliver(items::kBagCommand, sampleBag());
+  deliver(Cmd::Bag, sampleBag());
   const Char& me = Char::myCharz();
   for (const Case& c : cases) {
-    deliver(items::kBagCommand, items::encodeBagQuantity(c.slot, c.quantity));
+    deliver(Cmd::Bag, smsg::Bag::quantityOf(c.slot, c.quantity).encode());
     ASSERT_EQ(me.arrItemBag.size(), 4u) << c.what;
     if (c.slot >= 0 && c.slot < 4) {
       const auto& slot = me.arrItemBag[static_cast<size_t>(c.slot)];
@@ -152,27 +152,27 @@ TEST_F(ItemsTest, QuantityChangesFollowTheBeansAndEmptySlots) {
   EXPECT_EQ(logged("bag"), 1);  // only the 10 beans are left
   EXPECT_TRUE(quiet_.contains("slot 127 outside the bag of 4 ignored"));
   // Other kinds change nothing.
-  deliver(items::kBagCommand, Bytes{1, 0});
+  deliver(Cmd::Bag, Bytes{1, 0});
   EXPECT_EQ(me.arrItemBag.size(), 4u);
 }
 
 TEST_F(ItemsTest, ABrokenBagLeavesTheBagAsItWas) {
-  deliver(items::kBagCommand, sampleBag());
+  deliver(Cmd::Bag, sampleBag());
   const auto before = Char::myCharz().arrItemBag;
-  const Bytes other = items::encodeBag({wire(kBook, 2), wire(kBean, 50), wire(kShirt, 1, {{1, 2}})});
+  const Bytes other = smsg::Bag::whole({wire(kBook, 2), wire(kBean, 50), wire(kShirt, 1, {{1, 2}})}).encode();
   for (size_t keep = 1; keep < other.size(); ++keep) {
-    deliver(items::kBagCommand, Bytes(other.begin(), other.begin() + static_cast<long>(keep)));
+    deliver(Cmd::Bag, Bytes(other.begin(), other.begin() + static_cast<long>(keep)));
     EXPECT_EQ(Char::myCharz().arrItemBag, before) << keep;
     EXPECT_EQ(GameScr::S().hpPotion, 8) << keep;
   }
   // 255 slots announced, two present.
-  deliver(items::kBagCommand, Bytes{0, -1, -1, -1});
+  deliver(Cmd::Bag, Bytes{0, -1, -1, -1});
   EXPECT_EQ(Char::myCharz().arrItemBag, before);
 }
 
 TEST_F(ItemsTest, WornItemsSetHeadAndParts) {
   Char& me = Char::myCharz();
-  deliver(items::kBodyCommand, items::encodeBody(31, {wire(kShirt, 1, {{0, 12}}), std::nullopt, wire(kBook, 1)}));
+  deliver(Cmd::Body, smsg::Body{0, 31, {wire(kShirt, 1, {{0, 12}}), std::nullopt, wire(kBook, 1)}}.encode());
   EXPECT_EQ(me.head, 31);
   ASSERT_EQ(me.arrItemBody.size(), 3u);
   EXPECT_EQ(me.arrItemBody[0]->itemOption[0]->getOptionString(), "Op0 +12");
@@ -181,21 +181,21 @@ TEST_F(ItemsTest, WornItemsSetHeadAndParts) {
   EXPECT_EQ(me.leg, 150);  // nothing worn on the legs: the race's own
   EXPECT_EQ(logged("body"), 2);
 
-  deliver(items::kBodyCommand, items::encodeBody(32, {std::nullopt, wire(kTrousers, 1)}));
+  deliver(Cmd::Body, smsg::Body{0, 32, {std::nullopt, wire(kTrousers, 1)}}.encode());
   EXPECT_EQ(me.body, 149);  // the shirt came off
   EXPECT_EQ(me.leg, 58);
   EXPECT_EQ(logged("body"), 1);
 
   // Only kind 0 is read; a cut message changes nothing.
   const auto before = me.arrItemBody;
-  deliver(items::kBodyCommand, build([](myWriter& w) {
+  deliver(Cmd::Body, build([](myWriter& w) {
             w.writeByte(1);
             w.writeShort(99);
             w.writeByte(0);
           }));
-  const Bytes full = items::encodeBody(40, {wire(kShirt, 1, {{1, 5}})});
+  const Bytes full = smsg::Body{0, 40, {wire(kShirt, 1, {{1, 5}})}}.encode();
   for (size_t keep = 1; keep < full.size(); ++keep)
-    deliver(items::kBodyCommand, Bytes(full.begin(), full.begin() + static_cast<long>(keep)));
+    deliver(Cmd::Body, Bytes(full.begin(), full.begin() + static_cast<long>(keep)));
   EXPECT_EQ(me.head, 32);
   EXPECT_EQ(me.arrItemBody, before);
   EXPECT_EQ(me.leg, 58);
@@ -203,7 +203,7 @@ TEST_F(ItemsTest, WornItemsSetHeadAndParts) {
 
 TEST_F(ItemsTest, MiscellanyKinds) {
   // 0: the hat.
-  deliver(items::kReadOptCommand, build([](myWriter& w) {
+  deliver(Cmd::Miscellany, build([](myWriter& w) {
             w.writeByte(0);
             w.writeShort(310);
           }));
@@ -216,10 +216,10 @@ TEST_F(ItemsTest, MiscellanyKinds) {
     w.writeByte(3);
     w.writeShort(12);
   });
-  deliver(items::kReadOptCommand, Bytes(banner.begin(), banner.end() - 1));
+  deliver(Cmd::Miscellany, Bytes(banner.begin(), banner.end() - 1));
   EXPECT_TRUE(CanvasState::S().danhHieu.empty());
   EXPECT_TRUE(session_.sent.empty());
-  deliver(items::kReadOptCommand, banner);
+  deliver(Cmd::Miscellany, banner);
   EXPECT_EQ(CanvasState::S().danhHieu.at(77), "12,3");
   ASSERT_EQ(session_.sent.size(), 1u);
   EXPECT_EQ(session_.sent[0].command, 66);
@@ -228,7 +228,7 @@ TEST_F(ItemsTest, MiscellanyKinds) {
   EXPECT_EQ(r.readUTF(), "banner_12");
 
   // 3: the water picture.
-  deliver(items::kReadOptCommand, build([](myWriter& w) {
+  deliver(Cmd::Miscellany, build([](myWriter& w) {
             w.writeByte(3);
             w.writeShort(45);
           }));
@@ -240,7 +240,7 @@ TEST_F(ItemsTest, MiscellanyKinds) {
   // 4: a server message line, after those already waiting; 1 carries nothing.
   CanvasState::S().messageServer.push_back("trước");
   for (int8_t kind : {4, 1}) {
-    deliver(items::kReadOptCommand, build([kind](myWriter& w) {
+    deliver(Cmd::Miscellany, build([kind](myWriter& w) {
               w.writeByte(kind);
               w.writeUTF("Máy chủ bảo trì lúc 12 giờ");
             }));
@@ -319,13 +319,13 @@ TEST(StartingKit, BrokenRowsAreRefusedWithTheirLine) {
 }
 
 TEST(ItemEncoders, RefuseWhatTheClientCouldNotRead) {
-  WireSlots tooMany(256);
-  EXPECT_THROW(items::encodeBag(tooMany), std::length_error);
-  EXPECT_THROW(items::encodeBag({wire(kBean, 1, {{256, 1}})}), std::length_error);
-  WireItem longText = wire(kBean, 1);
+  ItemSlots tooMany(256);
+  EXPECT_THROW(smsg::Bag::whole(tooMany).encode(), std::length_error);
+  EXPECT_THROW(smsg::Bag::whole({wire(kBean, 1, {{256, 1}})}).encode(), std::length_error);
+  ItemRecord longText = wire(kBean, 1);
   longText.content.assign(40000, 'a');
-  EXPECT_THROW(items::encodeBody(1, {longText}), std::length_error);
-  EXPECT_EQ(items::encodeBag({}), (Bytes{0, 0}));
+  EXPECT_THROW((smsg::Body{0, 1, {longText}}.encode()), std::length_error);
+  EXPECT_EQ(smsg::Bag::whole({}).encode(), (Bytes{0, 0}));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "wire/myWriter.h"
 #include "protocol/Controller.h"
 #include "protocol/Controller2.h"
-#include "wire/ServerMessages.h"
+#include "wire/LoginMessages.h"
 #include "requests/Service.h"
 #include "screens/ServerListScreen.h"
 #include "screens/SplashScr.h"
@@ -95,7 +95,7 @@ TEST_F(DispatchTest, NoticeShowsItsTextAndEndsTheLoginWait) {
   CanvasState::S().serverScreen = &server;
   login.switchToMe();
   const std::string text = "Sai mật khẩu";
-  deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice(text)));
+  deliver(test::messageOf(smsg::Notice{text}));
   ASSERT_NE(dialogText(), nullptr);
   EXPECT_EQ(dialogText(), text);
   EXPECT_EQ(ServerListScreen::S().testConnect, 2);
@@ -103,7 +103,7 @@ TEST_F(DispatchTest, NoticeShowsItsTextAndEndsTheLoginWait) {
   EXPECT_FALSE(MsgDlg::S().isContinueToLogin);
   EXPECT_EQ(CanvasState::S().currentScreen, &server);
   // Away from the login screen the notice only shows.
-  deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice("x")));
+  deliver(test::messageOf(smsg::Notice{"x"}));
   EXPECT_EQ(server.shown, 1);
   CanvasState::S().loginScr = CanvasState::S().serverScreen = nullptr;
 }
@@ -289,7 +289,7 @@ TEST_F(DispatchTest, ATruncatedMessageChangesNothingAndTheNextOneIsHandled) {
   EXPECT_EQ(ServerListScreen::S().testConnect, 0);
   EXPECT_EQ(dialogText(), nullptr);
   EXPECT_TRUE(main1_.connects.empty());
-  deliver(std::make_unique<Message>(smsg::kNotice, smsg::encodeNotice("next")));
+  deliver(test::messageOf(smsg::Notice{"next"}));
   ASSERT_NE(dialogText(), nullptr);
   EXPECT_STREQ(dialogText(), "next");
 }

@@ -13,7 +13,10 @@
 #include "host/StateLog.h"
 #include "ui/mScreen.h"
 #include "base/mSystem.h"
+#include "wire/CharacterMessages.h"
+#include "wire/LoginMessages.h"
 #include "wire/Message.h"
+#include "wire/TemplateMessages.h"
 #include "wire/myWriter.h"
 #include "protocol/Controller.h"
 #include "protocol/ControllerLogin.h"
@@ -38,6 +41,7 @@ namespace {
 
 using Bytes = std::vector<int8_t>;
 using test::bytesOf;
+using test::messageOf;
 using test::msg;
 using test::RecordingSession;
 
@@ -53,88 +57,48 @@ std::vector<std::string> namesOf(const RecordingSession& session) {
   return out;
 }
 
-// ---- template payloads (after the sub-command byte) ----
-Bytes dataPayload(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  for (int i = 0; i < 6; ++i) w.writeInt(0);
-  return bytesOf(w);
+// ---- the template sets, as the server builds them ----
+smsg::GameData gameData(int8_t version) { return {version, std::vector<std::vector<int8_t>>(6)}; }
+smsg::MapTemplateSet maps(int8_t version) { return {version, {"Làng"}, {}, {}}; }
+smsg::SkillTemplateSet skills(int8_t version) { return {version, {}, {{"Lớp A", {}}}}; }
+smsg::ItemTemplatePart itemPart(int8_t version, int8_t kind) {
+  smsg::ItemTemplatePart p;
+  p.version = version;
+  p.part = kind;
+  return p;
 }
-Bytes mapPayload(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(1);
-  w.writeUTF("Làng");
-  w.writeByte(0);  // NPCs
-  w.writeByte(0);  // monsters
-  return bytesOf(w);
+smsg::ItemTemplatePart itemOptions(int8_t version) {
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kOptions);
+  p.options = {{"Tấn công +#", 0}, {"Phòng thủ +#", 0}};
+  return p;
 }
-Bytes skillPayload(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(0);  // option templates
-  w.writeByte(1);  // classes
-  w.writeUTF("Lớp A");
-  w.writeByte(0);  // skill templates
-  return bytesOf(w);
+smsg::ItemTemplatePart::Template itemTemplate(const std::string& name) {
+  return {0, 1, name, "mô tả", 3, 1, 77, -1, true};
 }
-Bytes itemOptions(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(0);
-  w.writeByte(2);
-  w.writeUTF("Tấn công +#");
-  w.writeByte(0);
-  w.writeUTF("Phòng thủ +#");
-  w.writeByte(0);
-  return bytesOf(w);
+smsg::ItemTemplatePart itemTemplates(int8_t version) {
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kAll);
+  p.templates = {itemTemplate("Áo"), itemTemplate("Quần")};
+  return p;
 }
-void writeItemTemplate(myWriter& w, const std::string& name) {
-  w.writeByte(0);  // type
-  w.writeByte(1);  // gender
-  w.writeUTF(name);
-  w.writeUTF("mô tả");
-  w.writeByte(3);
-  w.writeInt(1);
-  w.writeShort(77);
-  w.writeShort(-1);
-  w.writeBoolean(true);
-}
-Bytes itemTemplates(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(1);
-  w.writeShort(2);
-  writeItemTemplate(w, "Áo");
-  writeItemTemplate(w, "Quần");
-  return bytesOf(w);
-}
-Bytes itemRange(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(2);
-  w.writeShort(2);
-  w.writeShort(3);
-  writeItemTemplate(w, "Đậu");
-  return bytesOf(w);
+smsg::ItemTemplatePart itemRange(int8_t version) {
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kRange);
+  p.start = 2;
+  p.templates = {itemTemplate("Đậu")};
+  return p;
 }
 
-std::unique_ptr<Message> sub(int8_t command, int8_t subCommand, const Bytes& body) {
-  return msg(command, [&](myWriter& w) {
-    w.writeByte(subCommand);
-    w.write(body);
-  });
-}
 // -28/4 with the four server versions and two exps.
-std::unique_ptr<Message> versions(int8_t d, int8_t m, int8_t s, int8_t i) {
-  return msg(-28, [=](myWriter& w) {
-    w.writeByte(4);
-    for (int8_t v : {d, m, s, i}) w.writeByte(v);
-    w.writeByte(0);
-    w.writeByte(2);
-    w.writeLong(1000);
-    w.writeLong(50'000'000'000);
-  });
+smsg::DataVersions versionsOf(int8_t d, int8_t m, int8_t s, int8_t i) {
+  return {d, m, s, i, {1000, 50'000'000'000}};
+}
+std::unique_ptr<Message> versions(int8_t d, int8_t m, int8_t s, int8_t i) { return messageOf(versionsOf(d, m, s, i)); }
+
+// The message of `m` without its last `cut` bytes.
+template <class M>
+std::unique_ptr<Message> cutShort(const M& m, size_t cut) {
+  Bytes b = smsg::payloadOf(m);
+  b.resize(b.size() - cut);
+  return std::make_unique<Message>(code(M::kCommand), std::move(b));
 }
 
 class LoginRoadTest : public test::RunningClientTest {
@@ -154,12 +118,12 @@ class LoginRoadTest : public test::RunningClientTest {
   static void deliver(std::unique_ptr<Message> m) { Controller::gI().onMessage(*m); }
   // Stores all four parts as a previous run would have: data 6, maps 8, skills 7, items 9.
   static void storeAllParts() {
-    ASSERT_TRUE(Templates::applyGameData(dataPayload(6)).versionStored);
-    ASSERT_TRUE(Templates::applyMapTemplates(mapPayload(8)).versionStored);
-    ASSERT_TRUE(Templates::applySkills(skillPayload(7)).versionStored);
-    ASSERT_TRUE(Templates::applyItemPart(itemOptions(9)).stored);
-    ASSERT_TRUE(Templates::applyItemPart(itemTemplates(9)).stored);
-    ASSERT_TRUE(Templates::applyItemPart(itemRange(9)).versionStored);
+    ASSERT_TRUE(Templates::applyGameData(gameData(6).encode()).versionStored);
+    ASSERT_TRUE(Templates::applyMapTemplates(maps(8).encode()).versionStored);
+    ASSERT_TRUE(Templates::applySkills(skills(7).encode()).versionStored);
+    ASSERT_TRUE(Templates::applyItemPart(itemOptions(9).encode()).stored);
+    ASSERT_TRUE(Templates::applyItemPart(itemTemplates(9).encode()).stored);
+    ASSERT_TRUE(Templates::applyItemPart(itemRange(9).encode()).versionStored);
     // The tables start empty again as on a fresh start; the records stay.
     Templates::S().maps = {};
     Templates::S().skills = {};
@@ -197,10 +161,10 @@ TEST_F(LoginRoadTest, OnlyTheItemPartDiffersSoOnlyItemsAreAskedForAndClientOkFol
   EXPECT_TRUE(LoginScr::S().isUpdateItem);
   session_.sent.clear();
 
-  deliver(sub(-28, 8, itemOptions(10)));
-  deliver(sub(-28, 8, itemTemplates(10)));
+  deliver(messageOf(itemOptions(10)));
+  deliver(messageOf(itemTemplates(10)));
   EXPECT_TRUE(session_.sent.empty());  // the range part closes the download
-  deliver(sub(-28, 8, itemRange(10)));
+  deliver(messageOf(itemRange(10)));
   EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   EXPECT_EQ(Rms::loadRMSInt("TVitemVersion"), 10);
   EXPECT_TRUE(Rms::loadRMS("TVitem2"));
@@ -211,7 +175,7 @@ TEST_F(LoginRoadTest, ItemsOfAnotherVersionThanAnnouncedStopWithAnErrorInsteadOf
   storeAllParts();
   deliver(versions(6, 8, 7, 10));
   session_.sent.clear();
-  deliver(sub(-28, 8, itemRange(11)));
+  deliver(messageOf(itemRange(11)));
   EXPECT_TRUE(session_.sent.empty());  // neither clientOk nor a new request
   EXPECT_NE(CanvasState::S().currentDialog, nullptr);
   EXPECT_TRUE(LoginScr::S().isUpdateItem);
@@ -221,11 +185,11 @@ TEST_F(LoginRoadTest, EveryPartDownloadedInTurnEndsInOneClientOk) {
   deliver(versions(1, 2, 3, 4));  // nothing stored yet
   EXPECT_EQ(namesOf(session_), (Names{"-87", "-28/6", "-28/7", "-28/8"}));
   session_.sent.clear();
-  deliver(sub(-28, 6, mapPayload(2)));
-  deliver(sub(-28, 7, skillPayload(3)));
-  deliver(sub(-28, 8, itemRange(4)));
+  deliver(messageOf(maps(2)));
+  deliver(messageOf(skills(3)));
+  deliver(messageOf(itemRange(4)));
   EXPECT_TRUE(session_.sent.empty());
-  deliver(msg(-87, [](myWriter& w) { w.write(dataPayload(1)); }));
+  deliver(messageOf(gameData(1)));
   EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   EXPECT_EQ(Rms::loadRMSInt("TVdataVersion"), 1);
   EXPECT_EQ(Rms::loadRMSInt("TVmapVersion"), 2);
@@ -237,9 +201,7 @@ TEST_F(LoginRoadTest, ATruncatedPartKeepsTheStoredVersionAndIsAskedForAgainNextT
   deliver(versions(6, 12, 7, 9));
   EXPECT_EQ(namesOf(session_), (Names{"-28/6"}));
   session_.sent.clear();
-  Bytes cut = mapPayload(12);
-  cut.resize(cut.size() - 3);
-  deliver(sub(-28, 6, cut));
+  deliver(cutShort(maps(12), 3));
   EXPECT_TRUE(session_.sent.empty());
   EXPECT_EQ(Rms::loadRMSInt("TVmapVersion"), 8);
   deliver(versions(6, 12, 7, 9));
@@ -252,7 +214,7 @@ TEST_F(LoginRoadTest, ACurrentPartWhoseRecordIsGoneIsAskedForAndHoldsClientOkBac
   deliver(versions(6, 8, 7, 9));
   EXPECT_EQ(namesOf(session_), (Names{"-28/7"}));
   session_.sent.clear();
-  deliver(sub(-28, 7, skillPayload(7)));
+  deliver(messageOf(skills(7)));
   EXPECT_EQ(namesOf(session_), (Names{"-28/13"}));
   EXPECT_TRUE(Rms::loadRMS("TVskill"));
 }
@@ -277,12 +239,9 @@ TEST_F(LoginRoadTest, TheLoginKindDecidesWhichAccountRecordsAreCleared) {
 
 TEST_F(LoginRoadTest, ATruncatedVersionMessageChangesNothing) {
   storeAllParts();
-  deliver(msg(-28, [](myWriter& w) {
-    w.writeByte(4);
-    for (int v : {6, 8, 7, 9, 0}) w.writeByte(v);
-    w.writeByte(3);  // three exps announced, one there
-    w.writeLong(1);
-  }));
+  smsg::DataVersions three = versionsOf(6, 8, 7, 9);
+  three.powerPerLevel = {1, 2, 3};
+  deliver(cutShort(three, 16));  // three exps announced, one there
   EXPECT_TRUE(session_.sent.empty());
   EXPECT_TRUE(LoginRoad::S().exps.empty());
 }
@@ -290,21 +249,11 @@ TEST_F(LoginRoadTest, ATruncatedVersionMessageChangesNothing) {
 // ---- to the character ----
 
 TEST_F(LoginRoadTest, CharacterListFillsTheChoiceScreenEvenWhenEmpty) {
-  deliver(msg(0, [](myWriter& w) { w.writeByte(0); }));
+  deliver(messageOf(smsg::CharacterList{}));
   EXPECT_STREQ(screen(), "ChooseCharScr");
   EXPECT_TRUE(ChooseCharScr::S().playerData.empty());
 
-  deliver(msg(0, [](myWriter& w) {
-    w.writeByte(2);
-    for (int i = 0; i < 2; ++i) {
-      w.writeInt(100 + i);
-      w.writeUTF(i ? "Bảo" : "An");
-      w.writeShort(1);
-      w.writeShort(2);
-      w.writeShort(3);
-      w.writeLong(9'000'000'000 + i);
-    }
-  }));
+  deliver(messageOf(smsg::CharacterList{{{100, "An", 1, 2, 3, 9'000'000'000}, {101, "Bảo", 1, 2, 3, 9'000'000'001}}}));
   const auto& list = ChooseCharScr::S().playerData;
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].playerID, 101);
@@ -319,7 +268,7 @@ TEST_F(LoginRoadTest, CharacterListFillsTheChoiceScreenEvenWhenEmpty) {
 TEST_F(LoginRoadTest, CreateOrderOpensTheCreationScreen) {
   CanvasState::S().isLoadingMap = true;
   LoginScr::S().isLoggingIn = true;
-  deliver(msg(2));
+  deliver(messageOf(smsg::CreateCharacter{}));
   EXPECT_STREQ(screen(), "CreateCharScr");
   EXPECT_TRUE(CreateCharScr::S().isCreateChar);
   EXPECT_FALSE(CanvasState::S().isLoadingMap);
@@ -328,14 +277,14 @@ TEST_F(LoginRoadTest, CreateOrderOpensTheCreationScreen) {
 
 TEST_F(LoginRoadTest, WaitSetsTheCountdown) {
   const int64_t before = mSystem::currentTimeMillis();
-  deliver(msg(122, [](myWriter& w) { w.writeShort(30); }));
+  deliver(messageOf(smsg::LoginWait{30}));
   EXPECT_EQ(LoginScr::S().timeLogin, 30);
   EXPECT_GE(LoginScr::S().lastTimeLogin, before);
 }
 
 TEST_F(LoginRoadTest, QuickPlayAccountIsStoredAndLoggedInWith) {
   ServerListScreen::S().ipSelect = 1;
-  deliver(msg(-101, [](myWriter& w) { w.writeUTF("ao777"); }));
+  deliver(messageOf(smsg::QuickPlayAccount{"ao777"}));
   EXPECT_TRUE(LoginScr::S().isLogin2);
   EXPECT_EQ(Rms::loadRMSString(LoginRecordNames::current().userAo), "ao777");
   EXPECT_EQ(LoginRecordNames::current().userAo, "userAo1");
@@ -372,10 +321,7 @@ TEST_F(LoginRoadTest, RegistrationResult) {
   ServerListScreen::S().ipSelect = 1;
   const LoginRecordNames names = LoginRecordNames::current();
   Rms::saveRMSString(names.userAo, "ao1");
-  deliver(msg(1, [](myWriter& w) {
-    w.writeBoolean(false);
-    w.writeUTF("Tên đã có");
-  }));
+  deliver(messageOf(smsg::RegistrationResult{false, "Tên đã có"}));
   ASSERT_NE(CanvasState::S().msgdlg, nullptr);
   EXPECT_EQ(CanvasState::S().currentDialog, CanvasState::S().msgdlg);
   EXPECT_EQ(CanvasState::S().msgdlg->text, "Tên đã có");
@@ -385,7 +331,7 @@ TEST_F(LoginRoadTest, RegistrationResult) {
   Rms::saveRMSString(names.acc, "moi");
   Rms::saveRMSString(names.pass, "pw");
   LoginScr::S().isLogin2 = true;
-  deliver(msg(1, [](myWriter& w) { w.writeBoolean(true); }));
+  deliver(messageOf(smsg::RegistrationResult{true, ""}));
   EXPECT_FALSE(LoginScr::S().isLogin2);
   EXPECT_FALSE(Rms::loadRMSString(names.userAo));
   EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
@@ -403,60 +349,34 @@ TEST_F(LoginRoadTest, IdentityFormOpensTheRegistrationForm) {
   EXPECT_FALSE(MsgDlg::S().isContinueToLogin);
 }
 
-// The own character, field by field in wire order; `cut` drops that many bytes at the end.
+// The own character with every group filled; `cut` drops that many bytes at the end.
 std::unique_ptr<Message> ownCharacter(const std::string& name, int64_t gold, size_t cut = 0) {
-  myWriter w;
-  w.writeByte(0);  // sub-command
-  w.writeInt(4242);
-  w.writeByte(3);   // task
-  w.writeByte(1);   // gender
-  w.writeShort(64);
-  w.writeUTF(name);
-  w.writeByte(0);
-  w.writeByte(5);
-  w.writeLong(123'456'789'012);
-  w.writeShort(10);
-  w.writeShort(20);
-  w.writeByte(0);  // class
-  w.writeByte(2);  // skills
-  w.writeShort(0);
-  w.writeShort(14);
-  w.writeLong(gold);
-  w.writeInt(77);
-  w.writeInt(88);
-  w.writeByte(2);  // equipment: one item with an option, one empty slot
-  w.writeShort(0);
-  w.writeInt(1);
-  w.writeUTF("info");
-  w.writeUTF("content");
-  w.writeByte(1);
-  w.writeByte(1);
-  w.writeInt(25);
-  w.writeShort(-1);
-  w.writeByte(1);  // bag
-  w.writeShort(2);
-  w.writeInt(99);
-  w.writeUTF("");
-  w.writeUTF("");
-  w.writeByte(0);
-  w.writeByte(0);  // box
-  w.writeShort(2);  // head table
-  w.writeShort(30);
-  w.writeShort(300);
-  w.writeShort(31);
-  w.writeShort(301);
-  w.writeShort(1);  // information bar avatar
-  w.writeShort(2);
-  w.writeShort(3);
-  w.writeByte(1);  // isNhapThe
-  w.writeInt(500);
-  w.writeByte(1);  // new member
-  w.writeShort(7);
-  w.writeByte(-1);
-  w.writeShort(9);
-  Bytes b = bytesOf(w);
-  b.resize(b.size() - cut);
-  return std::make_unique<Message>(static_cast<int8_t>(-30), std::move(b));
+  smsg::OwnCharacter c;
+  c.charID = 4242;
+  c.ctaskId = 3;
+  c.cgender = 1;
+  c.head = 64;
+  c.cName = name;
+  c.cTypePk = 5;
+  c.cPower = 123'456'789'012;
+  c.eff5BuffHp = 10;
+  c.eff5BuffMp = 20;
+  c.skillIds = {0, 14};
+  c.xu = gold;
+  c.luongKhoa = 77;
+  c.luong = 88;
+  // equipment: one item with an option, one empty slot; the bag: one item; the box: empty
+  c.arrItemBody = {smsg::ItemRecord{0, 1, "info", "content", {{1, 25}}}, std::nullopt};
+  c.arrItemBag = {smsg::ItemRecord{2, 99, "", "", {}}};
+  c.heads = {{30, 300}, {31, 301}};
+  c.infoMeCharId = {1, 2, 3};
+  c.isNhapThe = 1;
+  c.deltaTime = 500;
+  c.isNewMember = 1;
+  c.idAuraEff = 7;
+  c.idEff_Set_Item = -1;
+  c.idHat = 9;
+  return cutShort(c, cut);
 }
 
 TEST_F(LoginRoadTest, OwnCharacterDecodesEveryGroupAndAnswersWithTheCaption) {

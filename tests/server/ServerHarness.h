@@ -12,8 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "wire/Framing.h"
 #include "wire/RequestTable.h"
+#include "wire/ServerMessage.h"
+#include "wire/myReader.h"
 
 namespace rs::test {
 
@@ -89,5 +93,19 @@ struct RequestClient {
 std::vector<uint8_t> clientDescription(const std::string& platform = "Linux|test");
 // The sub-command byte, then the body.
 std::vector<uint8_t> withSub(int sub, const std::vector<uint8_t>& body);
+
+// The frame decoded as the wire message M: its command (and sub-command) checked, and every
+// byte of it read.
+template <class M>
+M decodeAs(const net::Frame& f) {
+  EXPECT_EQ(f.command, code(M::kCommand));
+  myReader r(f.payload);
+  if constexpr (requires { M::kSub; }) {
+    EXPECT_EQ(r.readSByte(), code(M::kSub));
+  }
+  M m = M::decode(r);
+  EXPECT_EQ(r.available(), 0);
+  return m;
+}
 
 }  // namespace rs::test

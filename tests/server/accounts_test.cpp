@@ -11,10 +11,10 @@
 
 #include "Accounts.h"
 #include "ServerHarness.h"
-#include "wire/myReader.h"
 #include "platform/Clock.h"
 #include "wire/RequestTable.h"
-#include "wire/ServerMessages.h"
+#include "wire/CharacterMessages.h"
+#include "wire/LoginMessages.h"
 
 namespace rs::test {
 namespace {
@@ -51,11 +51,8 @@ struct Player : RequestClient {
   // Registration result: true, or false with the text.
   std::pair<bool, std::string> registerAccount(const std::string& user, const std::string& pass) {
     send("requestRegister", {user, pass, std::string(), std::string()});
-    const auto f = read();
-    EXPECT_EQ(f.command, 1);
-    myReader r(f.payload);
-    const bool ok = r.readBool();
-    return {ok, ok ? std::string() : r.readUTF()};
+    const auto result = decodeAs<smsg::RegistrationResult>(read());
+    return {result.ok, result.reason};
   }
   // Creates a character and, once the server lists it, chooses it: the own character, or the
   // refusal the server answered instead.
@@ -73,93 +70,41 @@ net::Frame Player::createChar(const std::string& name, int gender, int hair) {
 }
 
 std::string noticeText(const net::Frame& f) {
-  EXPECT_EQ(f.command, smsg::kNotice);
-  myReader r(f.payload);
-  return f.command == smsg::kNotice ? smsg::decodeNotice(r) : std::string();
+  EXPECT_EQ(f.command, code(Cmd::Notice));
+  return f.command == code(Cmd::Notice) ? decodeAs<smsg::Notice>(f).text : std::string();
 }
 
-struct Versions {
-  int data, map, skill, item;
-  std::vector<int64_t> exps;
-};
+smsg::DataVersions decodeVersions(const net::Frame& f) { return decodeAs<smsg::DataVersions>(f); }
 
-Versions decodeVersions(const net::Frame& f) {
-  EXPECT_EQ(f.command, -28);
-  myReader r(f.payload);
-  EXPECT_EQ(r.readByte(), 4);
-  Versions v{r.readByte(), r.readByte(), r.readByte(), r.readByte(), {}};
-  r.readByte();
-  for (int n = r.readByte(); n > 0; --n) v.exps.push_back(r.readLong());
-  EXPECT_EQ(r.available(), 0);
-  return v;
-}
-
-struct Listed {
-  int32_t id;
-  std::string name;
-  int head, body, leg;
-  int64_t power;
-};
-
-std::vector<Listed> decodeList(const net::Frame& f) {
-  EXPECT_EQ(f.command, 0);
-  myReader r(f.payload);
-  std::vector<Listed> out;
-  for (int n = r.readByte(); n > 0; --n) {
-    Listed l;
-    l.id = r.readInt();
-    l.name = r.readUTF();
-    l.head = r.readShort();
-    l.body = r.readShort();
-    l.leg = r.readShort();
-    l.power = r.readLong();
-    out.push_back(l);
-  }
-  EXPECT_EQ(r.available(), 0);
-  return out;
+std::vector<smsg::CharacterList::Entry> decodeList(const net::Frame& f) {
+  return decodeAs<smsg::CharacterList>(f).characters;
 }
 
 int32_t listedId(const net::Frame& list, const std::string& name) {
-  for (const Listed& l : decodeList(list))
-    if (l.name == name) return l.id;
+  for (const auto& l : decodeList(list))
+    if (l.name == name) return l.playerID;
   ADD_FAILURE() << name << " is not in the character list";
   return -1;
 }
 
-// The whole own-character message, in the client's reading order; fails on any leftover.
+// The whole own-character message; a new character wears and carries nothing in it (its
+// items follow as their own messages).
 Character decodeOwn(const net::Frame& f) {
   Character c;
-  EXPECT_EQ(f.command, -30);
-  if (f.command != -30) return c;
-  myReader r(f.payload);
-  EXPECT_EQ(r.readByte(), 0);
-  c.id = r.readInt();
-  r.readByte();  // task
-  c.gender = r.readByte();
-  c.hair = r.readShort();
-  c.name = r.readUTF();
-  r.readByte();
-  r.readByte();
-  c.power = r.readLong();
-  r.readShort();
-  r.readShort();
-  r.readByte();  // class
-  for (int n = r.readByte(); n > 0; --n) r.readShort();
-  c.gold = r.readLong();
-  c.lockedGems = r.readInt();
-  c.gems = r.readInt();
-  EXPECT_EQ(r.readUnsignedByte(), 0) << "equipment";
-  EXPECT_EQ(r.readByte(), 0) << "bag";
-  EXPECT_EQ(r.readByte(), 0) << "box";
-  for (int n = r.readShort(); n > 0; --n) r.readInt();
-  for (int i = 0; i < 3; ++i) r.readShort();
-  r.readByte();
-  r.readInt();
-  r.readByte();
-  r.readShort();
-  r.readByte();
-  r.readShort();
-  EXPECT_EQ(r.available(), 0);
+  EXPECT_EQ(f.command, code(Cmd::MessageSubCommand));
+  if (f.command != code(Cmd::MessageSubCommand)) return c;
+  const auto own = decodeAs<smsg::OwnCharacter>(f);
+  c.id = own.charID;
+  c.gender = own.cgender;
+  c.hair = own.head;
+  c.name = own.cName;
+  c.power = own.cPower;
+  c.gold = own.xu;
+  c.lockedGems = own.luongKhoa;
+  c.gems = own.luong;
+  EXPECT_TRUE(own.arrItemBody.empty()) << "equipment";
+  EXPECT_TRUE(own.arrItemBag.empty()) << "bag";
+  EXPECT_TRUE(own.arrItemBox.empty()) << "box";
   return c;
 }
 
@@ -203,11 +148,7 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
 
   // Both registration requests refuse a name that differs only in case.
   p.send("requestAccountRegistration", {std::string("alice_1"), std::string("other"), int64_t{1}});
-  auto dup = p.read();
-  ASSERT_EQ(dup.command, 1);
-  myReader dr(dup.payload);
-  EXPECT_FALSE(dr.readBool());
-  EXPECT_EQ(dr.readUTF(), "Tài khoản đã tồn tại");
+  EXPECT_EQ(decodeAs<smsg::RegistrationResult>(p.read()), (smsg::RegistrationResult{false, "Tài khoản đã tồn tại"}));
   p.send("requestAccountRegistration", {std::string("carol_3"), std::string("pw"), int64_t{0}});
   auto terms = p.read();
   ASSERT_EQ(terms.command, 1);
@@ -223,12 +164,10 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
   const auto v = decodeVersions(p.login("ALICE_1", "s3cret-pw"));
   EXPECT_EQ(v.data, 2);  // content/versions.txt
   EXPECT_EQ(v.item, 1);
-  EXPECT_FALSE(v.exps.empty());
+  EXPECT_FALSE(v.powerPerLevel.empty());
 
   p.send("clientOk", {});
-  const auto create = p.read();
-  EXPECT_EQ(create.command, 2);
-  EXPECT_TRUE(create.payload.empty());
+  decodeAs<smsg::CreateCharacter>(p.read());
 
   const struct {
     std::string name;
@@ -242,7 +181,7 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
       {"HeroOne", 1, 64, "hair of another race"},
       {"HeroOne", 3, 6, "no such race"},
   };
-  for (const auto& r : refused) EXPECT_EQ(p.createChar(r.name, r.gender, r.hair).command, smsg::kNotice) << r.why;
+  for (const auto& r : refused) EXPECT_EQ(p.createChar(r.name, r.gender, r.hair).command, code(Cmd::Notice)) << r.why;
 
   const Character me = decodeOwn(p.createChar("Hero12345678901"));  // 15 characters
   EXPECT_GT(me.id, 0);
@@ -297,13 +236,9 @@ TEST(LoginRoad, RepeatedFailuresMakeTheClientWait) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(noticeText(p.login("dave_4", "wrong")), kWrongLogin) << i;
   // Even the right password waits now, from another connection too.
   Player other(server.port());
-  const auto wait = other.login("Dave_4", "right");
-  ASSERT_EQ(wait.command, 122);
-  myReader r(wait.payload);
-  const int seconds = r.readShort();
+  const int seconds = decodeAs<smsg::LoginWait>(other.login("Dave_4", "right")).seconds;
   EXPECT_GT(seconds, 290);
   EXPECT_LE(seconds, 300);
-  EXPECT_EQ(r.available(), 0);
   // Other accounts are not held up.
   ASSERT_TRUE(p.registerAccount("erin_5", "pw").first);
   decodeVersions(p.login("erin_5", "pw"));
@@ -315,10 +250,7 @@ TEST(LoginRoad, AQuickPlayNameNeverReachesTheLog) {
   ASSERT_TRUE(server.started());
   Player p(server.port());
   p.send("login2", {std::string()});
-  const auto named = p.read();
-  ASSERT_EQ(named.command, -101);
-  myReader r(named.payload);
-  const std::string quick = r.readUTF();
+  const std::string quick = decodeAs<smsg::QuickPlayAccount>(p.read()).name;
   decodeVersions(p.login(quick, "", 1));
   p.send("clientOk", {});
   EXPECT_EQ(p.read().command, 2);
@@ -334,13 +266,10 @@ TEST(LoginRoad, QuickPlayThenBindToAnAccount) {
   ASSERT_TRUE(server.started());
   Player p(server.port());
   p.send("login2", {std::string()});
-  const auto named = p.read();
-  ASSERT_EQ(named.command, -101);
-  myReader r(named.payload);
-  const std::string quick = r.readUTF();
+  const std::string quick = decodeAs<smsg::QuickPlayAccount>(p.read()).name;
   EXPECT_TRUE(world::validAccountName(quick)) << quick;
   p.send("login2", {std::string()});
-  EXPECT_EQ(p.read().command, smsg::kNotice) << "a second quick-play account on one connection";
+  EXPECT_EQ(p.read().command, code(Cmd::Notice)) << "a second quick-play account on one connection";
 
   EXPECT_EQ(noticeText(p.login(quick, kQuickPassword, 0)), kWrongLogin) << "quick play as an ordinary account";
   EXPECT_EQ(noticeText(p.login(quick, "a", 1)), kWrongLogin) << "not the configured quick-play password";
@@ -360,7 +289,7 @@ TEST(LoginRoad, QuickPlayThenBindToAnAccount) {
   q.send("clientOk", {});
   const auto list = decodeList(q.read());
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].id, mine.id);
+  EXPECT_EQ(list[0].playerID, mine.id);
   EXPECT_EQ(list[0].name, "Guest1");
   EXPECT_EQ(list[0].head, 64);
 }
@@ -424,7 +353,7 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
   const auto list = decodeList(b.read());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].name, "Roberto");
-  EXPECT_EQ(list[0].power, 0);
+  EXPECT_EQ(list[0].ppoint, 0);
   b.send("finishUpdate(playerID)", {int64_t{aliceChar}});
   EXPECT_EQ(noticeText(b.read()), "Nhân vật không tồn tại") << "played another account's character";
   b.send("finishUpdate(playerID)", {int64_t{bobChar}});

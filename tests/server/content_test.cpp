@@ -52,7 +52,7 @@ void downloadAll(Client& c) {
   const auto gd = decodeGameData(data.payload, true);
   ASSERT_TRUE(gd.ok()) << gd.error;
   EXPECT_EQ(gd.value->version, want.versions.data);
-  EXPECT_EQ(gd.value->blobs.size(), 6u);
+  EXPECT_EQ(gd.value->records.size(), 6u);
 
   c.send("updateMap");
   const auto maps = decodeMapTemplates(c.readSub(6));

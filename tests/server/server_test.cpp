@@ -10,31 +10,28 @@
 #include "wire/myReader.h"
 #include "platform/Clock.h"
 #include "wire/RequestTable.h"
-#include "wire/ServerMessages.h"
+#include "wire/LoginMessages.h"
 
 namespace rs::test {
 namespace {
 
 const std::string kGreeting = "Chào mừng đến Realmside";
 
-std::string noticeText(const net::Frame& f) {
-  myReader r(f.payload);
-  return smsg::decodeNotice(r);
-}
+std::string noticeText(const net::Frame& f) { return decodeAs<smsg::Notice>(f).text; }
 
 TEST(ServerMessages, NoticeIsOneUtfString) {
-  const auto bytes = smsg::encodeNotice(kGreeting);
+  const auto bytes = smsg::Notice{kGreeting}.encode();
   ASSERT_EQ(bytes.size(), 2 + kGreeting.size());
   EXPECT_EQ(bytes[0], 0);
   EXPECT_EQ(static_cast<uint8_t>(bytes[1]), kGreeting.size());
   myReader r(bytes);
-  EXPECT_EQ(smsg::decodeNotice(r), kGreeting);
+  EXPECT_EQ(smsg::Notice::decode(r).text, kGreeting);
   EXPECT_EQ(r.available(), 0);
 
   myReader cut(std::span<const int8_t>(bytes).first(5));
-  EXPECT_THROW(smsg::decodeNotice(cut), ReadError);
-  EXPECT_THROW(smsg::encodeNotice(std::string(32768, 'x')), std::length_error);
-  EXPECT_EQ(smsg::encodeNotice(std::string(32767, 'x')).size(), 32769u);
+  EXPECT_THROW(smsg::Notice::decode(cut), ReadError);
+  EXPECT_THROW(smsg::Notice{std::string(32768, 'x')}.encode(), std::length_error);
+  EXPECT_EQ(smsg::Notice{std::string(32767, 'x')}.encode().size(), 32769u);
 }
 
 TEST(ServerOptions, HelpAndUsageErrors) {
@@ -128,7 +125,7 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   EXPECT_EQ(noticeText(*refused), "Tài khoản hoặc mật khẩu không đúng");
   const auto notice = main.readFrame();
   ASSERT_TRUE(notice);
-  EXPECT_EQ(notice->command, smsg::kNotice);
+  EXPECT_EQ(notice->command, code(Cmd::Notice));
   EXPECT_EQ(noticeText(*notice), kGreeting);
 
   // A second description: the server's write cursor carried on correctly.

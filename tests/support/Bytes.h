@@ -1,5 +1,5 @@
 // Signed protocol bytes for tests: written out as numbers, taken from the client's own
-// writer, or made into a message for the dispatch.
+// writer, or made into a message for the dispatch (by hand, or from a wire layout).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "wire/Message.h"
+#include "wire/ServerMessage.h"
 #include "wire/myWriter.h"
 
 namespace rs::test {
@@ -31,6 +32,12 @@ inline std::unique_ptr<Message> msg(int8_t command, const Write& write = {}) {
   myWriter w;
   if (write) write(w);
   return std::make_unique<Message>(command, bytesOf(w));
+}
+
+// The message a server would send for `m` (a struct of the wire layer), as received.
+template <class M>
+std::unique_ptr<Message> messageOf(const M& m) {
+  return std::make_unique<Message>(code(M::kCommand), smsg::payloadOf(m));
 }
 
 }  // namespace rs::test

@@ -7,6 +7,7 @@
 #include "base/ClientInstance.h"
 #include "store/Rms.h"
 #include "wire/myReader.h"
+#include "wire/TemplateMessages.h"
 #include "wire/myWriter.h"
 #include "platform/Paths.h"
 #include "platform/Thread.h"
@@ -25,131 +26,73 @@ using Bytes = std::vector<int8_t>;
 using test::bytesOf;
 
 // ---------------------------------------------------------------- payload builders
+// Built with the wire layouts; the odd values (200 names, a monster HP above 2^32, trailing
+// spaces) are there to catch a decoder that narrows or trims.
 
 Bytes skillPayload(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(2);  // skill option templates
-  w.writeUTF("Giảm #%");
-  w.writeUTF("Tăng #");
-  w.writeByte(1);  // classes
-  w.writeUTF("Lớp A");
-  w.writeByte(1);  // skill templates
-  w.writeByte(7);  // id
-  w.writeUTF("Chưởng");
-  w.writeByte(5);   // maxPoint
-  w.writeByte(1);   // manaUseType
-  w.writeByte(1);   // type: attack
-  w.writeShort(321);
-  w.writeUTF("dam");
-  w.writeUTF("một hai ba");
-  w.writeByte(2);  // levels
-  for (int l = 0; l < 2; ++l) {
-    w.writeShort(100 + l);
-    w.writeByte(l + 1);
-    w.writeInt(0);  // powRequire high word
-    w.writeInt(5000 + l);
-    w.writeShort(30);
-    w.writeInt(1500);
-    w.writeShort(40);
-    w.writeShort(50);
-    w.writeByte(3);
-    w.writeShort(-2);
-    w.writeShort(9);
-    w.writeUTF("thêm");
-  }
-  return bytesOf(w);
+  smsg::SkillTemplateSet t{version, {"Giảm #%", "Tăng #"}, {}};
+  smsg::SkillTemplateSet::Skill sk{7, "Chưởng", 5, 1, 1, 321, "dam", "một hai ba", {}};  // type 1: attack
+  for (int l = 0; l < 2; ++l)
+    sk.levels.push_back({static_cast<int16_t>(100 + l), static_cast<int8_t>(l + 1), 5000 + l, 30, 1500, 40, 50, 3,
+                         -2, 9, "thêm"});
+  t.classes.push_back({"Lớp A", {sk}});
+  return t.encode();
 }
 
 Bytes mapPayload(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(200);  // uint8 map names: 200 proves the count is unsigned
-  for (int i = 0; i < 200; ++i) w.writeUTF("Làng " + std::to_string(i));
-  w.writeByte(1);  // NPC
-  w.writeUTF("Ông già");
-  w.writeShort(1);
-  w.writeShort(2);
-  w.writeShort(3);
-  w.writeByte(2);  // menus
-  w.writeByte(1);
-  w.writeUTF("Nói chuyện");
-  w.writeByte(0);
-  w.writeByte(1);  // monster
-  w.writeByte(4);
-  w.writeUTF("Khủng long");
-  w.writeInt(1);  // hp: 2^32 + 7
-  w.writeInt(7);
-  w.writeByte(2);
-  w.writeByte(3);
-  w.writeByte(-1);
-  return bytesOf(w);
+  smsg::MapTemplateSet t;
+  t.version = version;
+  for (int i = 0; i < 200; ++i) t.mapNames.push_back("Làng " + std::to_string(i));  // the count is unsigned
+  t.npcs.push_back({"Ông già", 1, 2, 3, {{"Nói chuyện"}, {}}});
+  t.mobs.push_back({4, "Khủng long", (int64_t{1} << 32) + 7, 2, 3, -1});
+  return t.encode();
 }
 
-void writeItemTemplate(myWriter& w, int type, const std::string& name) {
-  w.writeByte(type);
-  w.writeByte(1);  // gender
-  w.writeUTF(name);
-  w.writeUTF("mô tả  ");  // kept exactly, trailing spaces included
-  w.writeByte(3);
-  w.writeInt(123456);
-  w.writeShort(77);
-  w.writeShort(-1);
-  w.writeBoolean(true);
+smsg::ItemTemplatePart::Template itemTemplate(int type, const std::string& name) {
+  // The description is kept exactly, trailing spaces included.
+  return {static_cast<int8_t>(type), 1, name, "mô tả  ", 3, 123456, 77, -1, true};
+}
+
+smsg::ItemTemplatePart itemPart(int8_t version, int8_t kind) {
+  smsg::ItemTemplatePart p;
+  p.version = version;
+  p.part = kind;
+  return p;
 }
 
 Bytes itemPart0(int8_t version, int n, bool shortCount = false) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(0);
-  if (shortCount) w.writeShort(n);
-  else w.writeByte(n);
-  for (int i = 0; i < n; ++i) {
-    w.writeUTF("Tấn công +#$");
-    w.writeByte(i % 3);
-  }
-  return bytesOf(w);
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kOptions);
+  for (int i = 0; i < n; ++i) p.options.push_back({"Tấn công +#$", static_cast<int8_t>(i % 3)});
+  return p.encode({shortCount, false});
 }
 
 Bytes itemPart1(int8_t version, int n) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(1);
-  w.writeShort(n);
-  for (int i = 0; i < n; ++i) writeItemTemplate(w, i % 7, "Áo " + std::to_string(i));
-  return bytesOf(w);
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kAll);
+  for (int i = 0; i < n; ++i) p.templates.push_back(itemTemplate(i % 7, "Áo " + std::to_string(i)));
+  return p.encode();
 }
 
 Bytes itemPart2(int8_t version, int start, int end) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(2);
-  w.writeShort(start);
-  w.writeShort(end);
-  for (int i = start; i < end; ++i) writeItemTemplate(w, 6, "Đậu " + std::to_string(i));
-  return bytesOf(w);
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kRange);
+  p.start = static_cast<int16_t>(start);
+  for (int i = start; i < end; ++i) p.templates.push_back(itemTemplate(6, "Đậu " + std::to_string(i)));
+  return p.encode();
 }
 
 Bytes itemPart100(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
-  w.writeByte(100);
-  w.writeShort(2);
-  w.writeByte(2);
-  w.writeShort(10);
-  w.writeShort(11);
-  w.writeByte(0);
-  return bytesOf(w);
+  smsg::ItemTemplatePart p = itemPart(version, smsg::ItemTemplatePart::kHeads2Fr);
+  p.heads2Fr = {{10, 11}, {}};
+  return p.encode();
 }
 
+// Record i holds i bytes: 10i, 10i + 1, ...
 Bytes dataPayload(int8_t version) {
-  myWriter w;
-  w.writeByte(version);
+  smsg::GameData d{version, {}};
   for (int i = 0; i < 6; ++i) {
-    w.writeInt(i);
-    for (int j = 0; j < i; ++j) w.writeByte(i * 10 + j);
+    d.records.emplace_back();
+    for (int j = 0; j < i; ++j) d.records.back().push_back(static_cast<int8_t>(i * 10 + j));
   }
-  return bytesOf(w);
+  return d.encode();
 }
 
 // ---------------------------------------------------------------- pure decoders
@@ -317,26 +260,12 @@ TEST(DecodeItemRecord, SlotsOptionsAndServerSwitches) {
                                     ItemReadOptions{false, true}, ItemReadOptions{true, true}}) {
     SCOPED_TRACE(testing::Message() << opt.isShortOptionTemp << opt.isReadInt);
     myWriter w;
-    w.writeShort(-1);  // empty slot: nothing follows
-    w.writeShort(12);
-    w.writeInt(99);
-    w.writeUTF("info");
-    w.writeUTF("nội dung");
-    w.writeByte(3);
-    auto option = [&](int id, int param) {
-      if (opt.isShortOptionTemp) w.writeShort(id);
-      else w.writeByte(id);
-      if (opt.isReadInt) w.writeShort(param);
-      else w.writeInt(param);
-    };
-    option(22, 60000);  // also read as unsigned 16-bit
-    option(opt.isShortOptionTemp ? -1 : 255, 1);
-    option(3, 7);
-    w.writeShort(400);  // unknown template
-    w.writeInt(1);
-    w.writeUTF("");
-    w.writeUTF("");
-    w.writeByte(0);
+    smsg::writeItemRecord(w, std::nullopt, opt);  // empty slot: nothing follows
+    // 60000 is also read as unsigned 16-bit; -1 is an empty entry with the wide ids.
+    smsg::writeItemRecord(w, smsg::ItemRecord{12, 99, "info", "nội dung",
+                                              {{22, 60000}, {opt.isShortOptionTemp ? -1 : 255, 1}, {3, 7}}},
+                          opt);
+    smsg::writeItemRecord(w, smsg::ItemRecord{400, 1, "", "", {}}, opt);  // unknown template
     const Bytes b = bytesOf(w);
     myReader r(b);
 
@@ -381,33 +310,22 @@ TEST(DecodeItemRecord, SlotsOptionsAndServerSwitches) {
   }
 }
 
-void writeInfoPaint(myWriter& w, int base) {
-  w.writeByte(base);
-  for (int i = 0; i < 12; ++i) w.writeShort(base + i);
+smsg::SkillInfoPaint infoPaint(int base) {
+  smsg::SkillInfoPaint p;
+  p.status = static_cast<int8_t>(base);
+  int16_t v = static_cast<int16_t>(base);
+  for (int16_t* f : {&p.effS0Id, &p.e0dx, &p.e0dy, &p.effS1Id, &p.e1dx, &p.e1dy, &p.effS2Id, &p.e2dx, &p.e2dy,
+                     &p.arrowId, &p.adx, &p.ady})
+    *f = v++;
+  return p;
 }
 
 TEST(AnimationRecords, SkillPaintsDartsArrowsEffectsParts) {
   {  // skill paints: 1111 is the last index; an id outside the table keeps what came before
-    myWriter w;
-    w.writeShort(3);
-    w.writeShort(0);
-    w.writeShort(0);  // effectHappenOnMob 0 -> 80
-    w.writeByte(2);
-    w.writeByte(1);
-    writeInfoPaint(w, 5);
-    w.writeByte(0);
-    w.writeShort(1111);
-    w.writeShort(12);
-    w.writeByte(1);
-    w.writeByte(0);
-    w.writeByte(1);
-    writeInfoPaint(w, 9);
-    w.writeShort(50);
-    w.writeShort(1);
-    w.writeByte(0);
-    w.writeByte(0);
-    w.writeByte(0);
-    auto sp = decodeSkillPaints(bytesOf(w), 4);
+    const smsg::SkillPaintTable t{{{0, 0, 2, {infoPaint(5)}, {}},  // effectHappenOnMob 0 -> 80
+                                   {1111, 12, 1, {}, {infoPaint(9)}},
+                                   {50, 1, 0, {}, {}}}};
+    auto sp = decodeSkillPaints(t.encode(), 4);
     ASSERT_EQ(sp.sks.size(), 4u);
     ASSERT_TRUE(sp.sks[0]);
     EXPECT_EQ(sp.sks[0]->effectHappenOnMob, 80);
@@ -420,21 +338,16 @@ TEST(AnimationRecords, SkillPaintsDartsArrowsEffectsParts) {
     EXPECT_EQ(sp.sks[2]->skillfly[0].effS1Id, 12);
     EXPECT_FALSE(sp.sks[1]);
     EXPECT_NE(sp.error.find("outside"), std::string::npos);
+    // Cut inside the third entry: the two before it stay.
+    Bytes cut = t.encode();
+    cut.pop_back();
+    auto partial = decodeSkillPaints(cut, 4);
+    EXPECT_TRUE(partial.sks[0] && partial.sks[2]);
+    EXPECT_FALSE(partial.error.empty());
   }
   {
-    myWriter w;
-    w.writeShort(1);
-    for (int v : {1, 2, 3, 4}) w.writeShort(v);
-    for (int k = 0; k < 4; ++k) {
-      w.writeShort(1);
-      w.writeShort(10 + k);
-    }
-    w.writeShort(1);  // head: one row of two
-    w.writeShort(2);
-    w.writeShort(7);
-    w.writeShort(8);
-    w.writeShort(0);  // headBorder: none
-    auto d = decodeDarts(bytesOf(w));
+    smsg::DartInfo dart{1, 2, 3, 4, {10}, {11}, {12}, {13}, {{7, 8}}, {}};  // head: one row of two
+    auto d = decodeDarts(smsg::DartTable{{dart}}.encode());
     ASSERT_TRUE(d.ok()) << d.error;
     const DartInfo& x = d.value->at(0);
     EXPECT_EQ(x.xdPercent, 4);
@@ -443,43 +356,26 @@ TEST(AnimationRecords, SkillPaintsDartsArrowsEffectsParts) {
     EXPECT_TRUE(x.headBorder.empty());
   }
   {
-    myWriter w;
-    w.writeShort(1);
-    for (int v : {5, 6, 7, 8}) w.writeShort(v);
-    auto a = decodeArrows(bytesOf(w));
+    auto a = decodeArrows(smsg::ArrowTable{{{5, {6, 7, 8}}}}.encode());
     ASSERT_TRUE(a.ok());
     EXPECT_EQ(a.value->at(0).id, 5);
     EXPECT_EQ(a.value->at(0).imgId[2], 8);
   }
   {
-    myWriter w;
-    w.writeShort(1);
-    w.writeShort(33);
-    w.writeByte(1);
-    w.writeShort(44);
-    w.writeByte(-3);
-    w.writeByte(4);
-    auto e = decodeEffects(bytesOf(w));
+    auto e = decodeEffects(smsg::EffectTable{{{33, {{44, -3, 4}}}}}.encode());
     ASSERT_TRUE(e.ok());
     EXPECT_EQ(e.value->at(0).idEf, 33);
     EXPECT_EQ(e.value->at(0).arrEfInfo.at(0), (EffectInfoPaint{44, -3, 4}));
   }
   {
-    myWriter w;
-    w.writeShort(2);
-    for (int type : {0, 3}) {
-      w.writeByte(type);
-      for (int j = 0; j < (type == 0 ? 3 : 2); ++j) {
-        w.writeShort(100 + j);
-        w.writeByte(j);
-        w.writeByte(-j);
-      }
-    }
-    auto p = decodeParts(bytesOf(w));
+    const Bytes parts = smsg::PartTable{{{0, {{100, 0, 0}, {101, 1, -1}, {102, 2, -2}}},
+                                         {3, {{100, 0, 0}, {101, 1, -1}}}}}
+                            .encode();
+    auto p = decodeParts(parts);
     ASSERT_TRUE(p.ok()) << p.error;
     EXPECT_EQ(p.value->at(0).pi.size(), 3u);
     EXPECT_EQ(p.value->at(1).pi.at(1), (PartImage{101, 1, -1}));
-    Bytes bad = bytesOf(w);
+    Bytes bad = parts;
     bad[2] = 9;  // unknown part type
     EXPECT_FALSE(decodeParts(bad).ok());
   }
@@ -489,11 +385,11 @@ TEST(DecodeGameData, BlobsOnlyWhenSaved) {
   auto d = decodeGameData(dataPayload(6), true);
   ASSERT_TRUE(d.ok()) << d.error;
   EXPECT_EQ(d.value->version, 6);
-  ASSERT_EQ(d.value->blobs.size(), 6u);
-  EXPECT_EQ(d.value->blobs[5], (Bytes{50, 51, 52, 53, 54}));
+  ASSERT_EQ(d.value->records.size(), 6u);
+  EXPECT_EQ(d.value->records[5], (Bytes{50, 51, 52, 53, 54}));
   auto v = decodeGameData(Bytes{6}, false);
   ASSERT_TRUE(v.ok());
-  EXPECT_TRUE(v.value->blobs.empty());
+  EXPECT_TRUE(v.value->records.empty());
 }
 
 // Inconsistent payloads of every table: a truncation at each length, a count larger than
@@ -526,7 +422,7 @@ TEST(DecodeFailures, TruncatedAndInconsistentPayloads) {
   Bytes hugeBlob = dataPayload(1);
   hugeBlob[1] = 0x7f;  // first blob: about 2 GB announced
   EXPECT_FALSE(decodeGameData(hugeBlob, true).ok());
-  EXPECT_FALSE(decodeItemPart(itemPart2(1, -3, 0), o).ok());
+  EXPECT_FALSE(decodeItemPart(Bytes{1, 2, -1, -3, 0, 0}, o).ok());  // a range from -3
 }
 
 // ---------------------------------------------------------------- records
@@ -706,10 +602,7 @@ TEST_F(StoredTemplates, BrokenStoredRecordsAreReportedAndChangeNothing) {
   EXPECT_EQ(Templates::S().itemTemplates, items);
 
   // Animation tables come from the data blobs; a broken one keeps its table.
-  myWriter arrows;
-  arrows.writeShort(1);
-  for (int v : {5, 6, 7, 8}) arrows.writeShort(v);
-  Rms::saveRMS("TV_arrow", bytesOf(arrows));
+  Rms::saveRMS("TV_arrow", smsg::ArrowTable{{{5, {6, 7, 8}}}}.encode());
   Rms::saveRMS("TV_dart", Bytes{0, 9});
   Templates::S().darts.push_back(DartInfo{});
   Templates::readAnimationTables();

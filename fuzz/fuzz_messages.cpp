@@ -1,0 +1,82 @@
+// The wire layouts of what the server sends against arbitrary bytes: the first input byte
+// picks the message and the item switches. Whatever decodes must encode to bytes that decode
+// to the same value, unless the value is one the encoder refuses to send.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+#include "wire/CharacterMessages.h"
+#include "wire/ItemMessages.h"
+#include "wire/LoginMessages.h"
+#include "wire/TemplateMessages.h"
+
+namespace {
+
+using namespace rs;
+using namespace rs::smsg;
+
+// GameData's switch is for decoding only.
+template <class M, class... Switches>
+std::vector<int8_t> encodeOf(const M& m, Switches... sw) {
+  if constexpr (requires { m.encode(sw...); }) return m.encode(sw...);
+  else return m.encode();
+}
+
+template <class M, class... Switches>
+void roundTrip(std::span<const int8_t> in, Switches... sw) {
+  myReader r(in);
+  M value;
+  try {
+    value = M::decode(r, sw...);
+  } catch (const ReadError&) {
+    return;
+  }
+  std::vector<int8_t> bytes;
+  try {
+    bytes = encodeOf(value, sw...);
+  } catch (const std::length_error&) {
+    return;  // e.g. a negative template id: decoded, never sent
+  }
+  myReader again(bytes);
+  if (!(M::decode(again, sw...) == value) || again.available() != 0) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t pick = data[0];
+  const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
+  const ItemSwitches sw{(pick & 0x40) != 0, (pick & 0x80) != 0};
+  switch (pick % 20) {
+    case 0: roundTrip<Notice>(in); break;
+    case 1: roundTrip<LoginWait>(in); break;
+    case 2: roundTrip<QuickPlayAccount>(in); break;
+    case 3: roundTrip<RegistrationResult>(in); break;
+    case 4: roundTrip<DataVersions>(in); break;
+    case 5: roundTrip<CharacterList>(in); break;
+    case 6: roundTrip<OwnCharacter>(in, sw); break;
+    case 7: roundTrip<Bag>(in, sw); break;
+    case 8: roundTrip<Body>(in, sw); break;
+    case 9: roundTrip<GameData>(in, (pick & 0x40) != 0); break;
+    case 10: roundTrip<MapTemplateSet>(in); break;
+    case 11: roundTrip<SkillTemplateSet>(in); break;
+    case 12: roundTrip<ItemTemplatePart>(in, sw); break;
+    case 13: roundTrip<DartTable>(in); break;
+    case 14: roundTrip<ArrowTable>(in); break;
+    case 15: roundTrip<EffectTable>(in); break;
+    case 16: roundTrip<ImageTable>(in); break;
+    case 17: roundTrip<PartTable>(in); break;
+    case 18: roundTrip<SkillPaintTable>(in); break;
+    default: {
+      myReader r(in);
+      try {
+        (void)readItemSlots(r, r.readSByte(), sw, (pick & 0x20) ? OptionCount::Signed : OptionCount::Unsigned);
+      } catch (const ReadError&) {
+      }
+      break;
+    }
+  }
+  return 0;
+}
