@@ -6,6 +6,7 @@
 #include "host/ClientState.h"
 #include "host/Main.h"
 #include "host/TabMn.h"
+#include "store/Rms.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -80,6 +81,7 @@ bool App::startUp() {
   plat::setCurrentThreadName(plat::kMainThreadName);
   if (options_.dataDir) plat::setDataDir(*options_.dataDir);
   if (options_.assetDir) plat::setAssetDir(*options_.assetDir);
+  Rms::removeStaleTemporaries();
   if (!plat::initBackend(options_.headless)) return false;
   TabMn::setTab(TabMn::Tab1);
   // Instance 1 is on screen from the start; its first frame decides the window size unless

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace rs::plat {
 
@@ -24,6 +27,8 @@ fs::path tempPathFor(const fs::path& path) {
   return path.parent_path() / ("." + stem + ".tmp." + std::to_string(::getpid()) + "." +
                                std::to_string(gTempCounter.fetch_add(1)));
 }
+
+bool processAlive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
@@ -105,6 +110,37 @@ FileCreateResult createFileAtomic(const fs::path& path, std::span<const uint8_t>
   syncDirectory(path.parent_path());
   result.ok = true;
   return result;
+}
+
+long temporaryOwner(const std::string& name) {
+  // "." + stem + ".tmp." + pid + "." + counter
+  if (name.size() < 2 || name[0] != '.') return -1;
+  const size_t tmp = name.rfind(".tmp.");
+  if (tmp == std::string::npos || tmp == 0) return -1;
+  const size_t dot = name.find('.', tmp + 5);
+  if (dot == std::string::npos || dot == tmp + 5 || dot + 1 == name.size()) return -1;
+  long pid = 0;
+  for (size_t i = tmp + 5; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100'000'000) return -1;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (size_t i = dot + 1; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return -1;
+  return pid > 0 ? pid : -1;
+}
+
+int removeStaleTemporaries(const fs::path& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const long pid = temporaryOwner(it->path().filename().string());
+    if (pid < 0 || processAlive(pid)) continue;
+    std::error_code typeEc;
+    if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
+    std::error_code rmEc;
+    if (fs::remove(it->path(), rmEc)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace rs::plat

@@ -29,4 +29,11 @@ struct FileCreateResult : FileWriteResult {
 FileCreateResult createFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                   unsigned mode = 0600);
 
+// Removes the temporary files that writes of processes no longer running left in `dir` (a
+// write killed midway leaves its temporary behind). Temporaries of live processes, this one
+// included, are kept: their writes may still be under way. Returns how many were removed.
+int removeStaleTemporaries(const std::filesystem::path& dir);
+// The process id a temporary file's name carries, or -1 when the name is not one of ours.
+long temporaryOwner(const std::string& fileName);
+
 }  // namespace rs::plat

@@ -6,6 +6,7 @@
 
 #include "screens/ConnectionFlow.h"
 #include "store/Rms.h"
+#include "store/ServerRecords.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
 #include "wire/Message.h"
@@ -34,10 +35,8 @@ void handleControllerCheck(Message&) {
   sv.sendCheckController();
 }
 
-// -110: records the server keeps on the client. Action 0: int32 id, int16 length, bytes —
-// stored under the id's decimal digits (a name that cannot leave the data directory nor meet
-// a record of the client's own). Action 1: int32 id — that record goes back, nothing when it
-// cannot be read.
+// -110: records the server keeps on the client (within their bounds). Action 0: int32 id,
+// int16 length, bytes. Action 1: int32 id — that record goes back, nothing when it cannot be read.
 void handleServerRecords(Message& msg) {
   myReader& r = msg.reader();
   const int8_t action = r.readSByte();
@@ -47,10 +46,10 @@ void handleServerRecords(Message& msg) {
     if (length < 0) throw ReadError("negative record length");
     Rms::Bytes data(static_cast<size_t>(length));
     r.read(std::span<int8_t>(data));
-    Rms::saveRMS(std::to_string(id), data);
+    ServerRecords::gI().store(id, data);
   } else if (action == 1) {
     const int32_t id = r.readInt();
-    if (auto data = Rms::loadRMS(std::to_string(id)))
+    if (auto data = ServerRecords::gI().load(id))
       Service::gI().sendServerData(1, id, req::Bytes(data->begin(), data->end()));
   }
 }

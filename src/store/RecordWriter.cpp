@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/Thread.h"
+#include "platform/WriteGate.h"
 
 namespace rs {
 
@@ -76,6 +77,8 @@ void RecordWriter::run() {
     busy_ = true;
     lock.unlock();
 
+    // A wipe waits for the batch as a whole, and the batch for a wipe under way.
+    const auto hold = plat::WriteGate::process().holdForWrite();
     bool ok = true;
     for (const Ticket& t : b.after) ok = ok && t->load() != Outcome::Failed;
     if (!ok) plat::logError(b.records.size(), " record(s) not written: an earlier write they follow failed");

@@ -111,7 +111,14 @@ bool Rms::onMainThread() { return plat::currentThreadName() == plat::kMainThread
 
 fs::path Rms::keyFile() { return plat::dataDir() / "keys" / "rms.key"; }
 
-Rms::Rms() : writer_(std::make_unique<RecordWriter>(writeAnyRecord)) {}
+Rms::Rms()
+    : writer_(std::make_unique<RecordWriter>(writeAnyRecord)),
+      gate_(plat::WriteGate::process().join([w = writer_.get()] { w->flush(); })) {}
+
+void Rms::removeStaleTemporaries() {
+  if (const int n = plat::removeStaleTemporaries(plat::dataDir()); n > 0)
+    plat::logInfo("removed ", n, " temporary file(s) of interrupted record writes");
+}
 
 Rms::~Rms() = default;  // the writer lands what is queued before it stops
 
@@ -342,12 +349,13 @@ void Rms::clearDirectory(const fs::path& dir, const std::function<bool(const fs:
 
 void Rms::clearAll() {
   plat::logInfo("clean rms");
-  // Nothing queued may land after the wipe.
-  gI().flush();
-  clearDirectory(plat::dataDir(), [](const fs::path& file) {
-    std::error_code ec;
-    fs::remove(file, ec);
-    return !ec;
+  // Nothing queued by either instance may land after the wipe, and no write may be under way.
+  plat::WriteGate::process().clear([] {
+    clearDirectory(plat::dataDir(), [](const fs::path& file) {
+      std::error_code ec;
+      fs::remove(file, ec);
+      return !ec;
+    });
   });
 }
 

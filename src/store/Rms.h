@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "platform/WriteGate.h"
 #include "store/RecordWriter.h"
 
 namespace rs {
@@ -54,6 +55,9 @@ class Rms {
   static void clearAll();
   static void DeleteStorage(const std::string& name);
   static std::string GetiPhoneDocumentsPath();
+  // Removes what writes killed midway (a crash, a kill) left in the data directory; the host
+  // calls it at start, before any instance writes.
+  static void removeStaleTemporaries();
 
   // Direct file access, waiting for the disk (tests, the checked resource save). The write
   // is atomic: a crash or a full disk leaves the old record or the new one. __saveRMS
@@ -126,6 +130,7 @@ class Rms {
   std::optional<Bytes> loadHere(const std::string& name);  // frame thread: queued, else disk
 
   std::unique_ptr<RecordWriter> writer_;
+  plat::WriteGate::Membership gate_;
   mutable std::mutex mutex_;
   int status_ = kIdle;
   std::string filename_;
