@@ -63,6 +63,12 @@ void myWriter::writeUTF(std::string_view text) {
   write(std::span<const int8_t>(reinterpret_cast<const int8_t*>(text.data()), text.size()));
 }
 
+bool myWriter::tryWriteUTF(std::string_view text) {
+  if (text.size() > kMaxUTFBytes) return false;
+  writeUTF(text);
+  return true;
+}
+
 void myWriter::writeChar(int ch) {
   writeSByte(0);
   writeSByte(static_cast<int8_t>(ch));
