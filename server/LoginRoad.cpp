@@ -88,18 +88,14 @@ ServedData ServedData::from(const content::Content& c) {
   return d;
 }
 
-bool LoginRoad::handleData(Connection& c, const req::DecodedRequest& q) {
-  const std::string& n = q.name;
-  if (n == "updateData") c.send(kGameDataCommand, data_.gameData);
-  else if (n == "updateMap") c.send(kDataVersionsCommand, data_.maps);
-  else if (n == "updateSkill") c.send(kDataVersionsCommand, data_.skills);
-  else if (n == "updateItem") {
-    // Part by part; the last one stores the version on the client.
-    for (const auto& part : data_.items) c.send(kDataVersionsCommand, part);
-  } else {
-    return false;
-  }
-  return true;
+void LoginRoad::handle(Connection& c, const req::UpdateData&, int64_t) { c.send(kGameDataCommand, data_.gameData); }
+void LoginRoad::handle(Connection& c, const req::UpdateMap&, int64_t) { c.send(kDataVersionsCommand, data_.maps); }
+void LoginRoad::handle(Connection& c, const req::UpdateSkill&, int64_t) {
+  c.send(kDataVersionsCommand, data_.skills);
+}
+void LoginRoad::handle(Connection& c, const req::UpdateItem&, int64_t) {
+  // Part by part; the last one stores the version on the client.
+  for (const auto& part : data_.items) c.send(kDataVersionsCommand, part);
 }
 
 std::vector<int8_t> encodeCharacterList(const std::vector<Character>& characters) {
@@ -167,33 +163,45 @@ std::vector<int8_t> encodeRegistrationResult(bool ok, const std::string& why) {
   return w.bytes();
 }
 
-bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs) {
-  const std::string& n = q.name;
-  const bool ours = n == "login" || n == "login2" || n == "requestRegister" || n == "requestAccountRegistration" ||
-                    n == "clientOk" || n == "createChar" || n == "finishUpdate(playerID)";
-  if (!ours) return false;
+template <class Q, class Fn>
+void LoginRoad::guarded(Connection& c, const Q&, Fn&& fn) {
   Session& s = sessions_[c.id()];
   try {
-    if (n == "login") login(c, s, q, nowMs);
-    else if (n == "login2") quickPlay(c, s);
-    else if (n == "requestRegister") registerAccount(c, q, false);
-    else if (n == "requestAccountRegistration") registerAccount(c, q, true);
-    else if (n == "clientOk") clientOk(c, s);
-    else if (n == "createChar") createCharacter(c, s, q);
-    else chooseCharacter(c, s, q.intField("playerID"));
+    fn(s);
   } catch (const std::exception& e) {
-    plat::logError("#", c.id(), " ", n, " failed: ", e.what());
+    plat::logError("#", c.id(), " ", req::rowOf<Q>().name, " failed: ", e.what());
     notice(c, kServerBusy);
   }
-  return true;
+}
+
+void LoginRoad::handle(Connection& c, const req::Login& q, int64_t nowMs) {
+  guarded(c, q, [&](Session& s) { login(c, s, q, nowMs); });
+}
+void LoginRoad::handle(Connection& c, const req::Login2& q, int64_t) {
+  guarded(c, q, [&](Session& s) { quickPlay(c, s); });
+}
+void LoginRoad::handle(Connection& c, const req::RequestRegister& q, int64_t) {
+  guarded(c, q, [&](Session&) { registerAccount(c, q.username, q.pass, q.usernameAo, q.passAo, std::nullopt); });
+}
+void LoginRoad::handle(Connection& c, const req::RequestAccountRegistration& q, int64_t) {
+  guarded(c, q, [&](Session&) { registerAccount(c, q.username, q.password, {}, {}, q.acceptedTerms); });
+}
+void LoginRoad::handle(Connection& c, const req::ClientOk& q, int64_t) {
+  guarded(c, q, [&](Session& s) { clientOk(c, s); });
+}
+void LoginRoad::handle(Connection& c, const req::CreateChar& q, int64_t) {
+  guarded(c, q, [&](Session& s) { createCharacter(c, s, q); });
+}
+void LoginRoad::handle(Connection& c, const req::FinishUpdatePlayer& q, int64_t) {
+  guarded(c, q, [&](Session& s) { chooseCharacter(c, s, q.playerID); });
 }
 
 void LoginRoad::notice(Connection& c, const std::string& text) { c.send(smsg::kNotice, smsg::encodeNotice(text)); }
 
-void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, int64_t nowMs) {
-  const std::string name = q.textField("username");
-  std::string password = q.textField("pass");
-  const bool quick = q.intField("type") == 1;
+void LoginRoad::login(Connection& c, Session& s, const req::Login& q, int64_t nowMs) {
+  const std::string& name = q.username;
+  std::string password = q.pass;
+  const bool quick = q.type == 1;
   // The client logs a quick-play account in with an empty password or with the placeholder.
   if (quick && password.empty()) password = quickPlayPassword_;
   if (const int wait = throttle_.waitSeconds(name, nowMs); wait > 0) {
@@ -238,18 +246,17 @@ void LoginRoad::quickPlay(Connection& c, Session& s) {
   c.send(kQuickPlayAccount, w.view());
 }
 
-void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm) {
-  const std::string name = q.textField("username");
-  const std::string password = q.textField(fromForm ? "password" : "pass");
-  const std::string quickName = q.textField("usernameAo");
+void LoginRoad::registerAccount(Connection& c, const std::string& name, const std::string& password,
+                                const std::string& quickName, const std::string& quickPassword,
+                                std::optional<bool> acceptedTerms) {
   RegisterResult r;
-  if (fromForm && q.intField("acceptedTerms") == 0) {
+  if (acceptedTerms && !*acceptedTerms) {
     plat::logInfo("#", c.id(), " register ", loggable(name), ": refused, terms not accepted");
     c.send(kRegistrationResult, encodeRegistrationResult(false, "Bạn cần đồng ý với điều khoản sử dụng"));
     return;
   }
   if (!quickName.empty())
-    r = store_.bindQuickPlay(quickName, q.textField("passAo"), quickPlayPassword_, name, password);
+    r = store_.bindQuickPlay(quickName, quickPassword, quickPlayPassword_, name, password);
   else
     r = store_.registerAccount(name, password);
   plat::logInfo("#", c.id(), " register ", loggable(name), quickName.empty() ? "" : " from quick play", ": ",
@@ -282,11 +289,10 @@ bool LoginRoad::mayPickCharacter(Connection& c, const Session& s) {
   return true;
 }
 
-void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedRequest& q) {
+void LoginRoad::createCharacter(Connection& c, Session& s, const req::CreateChar& q) {
   if (!mayPickCharacter(c, s)) return;
   Character ch;
-  const auto r = store_.createCharacter(s.accountId, q.textField("name"), static_cast<int>(q.intField("gender")),
-                                        static_cast<int>(q.intField("hair")), &ch);
+  const auto r = store_.createCharacter(s.accountId, q.name, q.gender, q.hair, &ch);
   if (r != CreateResult::Ok) {
     const Refusal why = createRefusal(r);
     plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, ", why.log);
