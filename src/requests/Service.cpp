@@ -78,9 +78,8 @@ Service::ClientDescription Service::describeClient(bool useSystemClientType) {
   d.isTouch = GameCanvas::S().isTouch;
   d.platformAndVersion = mSystem::S().platformName + "|" + GameMidlet::S().VERSION;
   if (auto in = MyStream::readFile("/info")) {
-    std::vector<int8_t> buf(static_cast<std::size_t>(std::max(0, in->available())));
-    const int n = buf.empty() ? 0 : in->read(buf);
-    if (n >= 0) d.info = req::Bytes(buf.begin(), buf.begin() + std::min<std::ptrdiff_t>(n, std::ssize(buf)));
+    const auto bytes = in->r.readBytes(std::max(0, in->available()));
+    d.info = req::Bytes(bytes.begin(), bytes.end());
   }
   return d;
 }

@@ -16,9 +16,8 @@ bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (u(c) & 0x80) == 0; });
 }
 
-}  // namespace
-
-Step next(std::string_view s, std::size_t i, Rules rules) {
+// One step at s[i]; inlined into the loops below (next() is the same for callers outside).
+inline Step step(std::string_view s, std::size_t i, Rules rules) {
   const unsigned b0 = u(s[i]);
   if (b0 < 0x80) return {b0, 1, true};
   const std::size_t left = s.size() - i;
@@ -42,11 +41,15 @@ Step next(std::string_view s, std::size_t i, Rules rules) {
   return {kReplacement, rules.replacePerByte ? 1 : len, false};
 }
 
+}  // namespace
+
+Step next(std::string_view s, std::size_t i, Rules rules) { return step(s, i, rules); }
+
 std::u32string decode(std::string_view s, Rules rules) {
   std::u32string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    const Step st = next(s, i, rules);
+    const Step st = step(s, i, rules);
     out.push_back(st.cp);
     i += st.size;
   }
@@ -58,7 +61,7 @@ std::string sanitize(std::string_view s, Rules rules) {
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size();) {
-    const Step st = next(s, i, rules);
+    const Step st = step(s, i, rules);
     append(out, st.cp);
     i += st.size;
   }
@@ -67,7 +70,7 @@ std::string sanitize(std::string_view s, Rules rules) {
 
 bool valid(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    const Step st = next(s, i);
+    const Step st = step(s, i, kStandard);
     if (!st.ok) return false;
     i += st.size;
   }
