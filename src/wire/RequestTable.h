@@ -75,6 +75,15 @@ constexpr std::size_t index(Id id) { return static_cast<std::size_t>(id); }
 
 // ---- one struct per request, its fields in wire order ----
 
+// The list's field macros are short; whatever an includer may have named so is kept aside.
+#pragma push_macro("F")
+#pragma push_macro("K")
+#pragma push_macro("RAW")
+#pragma push_macro("TAIL")
+#undef F
+#undef K
+#undef RAW
+#undef TAIL
 #define F(name, type) FieldValueOf<FieldType::type> name{};
 #define K(value)
 #define RAW(name, size) Bytes name;
@@ -91,6 +100,10 @@ RS_REQUESTS(RS_REQ_STRUCT)
 #undef K
 #undef RAW
 #undef TAIL
+#pragma pop_macro("F")
+#pragma pop_macro("K")
+#pragma pop_macro("RAW")
+#pragma pop_macro("TAIL")
 
 template <class Q>
 concept Request = requires { { Q::kId } -> std::convertible_to<Id>; };
