@@ -1,6 +1,6 @@
 // myWriter: a growing byte array with a write cursor.
 //
-// Growth rule (exactly as specified): before writing n bytes, when posWrite + n > lenght, the
+// Growth rule (the codec tests hold it): before writing n bytes, when posWrite + n > lenght, the
 // buffer becomes lenght + n + 1024 bytes (old bytes kept) and lenght grows by n + 1024.
 // Default capacity 2048.
 #pragma once
