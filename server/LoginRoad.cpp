@@ -89,18 +89,18 @@ ServedData ServedData::from(const content::Content& c) {
   return d;
 }
 
-bool LoginRoad::handleData(Connection& c, const req::DecodedRequest& q) {
-  const std::string& n = q.name;
-  if (n == "updateData") c.send(code(smsg::GameData::kCommand), data_.gameData);
-  else if (n == "updateMap") c.send(code(smsg::MapTemplateSet::kCommand), data_.maps);
-  else if (n == "updateSkill") c.send(code(smsg::SkillTemplateSet::kCommand), data_.skills);
-  else if (n == "updateItem") {
-    // Part by part; the last one stores the version on the client.
-    for (const auto& part : data_.items) c.send(code(smsg::ItemTemplatePart::kCommand), part);
-  } else {
-    return false;
-  }
-  return true;
+void LoginRoad::handle(Connection& c, const req::UpdateData&, int64_t) {
+  c.send(code(smsg::GameData::kCommand), data_.gameData);
+}
+void LoginRoad::handle(Connection& c, const req::UpdateMap&, int64_t) {
+  c.send(code(smsg::MapTemplateSet::kCommand), data_.maps);
+}
+void LoginRoad::handle(Connection& c, const req::UpdateSkill&, int64_t) {
+  c.send(code(smsg::SkillTemplateSet::kCommand), data_.skills);
+}
+void LoginRoad::handle(Connection& c, const req::UpdateItem&, int64_t) {
+  // Part by part; the last one stores the version on the client.
+  for (const auto& part : data_.items) c.send(code(smsg::ItemTemplatePart::kCommand), part);
 }
 
 smsg::CharacterList characterListOf(const std::vector<Character>& characters) {
@@ -130,33 +130,45 @@ smsg::OwnCharacter ownCharacterOf(const Character& c) {
   return m;
 }
 
-bool LoginRoad::handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs) {
-  const std::string& n = q.name;
-  const bool ours = n == "login" || n == "login2" || n == "requestRegister" || n == "requestAccountRegistration" ||
-                    n == "clientOk" || n == "createChar" || n == "finishUpdate(playerID)";
-  if (!ours) return false;
+template <class Q, class Fn>
+void LoginRoad::guarded(Connection& c, const Q&, Fn&& fn) {
   Session& s = sessions_[c.id()];
   try {
-    if (n == "login") login(c, s, q, nowMs);
-    else if (n == "login2") quickPlay(c, s);
-    else if (n == "requestRegister") registerAccount(c, q, false);
-    else if (n == "requestAccountRegistration") registerAccount(c, q, true);
-    else if (n == "clientOk") clientOk(c, s);
-    else if (n == "createChar") createCharacter(c, s, q);
-    else chooseCharacter(c, s, q.intField("playerID"));
+    fn(s);
   } catch (const std::exception& e) {
-    plat::logError("#", c.id(), " ", n, " failed: ", e.what());
+    plat::logError("#", c.id(), " ", req::rowOf<Q>().name, " failed: ", e.what());
     notice(c, kServerBusy);
   }
-  return true;
+}
+
+void LoginRoad::handle(Connection& c, const req::Login& q, int64_t nowMs) {
+  guarded(c, q, [&](Session& s) { login(c, s, q, nowMs); });
+}
+void LoginRoad::handle(Connection& c, const req::Login2& q, int64_t) {
+  guarded(c, q, [&](Session& s) { quickPlay(c, s); });
+}
+void LoginRoad::handle(Connection& c, const req::RequestRegister& q, int64_t) {
+  guarded(c, q, [&](Session&) { registerAccount(c, q.username, q.pass, q.usernameAo, q.passAo, std::nullopt); });
+}
+void LoginRoad::handle(Connection& c, const req::RequestAccountRegistration& q, int64_t) {
+  guarded(c, q, [&](Session&) { registerAccount(c, q.username, q.password, {}, {}, q.acceptedTerms); });
+}
+void LoginRoad::handle(Connection& c, const req::ClientOk& q, int64_t) {
+  guarded(c, q, [&](Session& s) { clientOk(c, s); });
+}
+void LoginRoad::handle(Connection& c, const req::CreateChar& q, int64_t) {
+  guarded(c, q, [&](Session& s) { createCharacter(c, s, q); });
+}
+void LoginRoad::handle(Connection& c, const req::FinishUpdatePlayer& q, int64_t) {
+  guarded(c, q, [&](Session& s) { chooseCharacter(c, s, q.playerID); });
 }
 
 void LoginRoad::notice(Connection& c, const std::string& text) { send(c, smsg::Notice{text}); }
 
-void LoginRoad::login(Connection& c, Session& s, const req::DecodedRequest& q, int64_t nowMs) {
-  const std::string name = q.textField("username");
-  std::string password = q.textField("pass");
-  const bool quick = q.intField("type") == 1;
+void LoginRoad::login(Connection& c, Session& s, const req::Login& q, int64_t nowMs) {
+  const std::string& name = q.username;
+  std::string password = q.pass;
+  const bool quick = q.type == 1;
   // The client logs a quick-play account in with an empty password or with the placeholder.
   if (quick && password.empty()) password = quickPlayPassword_;
   if (const int wait = throttle_.waitSeconds(name, nowMs); wait > 0) {
@@ -197,18 +209,17 @@ void LoginRoad::quickPlay(Connection& c, Session& s) {
   send(c, smsg::QuickPlayAccount{a.name});
 }
 
-void LoginRoad::registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm) {
-  const std::string name = q.textField("username");
-  const std::string password = q.textField(fromForm ? "password" : "pass");
-  const std::string quickName = q.textField("usernameAo");
+void LoginRoad::registerAccount(Connection& c, const std::string& name, const std::string& password,
+                                const std::string& quickName, const std::string& quickPassword,
+                                std::optional<bool> acceptedTerms) {
   RegisterResult r;
-  if (fromForm && q.intField("acceptedTerms") == 0) {
+  if (acceptedTerms && !*acceptedTerms) {
     plat::logInfo("#", c.id(), " register ", loggable(name), ": refused, terms not accepted");
     send(c, smsg::RegistrationResult{false, "Bạn cần đồng ý với điều khoản sử dụng"});
     return;
   }
   if (!quickName.empty())
-    r = store_.bindQuickPlay(quickName, q.textField("passAo"), quickPlayPassword_, name, password);
+    r = store_.bindQuickPlay(quickName, quickPassword, quickPlayPassword_, name, password);
   else
     r = store_.registerAccount(name, password);
   plat::logInfo("#", c.id(), " register ", loggable(name), quickName.empty() ? "" : " from quick play", ": ",
@@ -241,11 +252,10 @@ bool LoginRoad::mayPickCharacter(Connection& c, const Session& s) {
   return true;
 }
 
-void LoginRoad::createCharacter(Connection& c, Session& s, const req::DecodedRequest& q) {
+void LoginRoad::createCharacter(Connection& c, Session& s, const req::CreateChar& q) {
   if (!mayPickCharacter(c, s)) return;
   Character ch;
-  const auto r = store_.createCharacter(s.accountId, q.textField("name"), static_cast<int>(q.intField("gender")),
-                                        static_cast<int>(q.intField("hair")), &ch);
+  const auto r = store_.createCharacter(s.accountId, q.name, q.gender, q.hair, &ch);
   if (r != CreateResult::Ok) {
     const Refusal why = createRefusal(r);
     plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, ", why.log);

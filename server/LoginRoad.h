@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,22 @@ class LoginRoad {
   LoginRoad(AccountStore& store, ItemStore& items, std::string quickPlayPassword, ServedData data)
       : store_(store), items_(items), quickPlayPassword_(std::move(quickPlayPassword)), data_(std::move(data)) {}
 
-  // True when the request belongs to the login road (answered or refused here).
-  bool handle(Connection& c, const req::DecodedRequest& q, int64_t nowMs);
-  // True when the request asks for a template set; answered on the connection it came on.
-  // The sets are public game data, the same for everyone: they are served on either
-  // connection and before a login (the secondary connection carries no account).
-  bool handleData(Connection& c, const req::DecodedRequest& q);
+  // The login road's requests, one typed handler each (the server's dispatch table sends
+  // them here from the main connection only). A store failure is answered with a busy notice.
+  void handle(Connection& c, const req::Login& q, int64_t nowMs);
+  void handle(Connection& c, const req::Login2& q, int64_t nowMs);
+  void handle(Connection& c, const req::RequestRegister& q, int64_t nowMs);
+  void handle(Connection& c, const req::RequestAccountRegistration& q, int64_t nowMs);
+  void handle(Connection& c, const req::ClientOk& q, int64_t nowMs);
+  void handle(Connection& c, const req::CreateChar& q, int64_t nowMs);
+  void handle(Connection& c, const req::FinishUpdatePlayer& q, int64_t nowMs);
+  // The template sets, answered on the connection they came on. They are public game data,
+  // the same for everyone: they are served on either connection and before a login (the
+  // secondary connection carries no account).
+  void handle(Connection& c, const req::UpdateData& q, int64_t nowMs);
+  void handle(Connection& c, const req::UpdateMap& q, int64_t nowMs);
+  void handle(Connection& c, const req::UpdateSkill& q, int64_t nowMs);
+  void handle(Connection& c, const req::UpdateItem& q, int64_t nowMs);
   void forget(int connectionId) { sessions_.erase(connectionId); }
 
  private:
@@ -53,13 +64,19 @@ class LoginRoad {
     int64_t characterId = 0;  // the character in play, 0 before the choice
   };
 
-  void login(Connection& c, Session& s, const req::DecodedRequest& q, int64_t nowMs);
+  // Runs a login road request with the connection's session; a failure becomes a busy notice.
+  template <class Q, class Fn>
+  void guarded(Connection& c, const Q& q, Fn&& fn);
+  void login(Connection& c, Session& s, const req::Login& q, int64_t nowMs);
   void quickPlay(Connection& c, Session& s);
-  void registerAccount(Connection& c, const req::DecodedRequest& q, bool fromForm);
+  // The form carries the terms (acceptedTerms); the quick-play binding names its account.
+  void registerAccount(Connection& c, const std::string& name, const std::string& password,
+                       const std::string& quickName, const std::string& quickPassword,
+                       std::optional<bool> acceptedTerms);
   void clientOk(Connection& c, Session& s);
   // Creating and choosing need a login and no character in play yet; refused with a notice.
   bool mayPickCharacter(Connection& c, const Session& s);
-  void createCharacter(Connection& c, Session& s, const req::DecodedRequest& q);
+  void createCharacter(Connection& c, Session& s, const req::CreateChar& q);
   void chooseCharacter(Connection& c, Session& s, int64_t characterId);
   void enter(Connection& c, Session& s, const Character& ch);
   void notice(Connection& c, const std::string& text);

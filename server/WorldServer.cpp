@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -286,20 +287,61 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
     return;
   }
   const req::DecodedRequest& q = *r.request;
-  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": request ", q.name, " (", int(q.command),
+  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": request ", q.name(), " (", int(q.command),
                 subText(q.sub), "), ", bytes.size(), " bytes");
-  if (q.name == "setClientType") {
-    plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ",
-                  q.intField("typeClient"), ", zoom ", q.intField("zoomLevel"), ", ", q.intField("w"), "x",
-                  q.intField("h"), ", platform \"", q.textField("platform"), "\"");
-    // The greeting is for the player, once: the secondary connection describes the same client.
-    if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
-    return;
-  }
+  const Route& route = routeOf(q.id());
+  if (!route.handle) return;
+  // Accounts are the main connection's business.
+  if (route.where == Where::MainOnly && c.endpoint() != Endpoint::Main) return;
+  route.handle(*this, c, q, now);
+}
+
+template <req::Request Q>
+constexpr std::pair<req::Id, WorldServer::Route> WorldServer::route(Where where) {
+  return {Q::kId, Route{[](WorldServer& s, Connection& c, const req::DecodedRequest& q, int64_t now) {
+                          s.handle(c, std::get<Q>(q.body), now);
+                        },
+                        where}};
+}
+
+const WorldServer::Route& WorldServer::routeOf(req::Id id) {
   // The template sets go out on whichever connection asks (the client prefers the
-  // secondary); accounts are the main connection's business.
-  if (loginRoad_->handleData(c, q)) return;
-  if (c.endpoint() == Endpoint::Main) loginRoad_->handle(c, q, now);
+  // secondary); the login road answers on the main connection only.
+  static constexpr std::pair<req::Id, Route> kServed[] = {
+      route<req::SetClientType>(Where::Either),
+      route<req::UpdateData>(Where::Either),
+      route<req::UpdateMap>(Where::Either),
+      route<req::UpdateSkill>(Where::Either),
+      route<req::UpdateItem>(Where::Either),
+      route<req::Login>(Where::MainOnly),
+      route<req::Login2>(Where::MainOnly),
+      route<req::RequestRegister>(Where::MainOnly),
+      route<req::RequestAccountRegistration>(Where::MainOnly),
+      route<req::ClientOk>(Where::MainOnly),
+      route<req::CreateChar>(Where::MainOnly),
+      route<req::FinishUpdatePlayer>(Where::MainOnly),
+  };
+  static_assert(
+      [] {
+        for (std::size_t i = 0; i < std::size(kServed); ++i)
+          for (std::size_t j = i + 1; j < std::size(kServed); ++j)
+            if (kServed[i].first == kServed[j].first) return false;
+        return true;
+      }(),
+      "a request has one handler");
+  static constexpr auto kTable = [] {
+    std::array<Route, req::kRequestCount> t{};
+    for (const auto& [id, r] : kServed) t[req::index(id)] = r;
+    return t;
+  }();
+  return kTable[req::index(id)];
+}
+
+void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
+  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ", q.typeClient,
+                ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
+  // The greeting is for the player, once: the secondary connection describes the same client.
+  if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
 }
 
 void WorldServer::closeConnection(int fd, const std::string& reason) {

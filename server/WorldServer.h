@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Accounts.h"
@@ -16,6 +17,7 @@
 #include "Items.h"
 #include "LoginRoad.h"
 #include "Options.h"
+#include "wire/RequestTable.h"
 
 namespace rs::world {
 
@@ -41,6 +43,24 @@ class WorldServer {
   static void installSignalHandlers(WorldServer* server);
 
  private:
+  // The dispatch table: by typed request id, the request's handler and the connections it
+  // is answered on. A request without a handler is logged and otherwise left unanswered.
+  enum class Where : uint8_t { Either, MainOnly };
+  struct Route {
+    void (*handle)(WorldServer&, Connection&, const req::DecodedRequest&, int64_t) = nullptr;
+    Where where = Where::Either;
+  };
+  template <req::Request Q>
+  static constexpr std::pair<req::Id, Route> route(Where where);
+  static const Route& routeOf(req::Id id);
+
+  // The handlers: the server's own, and the login road's.
+  void handle(Connection& c, const req::SetClientType& q, int64_t now);
+  template <req::Request Q>
+  void handle(Connection& c, const Q& q, int64_t now) {
+    loginRoad_->handle(c, q, now);
+  }
+
   void acceptAll(int listenFd, Endpoint endpoint, int64_t now);
   void readFrom(Connection& c, int64_t now);
   void handleFrame(Connection& c, net::Frame& frame, int64_t now);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/Utf8.h"
+
 namespace rs::content {
 
 struct RowError : std::runtime_error {
@@ -22,34 +24,6 @@ struct RowError : std::runtime_error {
 
 // The client reads texts with a signed 16-bit byte count.
 inline constexpr size_t kMaxText = 32767;
-
-inline bool validUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n;
-    uint32_t cp;
-    if ((c >> 5) == 6) n = 1, cp = c & 0x1f;
-    else if ((c >> 4) == 14) n = 2, cp = c & 0x0f;
-    else if ((c >> 3) == 30) n = 3, cp = c & 0x07;
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d >> 6) != 2) return false;
-      cp = (cp << 6) | (d & 0x3f);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are refused.
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 // One row of a table file, read by column name.
 class Row {
@@ -69,7 +43,7 @@ class Row {
     const std::string& s = raw(column);
     if (s.empty() && !allowEmpty) fail(std::string(column) + ": empty");
     if (s.size() > kMaxText) fail(std::string(column) + ": longer than 32767 bytes");
-    if (!validUtf8(s)) fail(std::string(column) + ": not valid UTF-8");
+    if (!utf8::valid(s)) fail(std::string(column) + ": not valid UTF-8");
     return s;
   }
   template <class T>

@@ -17,6 +17,7 @@
 #include "ui/TField.h"
 #include "world/Char.h"
 #include "ui/CanvasState.h"
+#include "wire/Utf8.h"
 
 namespace rs {
 
@@ -26,34 +27,6 @@ constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
                                         "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
                                         "menu"};
-
-// Length of the well-formed UTF-8 sequence at s[i] (no overlongs, no surrogates, at most
-// U+10FFFF), or 0 when it is malformed.
-size_t utf8SequenceLength(std::string_view s, size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  const auto b1 = static_cast<unsigned char>(s[i + 1]);
-  if (b1 < lo || b1 > hi) return 0;
-  for (size_t k = 2; k < len; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  return len;
-}
 
 std::string screenName(const mScreen& screen) {
   if (const char* name = screen.className()) return name;
@@ -142,14 +115,10 @@ void appendJsonEscaped(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const size_t len = utf8SequenceLength(text, i);
-      if (len == 0) {
-        out += "\xEF\xBF\xBD";  // U+FFFD for the one bad byte
-        ++i;
-      } else {
-        out.append(text.substr(i, len));
-        i += len;
-      }
+      const utf8::Step st = utf8::next(text, i, utf8::kPerByte);
+      if (st.ok) out.append(text.substr(i, st.size));
+      else out += "\xEF\xBF\xBD";  // U+FFFD for the one bad byte
+      i += st.size;
       continue;
     }
     switch (c) {

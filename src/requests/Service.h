@@ -1,6 +1,6 @@
-// The one place where the client builds requests to the server. Every operation encodes its
-// payload through the request table (protocol/RequestTable.h), hands the message to a session
-// and never waits for an answer.
+// The one place where the client builds requests to the server. Every operation fills the
+// typed request of the request table (wire/RequestTable.h), encodes it straight into the
+// message, hands the message to a session and never waits for an answer.
 //
 // Session choice: the update and image requests (updateData, updateMap, updateSkill,
 // updateItem, getBgTemplate, requestIcon, imageSource, setClientType2, androidPack2) go to the
@@ -212,10 +212,9 @@ class Service {
 
  private:
   enum class Route { Current, PreferSecond, Main };
-  // Encodes through the row and sends; false when nothing was sent.
-  bool send(const req::Row& row, std::initializer_list<req::Value> args, Route route = Route::Current);
-  bool send(std::string_view name, std::initializer_list<req::Value> args, Route route = Route::Current);
-  bool sendArgs(const req::Row& row, std::span<const req::Value> args, Route route);
+  // Encodes the request into its message and sends it; false when nothing was sent.
+  template <req::Request Q>
+  bool send(const Q& request, Route route = Route::Current);
   ISession& pick(Route route, bool* isMain);
   // Whether the last request routed by rule went over the main session.
   bool lastRouteMain_ = true;

@@ -16,6 +16,8 @@
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "wire/Utf8.h"
+#include "wire/myReader.h"
+#include "wire/myWriter.h"
 
 namespace rs {
 
@@ -30,7 +32,6 @@ struct Rms::Request {
 
 namespace {
 
-constexpr size_t kMaxUtfBytes = 32767;
 
 // Record names may come from server text; show them in logs without control bytes.
 std::string printable(std::string_view name) {
@@ -298,7 +299,7 @@ void Rms::serve() {
 void Rms::saveString(const std::string& name, const std::string& text) {
   const auto encoded = rms_codec::encodeString(text);
   if (!encoded) {
-    plat::logError("Cannot save RMS string ", printable(name), ": text longer than ", kMaxUtfBytes, " bytes");
+    plat::logError("Cannot save RMS string ", printable(name), ": text longer than ", myWriter::kMaxUTFBytes, " bytes");
     return;
   }
   try {
@@ -372,77 +373,16 @@ void Rms::DeleteStorage(const std::string& name) {
 namespace rms_codec {
 
 std::optional<std::vector<int8_t>> encodeString(std::string_view utf8) {
-  if (utf8.size() > kMaxUtfBytes) return std::nullopt;
-  std::vector<int8_t> out;
-  out.reserve(utf8.size() + 2);
-  out.push_back(static_cast<int8_t>(utf8.size() >> 8));
-  out.push_back(static_cast<int8_t>(utf8.size() & 0xFF));
-  for (char c : utf8) out.push_back(static_cast<int8_t>(c));
-  return out;
+  if (utf8.size() > myWriter::kMaxUTFBytes) return std::nullopt;
+  myWriter w(static_cast<int>(utf8.size()) + 2);
+  if (!w.tryWriteUTF(utf8)) return std::nullopt;
+  return w.bytes();
 }
-
-namespace {
-bool cont(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// Decodes the sequence at s[i] (n bytes left); returns its length, or 0 when malformed.
-size_t decodeOne(const uint8_t* s, size_t n, char32_t& cp) {
-  const uint8_t b0 = s[0];
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  if (b0 == 0xC0 && n >= 2 && s[1] == 0x80) {  // modified form of NUL
-    cp = 0;
-    return 2;
-  }
-  if (b0 >= 0xC2 && b0 <= 0xDF && n >= 2 && cont(s[1])) {
-    cp = (char32_t(b0 & 0x1F) << 6) | (s[1] & 0x3F);
-    return 2;
-  }
-  if ((b0 & 0xF0) == 0xE0 && n >= 3 && cont(s[1]) && cont(s[2])) {
-    cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-    if (cp < 0x800) return 0;
-    if (cp >= 0xD800 && cp <= 0xDBFF) {  // modified form of a supplementary character
-      if (n >= 6 && s[3] == 0xED && (s[4] & 0xF0) == 0xB0 && cont(s[5])) {
-        const char32_t low = 0xD000 | (char32_t(s[4] & 0x3F) << 6) | (s[5] & 0x3F);
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        return 6;
-      }
-      return 0;
-    }
-    if (cp >= 0xDC00 && cp <= 0xDFFF) return 0;
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4 && n >= 4 && cont(s[1]) && cont(s[2]) && cont(s[3])) {
-    cp = (char32_t(b0 & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) | (char32_t(s[2] & 0x3F) << 6) |
-         (s[3] & 0x3F);
-    if (cp < 0x10000 || cp > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
-}  // namespace
 
 std::optional<std::string> decodeString(const uint8_t* data, size_t size) {
-  if (data == nullptr || size < 2) return std::nullopt;
-  const auto count = static_cast<int16_t>(static_cast<uint16_t>((data[0] << 8) | data[1]));
-  if (count < 0 || static_cast<size_t>(count) > size - 2) return std::nullopt;
-  const uint8_t* s = data + 2;
-  const size_t n = static_cast<size_t>(count);
-  std::string out;
-  out.reserve(n);
-  for (size_t i = 0; i < n;) {
-    char32_t cp = 0;
-    const size_t len = decodeOne(s + i, n - i, cp);
-    if (len == 0) {
-      utf8::append(out, U'\uFFFD');
-      ++i;
-    } else {
-      utf8::append(out, cp);
-      i += len;
-    }
-  }
-  return out;
+  if (data == nullptr) return std::nullopt;
+  myReader r(std::span<const int8_t>(reinterpret_cast<const int8_t*>(data), size));
+  return r.tryReadUTF(utf8::kRecord);
 }
 
 }  // namespace rms_codec

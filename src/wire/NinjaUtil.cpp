@@ -7,15 +7,10 @@
 namespace rs {
 
 namespace {
-// Reads `n` bytes (n >= 0) without allocating when they are not all there.
+// Nothing is allocated before the bytes are known to be there.
 std::vector<int8_t> readBytes(myReader& r, int n) {
-  if (n > r.available()) {
-    r.posRead = static_cast<int>(r.buffer.size());
-    throw ReadError(kReadEofText);
-  }
-  std::vector<int8_t> data(static_cast<size_t>(n));
-  r.read(data);
-  return data;
+  const auto bytes = r.readBytes(n);
+  return {bytes.begin(), bytes.end()};
 }
 }  // namespace
 
@@ -28,9 +23,7 @@ std::optional<std::vector<int8_t>> NinjaUtil::readByteArray(Message& msg) {
 
 std::optional<std::vector<int8_t>> NinjaUtil::readByteArray(myReader& dos) {
   try {
-    const int n = dos.readInt();
-    if (n < 0) throw ReadError("negative length");
-    return readBytes(dos, n);
+    return readBytes(dos, dos.readInt());
   } catch (const std::exception&) {
     plat::logError("LOI DOC readByteArray dos  NINJAUTIL");
   }

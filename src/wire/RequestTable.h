@@ -1,6 +1,8 @@
-// The one definition of every request the client sends: its command, its sub-command byte
-// (for the wrapped commands -28, -29, -30) and its payload layout. Service encodes through
-// it and the world server decodes with it, so both sides cannot drift apart.
+// The one definition of every request the client sends (the list is RequestList.h): its
+// typed id, its fields as the members of one struct per request, its command and sub-command
+// byte (for the wrapped commands -28, -29, -30) and its payload layout. Service encodes
+// through it and the world server decodes with it, so both sides cannot drift apart, and a
+// field of another request, a wrong name or a wrong type does not compile.
 //
 // No client-instance state is used here: the server links this without any instance.
 //
@@ -16,12 +18,15 @@
 //   54, -60, -4, 67 are all sendPlayerAttack (one row per command).
 // Requests whose bytes are identical decode to the first of them: androidPack2 as
 // androidPack (126), setClientType2 as setClientType (-29/2), getMagicTree as magicTree (-34).
+//
+// Decoded values: a Bool field reads any non-zero byte as true; strings are the bytes the
+// client sent, not re-encoded (passwords are hashed as sent).
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,9 +34,10 @@
 #include <variant>
 #include <vector>
 
-namespace rs {
+#include "wire/RequestList.h"
+#include "wire/myWriter.h"
 
-namespace req {
+namespace rs::req {
 
 enum class FieldType : uint8_t {
   Byte,   // signed 8 bits
@@ -40,147 +46,148 @@ enum class FieldType : uint8_t {
   Int32,  // big-endian
   Utf,    // 16-bit byte count, then UTF-8
   Char,   // a zero byte, then the low 8 bits of the character
-  Raw,    // a fixed number of bytes (Field::size)
-  Const,  // a fixed byte (Field::size holds it); selects the operation, takes no argument
 };
 
-struct Field {
-  std::string_view name;
-  FieldType type = FieldType::Byte;
-  int size = 0;  // byte count for Raw, the value for Const
-};
-
-// An argument or a decoded field. Integers (byte, bool, int16, int32, char) are int64_t;
-// strings are std::string; raw bytes are Bytes; repeated fields are lists.
 using Bytes = std::vector<uint8_t>;
-using Value = std::variant<int64_t, std::string, Bytes, std::vector<int64_t>, std::vector<std::string>>;
+using Ints = std::vector<int>;
+using Texts = std::vector<std::string>;
 
-struct NamedValue {
-  std::string name;
-  Value value;
-  bool operator==(const NamedValue&) const = default;
+// The member type of a field. Integers are written with the codec's rule (the low 8 or 16
+// bits for a Byte or Int16), so they are plain ints.
+template <FieldType> struct FieldValue { using type = int; };
+template <> struct FieldValue<FieldType::Bool> { using type = bool; };
+template <> struct FieldValue<FieldType::Utf> { using type = std::string; };
+template <FieldType T> using FieldValueOf = typename FieldValue<T>::type;
+
+// ---- the typed ids ----
+
+enum class Id : uint8_t {
+#define RS_REQ_ID(type, ...) type,
+  RS_REQUESTS(RS_REQ_ID)
+#undef RS_REQ_ID
 };
 
-// Bounded big-endian writer and reader of payload bytes. The reader never reads past its
-// end: a read that does not fit fails and every later read fails too.
-class PayloadWriter {
- public:
-  void writeByte(int64_t v) { bytes_.push_back(static_cast<uint8_t>(v)); }
-  void writeBool(bool v) { bytes_.push_back(v ? 1 : 0); }
-  void writeShort(int64_t v);
-  void writeInt(int64_t v);
-  // Fails (returns false) for texts the peer cannot read back (over 32767 bytes).
-  bool writeUTF(std::string_view text);
-  void writeChar(int64_t c);
-  void write(std::span<const uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
-  const Bytes& bytes() const { return bytes_; }
-  Bytes take() { return std::move(bytes_); }
+#define RS_REQ_COUNT(...) +1
+inline constexpr std::size_t kRequestCount = 0 RS_REQUESTS(RS_REQ_COUNT);
+#undef RS_REQ_COUNT
 
- private:
-  Bytes bytes_;
-};
+constexpr std::size_t index(Id id) { return static_cast<std::size_t>(id); }
 
-class PayloadReader {
- public:
-  explicit PayloadReader(std::span<const uint8_t> data) : data_(data) {}
-  std::optional<int64_t> readByte();
-  std::optional<int64_t> readUnsignedByte();
-  std::optional<int64_t> readBool();
-  std::optional<int64_t> readShort();
-  std::optional<int64_t> readInt();
-  std::optional<std::string> readUTF();
-  std::optional<int64_t> readChar();
-  std::optional<Bytes> read(std::size_t n);
-  std::size_t available() const { return failed_ ? 0 : data_.size() - pos_; }
-  std::size_t position() const { return pos_; }
-  bool failed() const { return failed_; }
-  // A peek at byte i (from the start of the data), without moving.
-  std::optional<uint8_t> at(std::size_t i) const {
-    return i < data_.size() ? std::optional<uint8_t>(data_[i]) : std::nullopt;
-  }
+// ---- one struct per request, its fields in wire order ----
 
- private:
-  bool need(std::size_t n);
-  std::span<const uint8_t> data_;
-  std::size_t pos_ = 0;
-  bool failed_ = false;
-};
+// The list's field macros are short; whatever an includer may have named so is kept aside.
+#pragma push_macro("F")
+#pragma push_macro("K")
+#pragma push_macro("RAW")
+#pragma push_macro("TAIL")
+#undef F
+#undef K
+#undef RAW
+#undef TAIL
+#define F(name, type) FieldValueOf<FieldType::type> name{};
+#define K(value)
+#define RAW(name, size) Bytes name;
+#define TAIL(name, type) type name{};
+#define RS_REQ_STRUCT(type, op, cmd, sub, rule, ...) \
+  struct type {                                      \
+    static constexpr Id kId = Id::type;              \
+    __VA_ARGS__                                      \
+    bool operator==(const type&) const = default;    \
+  };
+RS_REQUESTS(RS_REQ_STRUCT)
+#undef RS_REQ_STRUCT
+#undef F
+#undef K
+#undef RAW
+#undef TAIL
+#pragma pop_macro("F")
+#pragma pop_macro("K")
+#pragma pop_macro("RAW")
+#pragma pop_macro("TAIL")
 
-// A layout that depends on values: it writes and reads what follows the row's fixed prefix.
-// encode sees every argument (prefix ones included); decode sees the fields decoded so far.
-struct Custom {
-  bool (*encode)(PayloadWriter& w, std::span<const Value> args);
-  bool (*decode)(PayloadReader& r, std::vector<NamedValue>& fields);
-};
+template <class Q>
+concept Request = requires { { Q::kId } -> std::convertible_to<Id>; };
+
+// A decoded request's fields: the struct of its row (monostate only before a decode).
+using Body = std::variant<std::monostate
+#define RS_REQ_ALT(type, ...) , type
+                          RS_REQUESTS(RS_REQ_ALT)
+#undef RS_REQ_ALT
+                          >;
+
+// ---- the rows ----
 
 // How a row is chosen among the rows sharing its (command, sub-command).
 enum class Match : uint8_t {
   Any,          // always (the group's fallback)
-  FirstByte,    // the payload's first byte (after the sub-command) equals matchValue
-  Length,       // the payload (after the sub-command) has exactly matchValue bytes
-  ByteAt,       // the byte at offset matchOffset equals matchValue
+  FirstByte,    // the payload's first byte (after the sub-command) equals value
+  Length,       // the payload (after the sub-command) has exactly value bytes
+  ByteAt,       // the byte at offset equals value
   TwoUtfThenOne // two strings followed by exactly one byte
 };
+struct Rule {
+  Match match = Match::Any;
+  int value = 0;
+  int offset = 0;
+};
+constexpr Rule any() { return {}; }
+constexpr Rule firstByte(int v) { return {Match::FirstByte, v, 0}; }
+constexpr Rule length(int n) { return {Match::Length, n, 0}; }
+constexpr Rule byteAt(int offset, int v) { return {Match::ByteAt, v, offset}; }
+constexpr Rule twoUtfThenOne() { return {Match::TwoUtfThenOne, 0, 0}; }
 
 inline constexpr int kNoSub = 1000;
-inline constexpr std::size_t kMaxFields = 12;
 
 struct Row {
   std::string_view name;  // the Service operation
+  Id id{};
   int8_t command = 0;
-  int sub = kNoSub;       // the sub-command byte of -28/-29/-30, or kNoSub
-  std::array<Field, kMaxFields> fields{};
-  uint8_t fieldCount = 0;
-  const Custom* custom = nullptr;
-  Match match = Match::Any;
-  int matchValue = 0;
-  int matchOffset = 0;
-
-  constexpr Row(std::string_view n, int cmd, int subCommand, std::initializer_list<Field> f,
-                const Custom* c = nullptr, Match m = Match::Any, int mv = 0, int mo = 0)
-      : name(n), command(static_cast<int8_t>(cmd)), sub(subCommand), custom(c), match(m), matchValue(mv),
-        matchOffset(mo) {
-    for (const Field& x : f) fields[fieldCount++] = x;
-  }
-  constexpr std::span<const Field> layout() const { return {fields.data(), fieldCount}; }
+  int sub = kNoSub;  // the sub-command byte of -28/-29/-30, or kNoSub
+  Rule rule;
   constexpr bool hasSub() const { return sub != kNoSub; }
 };
 
-// Every row of the table, in catalogue order.
+// Every row of the table, in catalogue order: rows()[index(id)] is the row of id.
 std::span<const Row> rows();
+const Row& row(Id id);
+template <Request Q> const Row& rowOf() { return row(Q::kId); }
 
-// The row of an operation; for sendPlayerAttack and upPotential (several rows) give the
-// command (and sub-command) too. Null when there is none.
-const Row* find(std::string_view name);
-const Row* find(std::string_view name, int8_t command, int sub = kNoSub);
+// The rows sharing (command, sub-command), in table order; fast (indexed by command).
+std::span<const Row* const> candidates(int8_t command, int sub);
 
-// Encodes the payload that follows the command (and sub-command byte) of a row. Fails when an
-// argument is missing, of the wrong kind, or when a text is too long to be read back.
-std::optional<Bytes> encode(const Row& row, std::span<const Value> args);
+// Whether the command carries a sub-command byte first.
+constexpr bool isWrapped(int8_t command) { return command == -28 || command == -29 || command == -30; }
+
+// ---- encoding ----
+
+// Writes the payload that follows the command (and sub-command byte) of the request. False
+// when the request cannot be sent as given (a text too long to be read back, a list longer
+// than its count field, a token of the wrong size); the writer then holds a partial payload.
+#define RS_REQ_ENCODE(type, ...) bool encode(const type& q, myWriter& w);
+RS_REQUESTS(RS_REQ_ENCODE)
+#undef RS_REQ_ENCODE
+
+// The same payload as bytes.
+template <Request Q>
+std::optional<Bytes> encode(const Q& q) {
+  myWriter w(64);
+  if (!encode(q, w)) return std::nullopt;
+  const auto v = w.view();
+  return Bytes(v.begin(), v.end());
+}
+
+// ---- decoding ----
 
 struct DecodedRequest {
-  std::string name;
+  const Row* row = nullptr;
   int8_t command = 0;
   int sub = kNoSub;
-  std::vector<NamedValue> fields;
-  const Row* row = nullptr;
+  Body body;
 
-  // The named field, or null; the typed forms give 0 / "" when it is absent or of another type.
-  const Value* field(std::string_view fieldName) const {
-    for (const auto& f : fields)
-      if (f.name == fieldName) return &f.value;
-    return nullptr;
-  }
-  int64_t intField(std::string_view fieldName) const {
-    const Value* v = field(fieldName);
-    const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
-    return i ? *i : 0;
-  }
-  std::string textField(std::string_view fieldName) const {
-    const Value* v = field(fieldName);
-    const std::string* t = v ? std::get_if<std::string>(v) : nullptr;
-    return t ? *t : std::string();
-  }
+  Id id() const { return row->id; }
+  std::string_view name() const { return row->name; }
+  // The fields when the request is a Q, else null.
+  template <Request Q> const Q* as() const { return std::get_if<Q>(&body); }
 };
 
 struct DecodeResult {
@@ -194,12 +201,4 @@ struct DecodeResult {
 // that is truncated, malformed or carries trailing bytes yields an error.
 DecodeResult decode(int8_t command, std::span<const uint8_t> payload);
 
-// The rows sharing (command, sub-command), in table order; fast (indexed by command).
-std::span<const Row* const> candidates(int8_t command, int sub);
-
-// Whether the command carries a sub-command byte first.
-constexpr bool isWrapped(int8_t command) { return command == -28 || command == -29 || command == -30; }
-
-}  // namespace req
-
-}  // namespace rs
+}  // namespace rs::req

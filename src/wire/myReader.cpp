@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "wire/Utf8.h"
-
 namespace rs {
 
 void myReader::eof() {
@@ -59,17 +57,87 @@ int16_t myReader::readShortOptionTemp() { return static_cast<int16_t>(readUnsign
 int32_t myReader::ReadParamDQT() { return readInt(); }
 int32_t myReader::readByteToInt() { return readInt(); }
 
-std::string myReader::readUTF() {
+std::string_view myReader::utfBytes() {
   const int count = readShort();
   if (count < 0) throw ReadError("readUTF: negative length " + std::to_string(count));
   if (count == 0) return {};
-  const char* p = reinterpret_cast<const char*>(take(count));
-  const std::string_view raw(p, static_cast<size_t>(count));
-  // Fast path: plain ASCII is already valid UTF-8.
-  if (std::all_of(raw.begin(), raw.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }))
-    return std::string(raw);
-  // The decoder replaces anything that is not valid UTF-8 with U+FFFD.
-  return utf8::encode(utf8::decode(raw));
+  return {reinterpret_cast<const char*>(take(count)), static_cast<size_t>(count)};
+}
+
+// The decoder replaces anything that is not valid UTF-8 with U+FFFD.
+std::string myReader::readUTF() { return utf8::sanitize(utfBytes()); }
+
+std::span<const int8_t> myReader::readBytes(int n) {
+  if (n < 0) throw ReadError("readBytes: negative length " + std::to_string(n));
+  return {take(n), static_cast<size_t>(n)};
+}
+
+// ---- the checked readers ----
+
+bool myReader::tryTake(int n, const int8_t*& p) {
+  if (failed_ || posRead < 0 || n < 0 || available() < n) {
+    failed_ = true;
+    posRead = static_cast<int>(buffer.size());
+    return false;
+  }
+  p = buffer.data() + posRead;
+  posRead += n;
+  return true;
+}
+
+std::optional<int8_t> myReader::tryReadSByte() {
+  const int8_t* p = nullptr;
+  return tryTake(1, p) ? std::optional<int8_t>(*p) : std::nullopt;
+}
+
+std::optional<int> myReader::tryReadUnsignedByte() {
+  const int8_t* p = nullptr;
+  return tryTake(1, p) ? std::optional<int>(static_cast<int>(u8(*p))) : std::nullopt;
+}
+
+std::optional<bool> myReader::tryReadBool() {
+  const int8_t* p = nullptr;
+  return tryTake(1, p) ? std::optional<bool>(*p > 0) : std::nullopt;
+}
+
+std::optional<int16_t> myReader::tryReadShort() {
+  const int8_t* p = nullptr;
+  return tryTake(2, p) ? std::optional<int16_t>(static_cast<int16_t>((u8(p[0]) << 8) | u8(p[1]))) : std::nullopt;
+}
+
+std::optional<int> myReader::tryReadUnsignedShort() {
+  const int8_t* p = nullptr;
+  return tryTake(2, p) ? std::optional<int>(static_cast<int>((u8(p[0]) << 8) | u8(p[1]))) : std::nullopt;
+}
+
+std::optional<int32_t> myReader::tryReadInt() {
+  const int8_t* p = nullptr;
+  return tryTake(4, p) ? std::optional<int32_t>(static_cast<int32_t>(be32(p))) : std::nullopt;
+}
+
+std::optional<int64_t> myReader::tryReadLong() {
+  const int8_t* p = nullptr;
+  return tryTake(8, p) ? std::optional<int64_t>(static_cast<int64_t>(be64(p))) : std::nullopt;
+}
+
+std::optional<std::string_view> myReader::tryReadUTFBytes() {
+  const auto count = tryReadShort();
+  if (!count) return std::nullopt;
+  const int8_t* p = nullptr;
+  if (!tryTake(*count, p)) return std::nullopt;  // a negative count fails too
+  return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(*count));
+}
+
+std::optional<std::string> myReader::tryReadUTF(utf8::Rules rules) {
+  const auto raw = tryReadUTFBytes();
+  if (!raw) return std::nullopt;
+  return utf8::sanitize(*raw, rules);
+}
+
+std::optional<std::span<const int8_t>> myReader::tryReadBytes(int n) {
+  const int8_t* p = nullptr;
+  if (!tryTake(n, p)) return std::nullopt;
+  return std::span<const int8_t>(p, static_cast<size_t>(n));
 }
 
 int myReader::read(std::span<int8_t> data) {
@@ -104,6 +172,7 @@ void myReader::Close() {
   buffer = {};
   posRead = 0;
   posMark = 0;
+  failed_ = false;
 }
 
 }  // namespace rs

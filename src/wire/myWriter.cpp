@@ -63,6 +63,12 @@ void myWriter::writeUTF(std::string_view text) {
   write(std::span<const int8_t>(reinterpret_cast<const int8_t*>(text.data()), text.size()));
 }
 
+bool myWriter::tryWriteUTF(std::string_view text) {
+  if (text.size() > kMaxUTFBytes) return false;
+  writeUTF(text);
+  return true;
+}
+
 void myWriter::writeChar(int ch) {
   writeSByte(0);
   writeSByte(static_cast<int8_t>(ch));
@@ -83,7 +89,7 @@ void myWriter::write(std::span<const int8_t> data, int offset, int count) {
   if (offset < 0 || static_cast<size_t>(offset) > data.size() ||
       static_cast<size_t>(count) > data.size() - static_cast<size_t>(offset))
     throw std::out_of_range("myWriter::write: offset/count outside the source array");
-  // Room is made one byte at a time, as specified, so the capacities follow the growth rule.
+  // Room is made one byte at a time, so the capacities follow the growth rule.
   for (int i = 0; i < count; ++i) {
     checkLenght(1);
     buffer[static_cast<size_t>(posWrite++)] = data[static_cast<size_t>(offset + i)];

@@ -1,10 +1,11 @@
 // myWriter: a growing byte array with a write cursor.
 //
-// Growth rule (exactly as specified): before writing n bytes, when posWrite + n > lenght, the
+// Growth rule (the codec tests hold it): before writing n bytes, when posWrite + n > lenght, the
 // buffer becomes lenght + n + 1024 bytes (old bytes kept) and lenght grows by n + 1024.
 // Default capacity 2048.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,10 @@ class myWriter {
   // The text's bytes (taken as UTF-8, no BOM): the low 16 bits of the byte count, then the
   // bytes. Texts of 32768+ bytes cannot be read back (readUTF refuses them).
   void writeUTF(std::string_view text);
+  // As writeUTF, but a text the peer cannot read back (over kMaxUTFBytes) is refused: false,
+  // nothing written.
+  bool tryWriteUTF(std::string_view text);
+  static constexpr size_t kMaxUTFBytes = 32767;  // the reader takes the count as signed 16 bits
   void writeChar(int ch);       // 0x00, then the low 8 bits (two single-byte writes)
   void write(std::span<const int8_t> data);
   // `count` bytes from data[offset]. Nothing when data is empty or count < 1. offset < 0 or

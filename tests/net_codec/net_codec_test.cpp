@@ -164,6 +164,58 @@ TEST(Codec, ReadUtfNegativeCountThrows) {
   EXPECT_THROW(r2.readUTF(), ReadError);
 }
 
+// The checked readers agree with the throwing ones on good data and fail without throwing:
+// nullopt, posRead at the end, and every later checked read fails too.
+TEST(Codec, CheckedReadersMatchTheThrowingOnesAndFailSticky) {
+  const Bytes good = B({0xFF, 0x80, 0x02, 0xFF, 0xFE, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 1, 0, 0, 0, 0,
+                        0x00, 0x03, 0xC3, 0x28, 0xFF, 0x00, 0x02, 0x68, 0x69, 7, 8});
+  myReader t(good), c(good);
+  EXPECT_EQ(c.tryReadSByte(), t.readSByte());
+  EXPECT_EQ(c.tryReadUnsignedByte(), t.readUnsignedByte());
+  EXPECT_EQ(c.tryReadBool(), t.readBool());
+  EXPECT_EQ(c.tryReadShort(), int16_t{-2});
+  c.posRead = t.posRead;
+  EXPECT_EQ(c.tryReadUnsignedShort(), t.readUnsignedShort());
+  EXPECT_EQ(c.tryReadInt(), t.readInt());
+  EXPECT_EQ(c.tryReadLong(), t.readLong());
+  EXPECT_EQ(c.tryReadUTF(), t.readUTF());  // malformed bytes replaced alike
+  EXPECT_EQ(c.tryReadUTFBytes(), std::optional<std::string_view>("hi"));
+  t.readUTF();
+  const auto two = c.tryReadBytes(2);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(hex(*two), hex(t.readBytes(2)));
+  EXPECT_EQ(c.posRead, t.posRead);
+  EXPECT_FALSE(c.failed());
+
+  // name, where the read starts in 80 00 41, the read
+  const std::vector<std::tuple<const char*, int, std::function<bool(myReader&)>>> reads = {
+      {"tryReadShort at the last byte", 2, [](myReader& r) { return r.tryReadShort().has_value(); }},
+      {"tryReadInt", 0, [](myReader& r) { return r.tryReadInt().has_value(); }},
+      {"tryReadLong", 0, [](myReader& r) { return r.tryReadLong().has_value(); }},
+      {"tryReadUTF past the data", 1, [](myReader& r) { return r.tryReadUTF().has_value(); }},
+      {"tryReadUTFBytes negative count", 0, [](myReader& r) { return r.tryReadUTFBytes().has_value(); }},
+      {"tryReadBytes(-1)", 0, [](myReader& r) { return r.tryReadBytes(-1).has_value(); }},
+      {"tryReadBytes(4)", 0, [](myReader& r) { return r.tryReadBytes(4).has_value(); }},
+  };
+  const Bytes three = B({0x80, 0x00, 0x41});
+  for (const auto& [name, start, read] : reads) {
+    SCOPED_TRACE(name);
+    myReader r(three);
+    r.posRead = start;
+    bool ok = true;
+    ASSERT_NO_THROW(ok = read(r));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.posRead, 3);
+    r.posRead = 0;
+    EXPECT_FALSE(r.tryReadSByte());  // sticky
+  }
+  myReader r(three);
+  EXPECT_FALSE(r.tryReadLong());
+  r.Close();
+  EXPECT_FALSE(r.failed());
+}
+
 TEST(Codec, ReadArrays) {
   Bytes data = B({1, 2, 3, 4, 5, 6, 7, 8, 9});
   {
@@ -299,11 +351,16 @@ TEST(Codec, WriterGrowth) {
 TEST(Codec, Utf8RoundTrip) {
   myWriter w;
   const std::string texts[] = {"", "a", "Tăng cấp", "Người chơi đã rời khỏi", std::string(32767, 'x')};
-  for (const auto& t : texts) w.writeUTF(t);
+  for (const auto& t : texts) EXPECT_TRUE(w.tryWriteUTF(t));
   auto data = *w.getData();
   myReader r(data);
   for (const auto& t : texts) EXPECT_EQ(r.readUTF(), t);
   EXPECT_EQ(r.available(), 0);
+
+  // A text the reader would refuse is not written by the checked writer.
+  myWriter big;
+  EXPECT_FALSE(big.tryWriteUTF(std::string(32768, 'x')));
+  EXPECT_EQ(big.posWrite, 0);
 }
 
 // ---------------------------------------------------------------- Message, NinjaUtil

@@ -69,6 +69,20 @@ Bytes token() {
 }
 std::string tokenHex() { return toHex(token()); }
 
+// The typed access, checked where it matters, by the compiler: a request has its own fields,
+// each of its own type, and nothing else.
+template <class Q> concept HasUsername = requires(const Q& q) { q.username; };
+template <class Q> concept HasUsernme = requires(const Q& q) { q.usernme; };
+template <class Q> concept HasAcceptedTerms = requires(const Q& q) { q.acceptedTerms; };
+static_assert(HasUsername<req::Login> && HasUsername<req::RequestAccountRegistration>);
+static_assert(!HasUsernme<req::Login>);                                   // a wrong name
+static_assert(!HasUsername<req::Chat> && !HasAcceptedTerms<req::Login>);  // another request's field
+static_assert(std::is_same_v<decltype(req::Login::username), std::string> &&
+              !std::is_convertible_v<decltype(req::Login::username), int>);  // a wrong type
+static_assert(std::is_same_v<decltype(req::Login::type), int> &&
+              std::is_same_v<decltype(req::RequestAccountRegistration::acceptedTerms), bool> &&
+              std::is_same_v<decltype(req::CharMove::y), std::optional<int>>);
+
 class RequestsTest : public test::DataDirTest {
  protected:
   RequestsTest() : DataDirTest("rs-requests", "data") {}
@@ -96,219 +110,238 @@ struct Case {
   std::string label;
   std::function<void(Service&)> call;
   int8_t command;
-  std::string payload;     // hex, after the command byte (sub-command byte first when wrapped)
-  std::string decodedAs = {};  // the row the server picks; empty: the label's operation
-  std::vector<req::NamedValue> fields = {};  // checked when given
+  std::string payload;  // hex, after the command byte (sub-command byte first when wrapped)
+  req::Body decoded;    // what the server decodes it to: the typed request and its fields
 };
 
-using V = req::Value;
-req::NamedValue F(std::string n, int64_t v) { return {std::move(n), V{v}}; }
-req::NamedValue F(std::string n, std::string v) { return {std::move(n), V{std::move(v)}}; }
-req::NamedValue F(std::string n, std::vector<int64_t> v) { return {std::move(n), V{std::move(v)}}; }
+// The id of a decoded body (none before a decode).
+std::optional<req::Id> idOf(const req::Body& body) {
+  return std::visit(
+      [](const auto& q) -> std::optional<req::Id> {
+        if constexpr (req::Request<std::decay_t<decltype(q)>>) return q.kId;
+        else return std::nullopt;
+      },
+      body);
+}
+std::string nameOf(const req::Body& body) {
+  const auto id = idOf(body);
+  return id ? std::string(req::row(*id).name) + " #" + std::to_string(req::index(*id)) : "(none)";
+}
 
 std::vector<Case> catalogue() {
+  using namespace req;
   const std::string T = tokenHex();
   using S = Service;
   return {
-      {"gotoPlayer", [](S& s) { s.gotoPlayer(7); }, 18, "00000007", "", {F("id", 7)}},
+      {"gotoPlayer", [](S& s) { s.gotoPlayer(7); }, 18, "00000007", GotoPlayer{.id = 7}},
       {"androidPack",
        [](S&) {
          mSystem::S().android_pack = "ab";
          Service::androidPack();
        },
-       126, "0002 6162", "", {F("android_pack", "ab")}},
+       126, "0002 6162", AndroidPack{.android_pack = "ab"}},
       {"androidPack2",
        [](S&) {
          mSystem::S().android_pack = "ab";
          Service::androidPack2();
        },
-       126, "0002 6162", "androidPack"},
+       126, "0002 6162", AndroidPack{.android_pack = "ab"}},
       {"charInfo", [](S& s) { s.charInfo("1", "2", "3", "a", "b", "c", "d", "e", "f"); }, 42,
-       "0001 31 0001 32 0001 33 0001 61 0001 62 0001 63 0001 64 0001 65 0001 66", "",
-       {F("day", "1"), F("month", "2"), F("year", "3"), F("address", "a"), F("cmnd", "b"), F("dayCmnd", "c"),
-        F("noiCapCmnd", "d"), F("sdt", "e"), F("name", "f")}},
-      {"combine", [](S& s) { s.combine(1, {3, 4}); }, -81, "01 02 03 04", "",
-       {F("action", 1), F("indexUI", std::vector<int64_t>{3, 4})}},
-      {"combine", [](S& s) { s.combine(0, {3}); }, -81, "00", "", {F("action", 0)}},
-      {"giaodich", [](S& s) { s.giaodich(0, 99, 5, 6); }, -86, "00 00000063", "",
-       {F("action", 0), F("playerID", 99)}},
-      {"giaodich", [](S& s) { s.giaodich(1, 99, 5, 6); }, -86, "01 00000063"},
-      {"giaodich", [](S& s) { s.giaodich(2, 99, 5, 6); }, -86, "02 05 00000006", "",
-       {F("action", 2), F("index", 5), F("num", 6)}},
-      {"giaodich", [](S& s) { s.giaodich(3, 99, 5, 6); }, -86, "03"},
-      {"giaodich", [](S& s) { s.giaodich(4, 99, 5, 6); }, -86, "04 05"},
-      {"sendClientInput", [](S& s) { s.sendClientInput({"ab", "c"}); }, -125, "02 0002 6162 0001 63"},
-      {"speacialSkill", [](S& s) { s.speacialSkill(3); }, 112, "03"},
-      {"mobCapcha", [](S& s) { s.mobCapcha(u'A'); }, -85, "00 41", "", {F("ch", 0x41)}},
-      {"friend", [](S& s) { s.friend_(1, 258); }, -80, "01 00000102"},
-      {"getArchivemnt", [](S& s) { s.getArchivemnt(2); }, -76, "02"},
-      {"getPlayerMenu", [](S& s) { s.getPlayerMenu(5); }, -79, "00000005"},
-      {"clanImage", [](S& s) { s.clanImage(9); }, -62, "09"},
+       "0001 31 0001 32 0001 33 0001 61 0001 62 0001 63 0001 64 0001 65 0001 66",
+       CharInfo{.day = "1", .month = "2", .year = "3", .address = "a", .cmnd = "b", .dayCmnd = "c",
+                .noiCapCmnd = "d", .sdt = "e", .name = "f"}},
+      {"combine", [](S& s) { s.combine(1, {3, 4}); }, -81, "01 02 03 04", Combine{.action = 1, .indexUI = {3, 4}}},
+      {"combine", [](S& s) { s.combine(0, {3}); }, -81, "00", Combine{.action = 0}},
+      {"giaodich", [](S& s) { s.giaodich(0, 99, 5, 6); }, -86, "00 00000063", Giaodich{.action = 0, .playerID = 99}},
+      {"giaodich", [](S& s) { s.giaodich(1, 99, 5, 6); }, -86, "01 00000063", Giaodich{.action = 1, .playerID = 99}},
+      {"giaodich", [](S& s) { s.giaodich(2, 99, 5, 6); }, -86, "02 05 00000006",
+       Giaodich{.action = 2, .index = 5, .num = 6}},
+      {"giaodich", [](S& s) { s.giaodich(3, 99, 5, 6); }, -86, "03", Giaodich{.action = 3}},
+      {"giaodich", [](S& s) { s.giaodich(4, 99, 5, 6); }, -86, "04 05", Giaodich{.action = 4, .index = 5}},
+      {"sendClientInput", [](S& s) { s.sendClientInput({"ab", "c"}); }, -125, "02 0002 6162 0001 63",
+       SendClientInput{.texts = {"ab", "c"}}},
+      {"speacialSkill", [](S& s) { s.speacialSkill(3); }, 112, "03", SpeacialSkill{.index = 3}},
+      {"mobCapcha", [](S& s) { s.mobCapcha(u'A'); }, -85, "00 41", MobCapcha{.ch = 0x41}},
+      {"friend", [](S& s) { s.friend_(1, 258); }, -80, "01 00000102", Friend{.action = 1, .playerId = 258}},
+      {"getArchivemnt", [](S& s) { s.getArchivemnt(2); }, -76, "02", GetArchivemnt{.index = 2}},
+      {"getPlayerMenu", [](S& s) { s.getPlayerMenu(5); }, -79, "00000005", GetPlayerMenu{.playerID = 5}},
+      {"clanImage", [](S& s) { s.clanImage(9); }, -62, "09", ClanImage{.id = 9}},
       // 20 alone is still skill_not_focus: the one-byte length decides, not the value.
-      {"skill_not_focus", [](S& s) { s.skill_not_focus(20); }, -45, "14", "", {F("status", 20)}},
+      {"skill_not_focus", [](S& s) { s.skill_not_focus(20); }, -45, "14", SkillNotFocus{.status = 20}},
       {"new_skill_not_focus", [](S& s) { s.new_skill_not_focus(7, 1, 300, 400, 100, 200); }, -45,
-       "14 07 0064 00C8 01 012C 0190", "",
-       {F("idTemplateSkill", 7), F("myX", 100), F("myY", 200), F("dir", 1), F("x", 300), F("y", 400)}},
-      {"clanDonate", [](S& s) { s.clanDonate(1); }, -54, "00000001"},
-      {"clanMessage", [](S& s) { s.clanMessage(2, "hi", 77); }, -51, "02 0000004D 0002 6869", "",
-       {F("type", 2), F("clanID", 77), F("text", "hi")}},
-      {"useItem", [](S& s) { s.useItem(0, 1, 2, 300, 0); }, -43, "00 01 02 012C"},
-      {"joinClan", [](S& s) { s.joinClan(5, 1); }, -49, "00000005 01"},
-      {"clanMember", [](S& s) { s.clanMember(5); }, -50, "00000005"},
-      {"searchClan", [](S& s) { s.searchClan("x"); }, -47, "0001 78"},
-      {"clanRemote", [](S& s) { s.clanRemote(5, 2); }, -56, "00000005 02"},
-      {"leaveClan", [](S& s) { s.leaveClan(); }, -55, ""},
-      {"clanInvite", [](S& s) { s.clanInvite(0, 9, 3, 4); }, -57, "00 00000009"},
-      {"clanInvite", [](S& s) { s.clanInvite(2, 9, 3, 4); }, -57, "02 00000003 00000004", "",
-       {F("action", 2), F("clanID", 3), F("code", 4)}},
-      {"getClan", [](S& s) { s.getClan(1, 2, "a"); }, -46, "01 02 0001 61"},
-      {"updateCaption", [](S& s) { s.updateCaption(1); }, -41, "01"},
-      {"getItem", [](S& s) { s.getItem(1, 2); }, -40, "01 02"},
+       "14 07 0064 00C8 01 012C 0190",
+       NewSkillNotFocus{.idTemplateSkill = 7, .myX = 100, .myY = 200, .dir = 1, .x = 300, .y = 400}},
+      {"clanDonate", [](S& s) { s.clanDonate(1); }, -54, "00000001", ClanDonate{.id = 1}},
+      {"clanMessage", [](S& s) { s.clanMessage(2, "hi", 77); }, -51, "02 0000004D 0002 6869",
+       ClanMessage{.type = 2, .clanID = 77, .text = "hi"}},
+      {"useItem", [](S& s) { s.useItem(0, 1, 2, 300, 0); }, -43, "00 01 02 012C",
+       UseItem{.type = 0, .where = 1, .index = 2, .tmpl = 300}},
+      {"joinClan", [](S& s) { s.joinClan(5, 1); }, -49, "00000005 01", JoinClan{.id = 5, .action = 1}},
+      {"clanMember", [](S& s) { s.clanMember(5); }, -50, "00000005", ClanMember{.id = 5}},
+      {"searchClan", [](S& s) { s.searchClan("x"); }, -47, "0001 78", SearchClan{.text = "x"}},
+      {"clanRemote", [](S& s) { s.clanRemote(5, 2); }, -56, "00000005 02", ClanRemote{.id = 5, .role = 2}},
+      {"leaveClan", [](S& s) { s.leaveClan(); }, -55, "", LeaveClan{}},
+      {"clanInvite", [](S& s) { s.clanInvite(0, 9, 3, 4); }, -57, "00 00000009", ClanInvite{.action = 0, .playerID = 9}},
+      {"clanInvite", [](S& s) { s.clanInvite(2, 9, 3, 4); }, -57, "02 00000003 00000004",
+       ClanInvite{.action = 2, .clanID = 3, .code = 4}},
+      {"getClan", [](S& s) { s.getClan(1, 2, "a"); }, -46, "01 02 0001 61", GetClan{.action = 1, .id = 2, .text = "a"}},
+      {"updateCaption", [](S& s) { s.updateCaption(1); }, -41, "01", UpdateCaption{.gender = 1}},
+      {"getItem", [](S& s) { s.getItem(1, 2); }, -40, "01 02", GetItem{.type = 1, .id = 2}},
       {"setClientType2",
        [](S&) {
          mSystem::S().clientType = 6;
          Service::setClientType2();
        },
-       -29, "02 06 02 00 00000320 000001E0 01 00 0008 50437C322E342E30", "setClientType"},
+       -29, "02 06 02 00 00000320 000001E0 01 00 0008 50437C322E342E30",
+       SetClientType{.typeClient = 6, .zoomLevel = 2, .w = 800, .h = 480, .isQwerty = true, .platform = "PC|2.4.0"}},
       {"setClientType", [](S&) { Service::setClientType(); }, -29,
-       "02 04 02 00 00000320 000001E0 01 00 0008 50437C322E342E30", "",
-       {F("typeClient", 4), F("zoomLevel", 2), F("flag", 0), F("w", 800), F("h", 480), F("isQwerty", 1),
-        F("isTouch", 0), F("platform", "PC|2.4.0")}},
-      {"sendCheckController", [](S& s) { s.sendCheckController(); }, -120, ""},
-      {"sendCheckMap", [](S& s) { s.sendCheckMap(); }, -121, ""},
-      {"login", [](S& s) { s.login("u", "p", "2.4.0", 0); }, -29, "00 0001 75 0001 70 0005 322E342E30 00", "",
-       {F("username", "u"), F("pass", "p"), F("version", "2.4.0"), F("type", 0)}},
+       "02 04 02 00 00000320 000001E0 01 00 0008 50437C322E342E30",
+       SetClientType{.typeClient = 4, .zoomLevel = 2, .flag = false, .w = 800, .h = 480, .isQwerty = true,
+                     .isTouch = false, .platform = "PC|2.4.0"}},
+      {"sendCheckController", [](S& s) { s.sendCheckController(); }, -120, "", SendCheckController{}},
+      {"sendCheckMap", [](S& s) { s.sendCheckMap(); }, -121, "", SendCheckMap{}},
+      {"login", [](S& s) { s.login("u", "p", "2.4.0", 0); }, -29, "00 0001 75 0001 70 0005 322E342E30 00",
+       Login{.username = "u", .pass = "p", .version = "2.4.0", .type = 0}},
       {"requestRegister", [](S& s) { s.requestRegister("u", "p", "ao", "ignored", "v"); }, -29,
-       "01 0001 75 0001 70 0002 616F 0001 61", "",
-       {F("username", "u"), F("pass", "p"), F("usernameAo", "ao"), F("passAo", "a")}},
-      {"requestRegister", [](S& s) { s.requestRegister("u", "p", "", "ignored", "v"); }, -29, "01 0001 75 0001 70"},
+       "01 0001 75 0001 70 0002 616F 0001 61",
+       RequestRegister{.username = "u", .pass = "p", .usernameAo = "ao", .passAo = "a"}},
+      {"requestRegister", [](S& s) { s.requestRegister("u", "p", "", "ignored", "v"); }, -29, "01 0001 75 0001 70",
+       RequestRegister{.username = "u", .pass = "p"}},
       {"requestAccountRegistration", [](S& s) { s.requestAccountRegistration("u", "p", true); }, 42,
-       "0001 75 0001 70 01", "", {F("username", "u"), F("password", "p"), F("acceptedTerms", 1)}},
-      {"requestChangeMap", [](S& s) { s.requestChangeMap(); }, -23, ""},
-      {"magicTree", [](S& s) { s.magicTree(1); }, -34, "01"},
-      {"getMagicTree", [](S& s) { s.getMagicTree(2); }, -34, "02", "magicTree"},
-      {"requestChangeZone", [](S& s) { s.requestChangeZone(5, 2); }, 21, "05", "", {F("zoneId", 5)}},
-      {"checkMMove", [](S& s) { s.checkMMove(60); }, -78, "0000003C"},
+       "0001 75 0001 70 01", RequestAccountRegistration{.username = "u", .password = "p", .acceptedTerms = true}},
+      {"requestChangeMap", [](S& s) { s.requestChangeMap(); }, -23, "", RequestChangeMap{}},
+      {"magicTree", [](S& s) { s.magicTree(1); }, -34, "01", MagicTree{.type = 1}},
+      {"getMagicTree", [](S& s) { s.getMagicTree(2); }, -34, "02", MagicTree{.type = 2}},
+      {"requestChangeZone", [](S& s) { s.requestChangeZone(5, 2); }, 21, "05", RequestChangeZone{.zoneId = 5}},
+      {"checkMMove", [](S& s) { s.checkMMove(60); }, -78, "0000003C", CheckMMove{.second = 60}},
       {"charMove",
        [](S& s) {
          Service::MoveState st;
          st.cx = 300, st.cxSend = 290, st.cy = st.cySend = 40;
          s.charMove(st);
        },
-       -7, "00 012C", "", {F("state", 0), F("x", 300)}},
-      {"createChar", [](S& s) { s.createChar("n", 1, 2); }, -28, "02 0001 6E 01 02"},
-      {"requestModTemplate", [](S& s) { s.requestModTemplate(3); }, 11, "03"},
-      {"saleItem", [](S& s) { s.saleItem(1, 2, 300); }, 7, "01 02 012C"},
-      {"buyItem", [](S& s) { s.buyItem(1, 300, 1); }, 6, "01 012C", "", {F("type", 1), F("id", 300)}},
-      {"buyItem", [](S& s) { s.buyItem(1, 300, 5); }, 6, "01 012C 0005", "",
-       {F("type", 1), F("id", 300), F("quantity", 5)}},
-      {"selectSkill", [](S& s) { s.selectSkill(300); }, 34, "012C"},
-      {"getEffData", [](S& s) { s.getEffData(5); }, -66, "0005"},
-      {"openUIZone", [](S& s) { s.openUIZone(); }, 29, ""},
-      {"confirmMenu", [](S& s) { s.confirmMenu(5, 1); }, 32, "0005 01"},
-      {"openMenu", [](S& s) { s.openMenu(5); }, 33, "0005"},
-      {"menu", [](S& s) { s.menu(1, 2, 3); }, 22, "01 02 03"},
-      {"menuId", [](S& s) { s.menuId(7); }, 27, "0007"},
-      {"textBoxId", [](S& s) { s.textBoxId(7, "a"); }, 88, "0007 0001 61"},
-      {"crystalCollectLock", [](S& s) { s.crystalCollectLock({1, 2}); }, 13, "01 02", "",
-       {F("indexUI", std::vector<int64_t>{1, 2})}},
-      {"acceptInviteTrade", [](S& s) { s.acceptInviteTrade(5); }, 37, "00000005"},
-      {"cancelInviteTrade", [](S& s) { s.cancelInviteTrade(); }, 50, ""},
+       -7, "00 012C", CharMove{.state = 0, .x = 300}},
+      {"createChar", [](S& s) { s.createChar("n", 1, 2); }, -28, "02 0001 6E 01 02",
+       CreateChar{.name = "n", .gender = 1, .hair = 2}},
+      {"requestModTemplate", [](S& s) { s.requestModTemplate(3); }, 11, "03", RequestModTemplate{.modTemplateId = 3}},
+      {"saleItem", [](S& s) { s.saleItem(1, 2, 300); }, 7, "01 02 012C", SaleItem{.action = 1, .type = 2, .id = 300}},
+      {"buyItem", [](S& s) { s.buyItem(1, 300, 1); }, 6, "01 012C", BuyItem{.type = 1, .id = 300}},
+      {"buyItem", [](S& s) { s.buyItem(1, 300, 5); }, 6, "01 012C 0005", BuyItem{.type = 1, .id = 300, .quantity = 5}},
+      {"selectSkill", [](S& s) { s.selectSkill(300); }, 34, "012C", SelectSkill{.skillTemplateId = 300}},
+      {"getEffData", [](S& s) { s.getEffData(5); }, -66, "0005", GetEffData{.id = 5}},
+      {"openUIZone", [](S& s) { s.openUIZone(); }, 29, "", OpenUIZone{}},
+      {"confirmMenu", [](S& s) { s.confirmMenu(5, 1); }, 32, "0005 01", ConfirmMenu{.npcID = 5, .select = 1}},
+      {"openMenu", [](S& s) { s.openMenu(5); }, 33, "0005", OpenMenu{.npcId = 5}},
+      {"menu", [](S& s) { s.menu(1, 2, 3); }, 22, "01 02 03", req::Menu{.npcId = 1, .menuId = 2, .optionId = 3}},
+      {"menuId", [](S& s) { s.menuId(7); }, 27, "0007", MenuId{.menuId = 7}},
+      {"textBoxId", [](S& s) { s.textBoxId(7, "a"); }, 88, "0007 0001 61", TextBoxId{.menuId = 7, .str = "a"}},
+      {"crystalCollectLock", [](S& s) { s.crystalCollectLock({1, 2}); }, 13, "01 02",
+       CrystalCollectLock{.indexUI = {1, 2}}},
+      {"acceptInviteTrade", [](S& s) { s.acceptInviteTrade(5); }, 37, "00000005", AcceptInviteTrade{.playerMapId = 5}},
+      {"cancelInviteTrade", [](S& s) { s.cancelInviteTrade(); }, 50, "", CancelInviteTrade{}},
       {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}, {70000, true}}, {}, 1, -1); }, 54,
-       "03 FF 00011170 FF", "",
-       {F("mobId", std::vector<int64_t>{3, 70000}), F("summoned", std::vector<int64_t>{0, 1}), F("cdir", -1)}},
+       "03 FF 00011170 FF", SendPlayerAttackMobs{.mobId = {3, 70000}, .summoned = {0, 1}, .cdir = -1}},
       {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({}, {7, std::nullopt}, 2, 1); }, -60,
-       "00000007 FFFFFFFF 01", "", {F("charID", std::vector<int64_t>{7, -1}), F("cdir", 1)}},
-      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}}, {7}, 1, 1); }, -4, "01 03 00000007 01", "",
-       {F("mobId", std::vector<int64_t>{3}), F("charID", std::vector<int64_t>{7}), F("cdir", 1)}},
-      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}}, {7}, 2, 1); }, 67, "01 03 00000007 01"},
-      {"pickItem", [](S& s) { s.pickItem(5); }, -20, "0005"},
-      {"returnTownFromDead", [](S& s) { s.returnTownFromDead(); }, -15, ""},
-      {"wakeUpFromDead", [](S& s) { s.wakeUpFromDead(); }, -16, ""},
-      {"chat", [](S& s) { s.chat("a"); }, 44, "0001 61"},
-      {"updateData", [](S& s) { s.updateData(); }, -87, ""},
-      {"updateMap", [](S& s) { s.updateMap(); }, -28, "06"},
-      {"updateSkill", [](S& s) { s.updateSkill(); }, -28, "07"},
-      {"updateItem", [](S& s) { s.updateItem(); }, -28, "08"},
-      {"clientOk", [](S& s) { s.clientOk(); }, -28, "0D"},
-      {"addFriend", [](S& s) { s.addFriend("a"); }, 53, "0001 61"},
-      {"addPartyAccept", [](S& s) { s.addPartyAccept(5); }, 76, "00000005"},
-      {"addPartyCancel", [](S& s) { s.addPartyCancel(5); }, 77, "00000005"},
-      {"player_vs_player", [](S& s) { s.player_vs_player(1, 2, 5); }, -59, "01 02 00000005"},
-      {"requestMaptemplate", [](S& s) { s.requestMaptemplate(3); }, -28, "0A 03"},
-      {"acceptPleaseParty", [](S& s) { s.acceptPleaseParty("a"); }, 17, "0001 61"},
-      {"chatPlayer", [](S& s) { s.chatPlayer("a", 5); }, -72, "00000005 0001 61"},
-      {"chatGlobal", [](S& s) { s.chatGlobal("a"); }, -71, "0001 61"},
-      {"sendCardInfo", [](S& s) { s.sendCardInfo("1", "2"); }, -28, "10 0001 31 0001 32"},
-      {"changeName", [](S& s) { s.changeName("a", 5); }, -28, "12 00000005 0001 61"},
-      {"requestIcon", [](S& s) { s.requestIcon(5); }, -67, "00000005"},
-      {"activeAccProtect", [](S& s) { s.activeAccProtect(1234); }, -28, "25 000004D2"},
-      {"clearAccProtect", [](S& s) { s.clearAccProtect(1234); }, -28, "29 000004D2"},
-      {"openLockAccProtect", [](S& s) { s.openLockAccProtect(1234); }, -28, "27 000004D2"},
-      {"getBgTemplate", [](S& s) { s.getBgTemplate(5); }, -32, "0005"},
-      {"getMapOffline", [](S& s) { s.getMapOffline(); }, -33, ""},
-      {"finishUpdate", [](S& s) { s.finishUpdate(); }, -38, ""},
-      {"finishUpdate(playerID)", [](S& s) { s.finishUpdate(5); }, -38, "00000005", "", {F("playerID", 5)}},
-      {"finishLoadMap", [](S& s) { s.finishLoadMap(); }, -39, ""},
-      {"requestBagImage", [](S& s) { s.requestBagImage(3); }, -63, "03"},
-      {"login2", [](S& s) { s.login2("u"); }, -101, "0001 75 01", "", {F("user", "u")}},
-      {"upPotential", [](S& s) { s.upPotential(false, 1, 10); }, -30, "10 01 000A"},
-      {"upPotential", [](S& s) { s.upPotential(true, 1, 10); }, -30, "12 01 000A"},
-      {"reportResourceProgress", [](S& s) { s.reportResourceProgress(token(), 7); }, -74, T + " 04 00000007", "",
-       {{"token", V{token()}}, F("savedFiles", 7)}},
-      {"getResource", [](S& s) { s.getResource(token(), 1, nullptr); }, -74, T + " 01"},
+       "00000007 FFFFFFFF 01", SendPlayerAttackChars{.charID = {7, -1}, .cdir = 1}},
+      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}}, {7}, 1, 1); }, -4, "01 03 00000007 01",
+       SendPlayerAttackBoth1{.mobId = {3}, .charID = {7}, .cdir = 1}},
+      {"sendPlayerAttack", [](S& s) { s.sendPlayerAttack({{3, false}}, {7}, 2, 1); }, 67, "01 03 00000007 01",
+       SendPlayerAttackBoth2{.mobId = {3}, .charID = {7}, .cdir = 1}},
+      {"pickItem", [](S& s) { s.pickItem(5); }, -20, "0005", PickItem{.itemMapId = 5}},
+      {"returnTownFromDead", [](S& s) { s.returnTownFromDead(); }, -15, "", ReturnTownFromDead{}},
+      {"wakeUpFromDead", [](S& s) { s.wakeUpFromDead(); }, -16, "", WakeUpFromDead{}},
+      {"chat", [](S& s) { s.chat("a"); }, 44, "0001 61", Chat{.text = "a"}},
+      {"updateData", [](S& s) { s.updateData(); }, -87, "", UpdateData{}},
+      {"updateMap", [](S& s) { s.updateMap(); }, -28, "06", UpdateMap{}},
+      {"updateSkill", [](S& s) { s.updateSkill(); }, -28, "07", UpdateSkill{}},
+      {"updateItem", [](S& s) { s.updateItem(); }, -28, "08", UpdateItem{}},
+      {"clientOk", [](S& s) { s.clientOk(); }, -28, "0D", ClientOk{}},
+      {"addFriend", [](S& s) { s.addFriend("a"); }, 53, "0001 61", AddFriend{.name = "a"}},
+      {"addPartyAccept", [](S& s) { s.addPartyAccept(5); }, 76, "00000005", AddPartyAccept{.charId = 5}},
+      {"addPartyCancel", [](S& s) { s.addPartyCancel(5); }, 77, "00000005", AddPartyCancel{.charId = 5}},
+      {"player_vs_player", [](S& s) { s.player_vs_player(1, 2, 5); }, -59, "01 02 00000005",
+       PlayerVsPlayer{.action = 1, .type = 2, .playerId = 5}},
+      {"requestMaptemplate", [](S& s) { s.requestMaptemplate(3); }, -28, "0A 03", RequestMaptemplate{.maptemplateId = 3}},
+      {"acceptPleaseParty", [](S& s) { s.acceptPleaseParty("a"); }, 17, "0001 61", AcceptPleaseParty{.str = "a"}},
+      {"chatPlayer", [](S& s) { s.chatPlayer("a", 5); }, -72, "00000005 0001 61", ChatPlayer{.id = 5, .text = "a"}},
+      {"chatGlobal", [](S& s) { s.chatGlobal("a"); }, -71, "0001 61", ChatGlobal{.text = "a"}},
+      {"sendCardInfo", [](S& s) { s.sendCardInfo("1", "2"); }, -28, "10 0001 31 0001 32",
+       SendCardInfo{.NAP = "1", .PIN = "2"}},
+      {"changeName", [](S& s) { s.changeName("a", 5); }, -28, "12 00000005 0001 61", ChangeName{.id = 5, .name = "a"}},
+      {"requestIcon", [](S& s) { s.requestIcon(5); }, -67, "00000005", RequestIcon{.id = 5}},
+      {"activeAccProtect", [](S& s) { s.activeAccProtect(1234); }, -28, "25 000004D2", ActiveAccProtect{.pass = 1234}},
+      {"clearAccProtect", [](S& s) { s.clearAccProtect(1234); }, -28, "29 000004D2", ClearAccProtect{.pass = 1234}},
+      {"openLockAccProtect", [](S& s) { s.openLockAccProtect(1234); }, -28, "27 000004D2",
+       OpenLockAccProtect{.pass2 = 1234}},
+      {"getBgTemplate", [](S& s) { s.getBgTemplate(5); }, -32, "0005", GetBgTemplate{.id = 5}},
+      {"getMapOffline", [](S& s) { s.getMapOffline(); }, -33, "", GetMapOffline{}},
+      {"finishUpdate", [](S& s) { s.finishUpdate(); }, -38, "", FinishUpdate{}},
+      {"finishUpdate(playerID)", [](S& s) { s.finishUpdate(5); }, -38, "00000005", FinishUpdatePlayer{.playerID = 5}},
+      {"finishLoadMap", [](S& s) { s.finishLoadMap(); }, -39, "", FinishLoadMap{}},
+      {"requestBagImage", [](S& s) { s.requestBagImage(3); }, -63, "03", RequestBagImage{.ID = 3}},
+      {"login2", [](S& s) { s.login2("u"); }, -101, "0001 75 01", Login2{.user = "u"}},
+      {"upPotential", [](S& s) { s.upPotential(false, 1, 10); }, -30, "10 01 000A",
+       UpPotential{.typePotential = 1, .num = 10}},
+      {"upPotential", [](S& s) { s.upPotential(true, 1, 10); }, -30, "12 01 000A",
+       UpPotentialPet{.typePotential = 1, .num = 10}},
+      {"reportResourceProgress", [](S& s) { s.reportResourceProgress(token(), 7); }, -74, T + " 04 00000007",
+       ReportResourceProgress{.token = token(), .savedFiles = 7}},
+      {"getResource", [](S& s) { s.getResource(token(), 1, nullptr); }, -74, T + " 01",
+       GetResource{.token = token(), .action = 1}},
       {"getResource",
        [](S& s) {
          const std::vector<std::string> list{"3", "4"};
          s.getResource(token(), 2, &list);
        },
-       -74, T + " 02 0002 0003 0004", "",
-       {{"token", V{token()}}, F("action", 2), F("vResourceIndex", std::vector<int64_t>{3, 4})}},
-      {"getResource", [](S& s) { s.getResource(token(), 3, nullptr); }, -74, T + " 03"},
-      {"requestMapSelect", [](S& s) { s.requestMapSelect(1); }, -91, "01"},
-      {"loadMocTamBao", [](S& s) { s.loadMocTamBao(); }, 106, ""},
-      {"NhanQuaTamBao", [](S& s) { s.NhanQuaTamBao(5); }, 107, "00 00000005", "", {F("id", 5)}},
-      {"QuayTamBaoMoi", [](S& s) { s.QuayTamBaoMoi(10); }, 107, "01 0000000A", "", {F("soLan", 10)}},
-      {"LoadTopTamBao", [](S& s) { s.LoadTopTamBao(); }, 107, "02"},
-      {"ResetTopTamBao", [](S& s) { s.ResetTopTamBao(); }, 107, "03"},
-      {"loadPhucLoi", [](S& s) { s.loadPhucLoi(); }, 103, ""},
-      {"ActivePhucLoi", [](S& s) { s.ActivePhucLoi(5); }, 105, "00000005"},
-      {"LoadBossAlive", [](S& s) { s.LoadBossAlive(); }, 108, ""},
-      {"petInfo", [](S& s) { s.petInfo(); }, -107, ""},
-      {"PetInfo2", [](S& s) { s.PetInfo2(); }, 3, "00"},
-      {"pet2Status", [](S& s) { s.pet2Status(2); }, 3, "01 02", "", {F("status", 2)}},
-      {"petStatus", [](S& s) { s.petStatus(1); }, -108, "01"},
-      {"sendTop", [](S& s) { s.sendTop("a", 1); }, -96, "0001 61 01"},
-      {"enemy", [](S& s) { s.enemy(1, 5); }, -99, "01 00000005"},
-      {"kigui", [](S& s) { s.kigui(0, 300, 1, 1000, 2); }, -100, "00 012C 01 000003E8 00000002", "",
-       {F("action", 0), F("itemId", 300), F("moneyType", 1), F("money", 1000), F("quaintly", 2)}},
-      {"kigui", [](S& s) { s.kigui(1, 300, 1, 1000, 2); }, -100, "01 012C"},
-      {"kigui", [](S& s) { s.kigui(2, 300, 1, 1000, 2); }, -100, "02 012C"},
-      {"kigui", [](S& s) { s.kigui(3, 300, 1, 1000, 2); }, -100, "03 012C 01 000003E8"},
-      {"kigui", [](S& s) { s.kigui(4, 300, 2, 3, 2); }, -100, "04 02 03", "",
-       {F("action", 4), F("moneyType", 2), F("money", 3)}},
-      {"kigui", [](S& s) { s.kigui(5, 300, 1, 1000, 2); }, -100, "05 012C"},
-      {"getFlag", [](S& s) { s.getFlag(1, 2); }, -103, "01 02"},
-      {"setLockInventory", [](S& s) { s.setLockInventory(1234); }, -104, "000004D2"},
-      {"transportNow", [](S& s) { s.transportNow(); }, -105, ""},
-      {"funsion", [](S& s) { s.funsion(1); }, 125, "01"},
-      {"imageSource", [](S& s) { s.imageSource({"a", "bc"}); }, -111, "0002 0001 61 0002 6263"},
-      {"sendServerData", [](S& s) { s.sendServerData(1, 5, {1, 2}); }, -110, "01 00000005 0002 0102", "",
-       {F("action", 1), F("id", 5), {"data", V{Bytes{1, 2}}}}},
-      {"sendServerData", [](S& s) { s.sendServerData(0, 5, {1, 2}); }, -110, "00"},
-      {"changeOnKeyScr", [](S& s) { s.changeOnKeyScr({1, -1, 3}); }, -113, "01 FF 03", "",
-       {F("slots", std::vector<int64_t>{1, -1, 3})}},
-      {"requestPean", [](S& s) { s.requestPean(); }, -114, ""},
-      {"sendThachDau", [](S& s) { s.sendThachDau(5); }, -118, "00000005"},
-      {"messagePlayerMenu", [](S& s) { s.messagePlayerMenu(5); }, -30, "3F 00000005"},
-      {"playerMenuAction", [](S& s) { s.playerMenuAction(5, 2); }, -30, "40 00000005 0002"},
-      {"getImgByName", [](S& s) { s.getImgByName("a"); }, 66, "0001 61"},
-      {"SendCrackBall", [](S& s) { s.SendCrackBall(1, 0); }, -127, "01", "", {F("type", 1)}},
-      {"SendCrackBall", [](S& s) { s.SendCrackBall(1, 3); }, -127, "01 03", "", {F("type", 1), F("soluong", 3)}},
-      {"SendRada", [](S& s) { s.SendRada(1, 300); }, 127, "01 012C", "", {F("i", 1), F("id", 300)}},
-      {"SendAuraVisibility", [](S& s) { s.SendAuraVisibility(true, false); }, 127, "05 01 00", "",
-       {F("hidePowerAura", 1), F("hideCollectionAura", 0)}},
-      {"sendDelAcc", [](S& s) { s.sendDelAcc(); }, 69, ""},
+       -74, T + " 02 0002 0003 0004", GetResource{.token = token(), .action = 2, .vResourceIndex = Ints{3, 4}}},
+      {"getResource", [](S& s) { s.getResource(token(), 3, nullptr); }, -74, T + " 03",
+       GetResource{.token = token(), .action = 3}},
+      {"requestMapSelect", [](S& s) { s.requestMapSelect(1); }, -91, "01", RequestMapSelect{.selected = 1}},
+      {"loadMocTamBao", [](S& s) { s.loadMocTamBao(); }, 106, "", LoadMocTamBao{}},
+      {"NhanQuaTamBao", [](S& s) { s.NhanQuaTamBao(5); }, 107, "00 00000005", NhanQuaTamBao{.id = 5}},
+      {"QuayTamBaoMoi", [](S& s) { s.QuayTamBaoMoi(10); }, 107, "01 0000000A", QuayTamBaoMoi{.soLan = 10}},
+      {"LoadTopTamBao", [](S& s) { s.LoadTopTamBao(); }, 107, "02", LoadTopTamBao{}},
+      {"ResetTopTamBao", [](S& s) { s.ResetTopTamBao(); }, 107, "03", ResetTopTamBao{}},
+      {"loadPhucLoi", [](S& s) { s.loadPhucLoi(); }, 103, "", LoadPhucLoi{}},
+      {"ActivePhucLoi", [](S& s) { s.ActivePhucLoi(5); }, 105, "00000005", ActivePhucLoi{.id = 5}},
+      {"LoadBossAlive", [](S& s) { s.LoadBossAlive(); }, 108, "", LoadBossAlive{}},
+      {"petInfo", [](S& s) { s.petInfo(); }, -107, "", PetInfo{}},
+      {"PetInfo2", [](S& s) { s.PetInfo2(); }, 3, "00", PetInfo2{}},
+      {"pet2Status", [](S& s) { s.pet2Status(2); }, 3, "01 02", Pet2Status{.status = 2}},
+      {"petStatus", [](S& s) { s.petStatus(1); }, -108, "01", PetStatus{.status = 1}},
+      {"sendTop", [](S& s) { s.sendTop("a", 1); }, -96, "0001 61 01", SendTop{.topName = "a", .selected = 1}},
+      {"enemy", [](S& s) { s.enemy(1, 5); }, -99, "01 00000005", Enemy{.b = 1, .charID = 5}},
+      {"kigui", [](S& s) { s.kigui(0, 300, 1, 1000, 2); }, -100, "00 012C 01 000003E8 00000002",
+       Kigui{.action = 0, .itemId = 300, .moneyType = 1, .money = 1000, .quaintly = 2}},
+      {"kigui", [](S& s) { s.kigui(1, 300, 1, 1000, 2); }, -100, "01 012C", Kigui{.action = 1, .itemId = 300}},
+      {"kigui", [](S& s) { s.kigui(2, 300, 1, 1000, 2); }, -100, "02 012C", Kigui{.action = 2, .itemId = 300}},
+      {"kigui", [](S& s) { s.kigui(3, 300, 1, 1000, 2); }, -100, "03 012C 01 000003E8",
+       Kigui{.action = 3, .itemId = 300, .moneyType = 1, .money = 1000}},
+      {"kigui", [](S& s) { s.kigui(4, 300, 2, 3, 2); }, -100, "04 02 03", Kigui{.action = 4, .moneyType = 2, .money = 3}},
+      {"kigui", [](S& s) { s.kigui(5, 300, 1, 1000, 2); }, -100, "05 012C", Kigui{.action = 5, .itemId = 300}},
+      {"getFlag", [](S& s) { s.getFlag(1, 2); }, -103, "01 02", GetFlag{.action = 1, .flagType = 2}},
+      {"setLockInventory", [](S& s) { s.setLockInventory(1234); }, -104, "000004D2", SetLockInventory{.pass = 1234}},
+      {"transportNow", [](S& s) { s.transportNow(); }, -105, "", TransportNow{}},
+      {"funsion", [](S& s) { s.funsion(1); }, 125, "01", Funsion{.type = 1}},
+      {"imageSource", [](S& s) { s.imageSource({"a", "bc"}); }, -111, "0002 0001 61 0002 6263",
+       ImageSource{.vID = {"a", "bc"}}},
+      {"sendServerData", [](S& s) { s.sendServerData(1, 5, {1, 2}); }, -110, "01 00000005 0002 0102",
+       SendServerData{.action = 1, .id = 5, .data = {1, 2}}},
+      {"sendServerData", [](S& s) { s.sendServerData(0, 5, {1, 2}); }, -110, "00", SendServerData{.action = 0}},
+      {"changeOnKeyScr", [](S& s) { s.changeOnKeyScr({1, -1, 3}); }, -113, "01 FF 03",
+       ChangeOnKeyScr{.slots = {1, -1, 3}}},
+      {"requestPean", [](S& s) { s.requestPean(); }, -114, "", RequestPean{}},
+      {"sendThachDau", [](S& s) { s.sendThachDau(5); }, -118, "00000005", SendThachDau{.id = 5}},
+      {"messagePlayerMenu", [](S& s) { s.messagePlayerMenu(5); }, -30, "3F 00000005", MessagePlayerMenu{.charId = 5}},
+      {"playerMenuAction", [](S& s) { s.playerMenuAction(5, 2); }, -30, "40 00000005 0002",
+       PlayerMenuAction{.charId = 5, .select = 2}},
+      {"getImgByName", [](S& s) { s.getImgByName("a"); }, 66, "0001 61", GetImgByName{.nameImg = "a"}},
+      {"SendCrackBall", [](S& s) { s.SendCrackBall(1, 0); }, -127, "01", SendCrackBall{.type = 1}},
+      {"SendCrackBall", [](S& s) { s.SendCrackBall(1, 3); }, -127, "01 03", SendCrackBall{.type = 1, .soluong = 3}},
+      {"SendRada", [](S& s) { s.SendRada(1, 300); }, 127, "01 012C", SendRada{.i = 1, .id = 300}},
+      {"SendAuraVisibility", [](S& s) { s.SendAuraVisibility(true, false); }, 127, "05 01 00",
+       SendAuraVisibility{.hidePowerAura = 1, .hideCollectionAura = 0}},
+      {"sendDelAcc", [](S& s) { s.sendDelAcc(); }, 69, "", SendDelAcc{}},
   };
 }
 
@@ -325,28 +358,26 @@ TEST_F(RequestsTest, EveryRequestSendsItsBytesAndDecodesBackToItsRow) {
 
     const auto d = req::decode(m.command, m.data);
     ASSERT_TRUE(d.ok()) << d.error;
-    EXPECT_EQ(d.request->name, c.decodedAs.empty() ? c.label : c.decodedAs);
-    if (!c.fields.empty()) {
-      EXPECT_EQ(d.request->fields, c.fields);
-    }
+    EXPECT_EQ(nameOf(d.request->body), nameOf(c.decoded));
+    EXPECT_TRUE(d.request->body == c.decoded) << "fields differ";
   }
 }
 
 TEST_F(RequestsTest, EveryRowOfTheTableIsCoveredByTheCatalogue) {
-  std::vector<const req::Row*> seen;
+  std::vector<req::Id> seen;
   for (const Case& c : catalogue()) {
     main_.sent.clear();
     c.call(Service::gI());
     ASSERT_EQ(main_.sent.size(), 1u) << c.label;
     const auto d = req::decode(main_.sent[0].command, main_.sent[0].data);
     ASSERT_TRUE(d.ok()) << c.label;
-    seen.push_back(d.request->row);
+    seen.push_back(d.request->id());
   }
   // Rows whose bytes equal an earlier row's are sent, but decode as that row.
-  const std::vector<std::string_view> aliases{"androidPack2", "setClientType2", "getMagicTree"};
+  const std::vector<req::Id> aliases{req::Id::AndroidPack2, req::Id::SetClientType2, req::Id::GetMagicTree};
   for (const req::Row& r : req::rows()) {
-    if (std::find(aliases.begin(), aliases.end(), r.name) != aliases.end()) continue;
-    EXPECT_NE(std::find(seen.begin(), seen.end(), &r), seen.end()) << r.name << " " << int(r.command);
+    if (std::find(aliases.begin(), aliases.end(), r.id) != aliases.end()) continue;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), r.id), seen.end()) << r.name << " " << int(r.command);
   }
 }
 
@@ -405,7 +436,9 @@ TEST_F(RequestsTest, CharMoveCarriesYOnlyWhenItChangedAndChargesKiInTheAir) {
 
   const auto d = req::decode(-7, main_.sent.back().data);
   ASSERT_TRUE(d.ok());
-  EXPECT_EQ(d.request->fields, (std::vector<req::NamedValue>{F("state", 1), F("x", 100), F("y", 40)}));
+  const auto* move = d.request->as<req::CharMove>();
+  ASSERT_TRUE(move);
+  EXPECT_EQ(*move, (req::CharMove{.state = 1, .x = 100, .y = 40}));
 
   st.cx = 120, st.isMonkey = 1;
   ASSERT_TRUE(s.charMove(st));
@@ -488,7 +521,9 @@ TEST_F(RequestsTest, ClientDescriptionUsesStoredTypeSystemTypeAndInfoBlob) {
   EXPECT_EQ(mSystem::S().typeClient, 7);
   const auto d = req::decode(-29, main_.sent[0].data);
   ASSERT_TRUE(d.ok()) << d.error;
-  EXPECT_EQ(d.request->fields.back(), (req::NamedValue{"info", V{Bytes{1, 2, 3}}}));
+  const auto* description = d.request->as<req::SetClientType>();
+  ASSERT_TRUE(description);
+  EXPECT_EQ(description->info, (req::Bytes{1, 2, 3}));
 
   mSystem::S().clientType = 5;
   second_.connected = true;

@@ -26,7 +26,6 @@
 namespace rs {
 namespace {
 
-using test::PayloadReader;
 using test::RecordingSession;
 
 class CharScreens : public test::RunningClientTest {
@@ -116,7 +115,9 @@ TEST_F(CharScreens, ChoosingASlotSendsThatPlayersId) {
   // The first is highlighted until another slot is pressed.
   key(scr, 15);
   ASSERT_EQ(session_.sentWith(-38).size(), 1u);
-  EXPECT_EQ(PayloadReader{session_.sentWith(-38)[0].data}.i32(), 11);
+  const auto first = session_.sentWith(-38)[0].as<req::FinishUpdatePlayer>();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->playerID, 11);
   CanvasState::S().isLoadingMap = false;
 
   click(scr, scr.offsetX + scr.cx[1] + 40, scr.offsetY + scr.cy[1] + 30);
@@ -124,9 +125,9 @@ TEST_F(CharScreens, ChoosingASlotSendsThatPlayersId) {
   click(scr, scr.vc_players[1].x + 5, scr.vc_players[1].y + 5);
   const auto sent = session_.sentWith(-38);
   ASSERT_EQ(sent.size(), 2u);
-  PayloadReader r{sent[1].data};
-  EXPECT_EQ(r.i32(), 22);
-  EXPECT_TRUE(r.done());
+  const auto second = sent[1].as<req::FinishUpdatePlayer>();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->playerID, 22);
   EXPECT_TRUE(CanvasState::S().isLoadingMap);  // the wait overlay is up
 
   // A highlight that names nobody (the list was replaced behind it) sends nothing.
@@ -179,12 +180,9 @@ TEST_F(CharScreens, CreationChecksTheNameAndSendsNameRaceAndHair) {
       continue;
     }
     ASSERT_EQ(sent.size(), 1u);
-    PayloadReader rd{sent[0].data};
-    EXPECT_EQ(rd.byte(), 2);
-    EXPECT_EQ(rd.utf(), c.name);
-    EXPECT_EQ(rd.byte(), 1);
-    EXPECT_EQ(rd.byte(), 32);  // race 1, hair style 2
-    EXPECT_TRUE(rd.done());
+    const auto created = sent[0].as<req::CreateChar>();
+    ASSERT_TRUE(created) << c.name;
+    EXPECT_EQ(*created, (req::CreateChar{.name = c.name, .gender = 1, .hair = 32}));  // race 1, hair style 2
   }
 }
 

@@ -33,7 +33,6 @@
 namespace rs {
 namespace {
 
-using test::PayloadReader;
 using test::RecordingSession;
 
 std::string fileText(const std::filesystem::path& p) {
@@ -78,12 +77,9 @@ TEST_F(LoginScreens, TypedLoginSendsLowerCasedTrimmedAccount) {
   scr.center->performAction();
   auto logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  PayloadReader r{logins[0].data};
-  EXPECT_EQ(r.byte(), 0);
-  EXPECT_EQ(r.utf(), "abc");
-  EXPECT_EQ(r.utf(), "Secret1");
-  EXPECT_EQ(r.utf(), mSystem::S().VERSION);
-  EXPECT_EQ(r.byte(), 0);
+  const auto login = logins[0].as<req::Login>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(*login, (req::Login{.username = "abc", .pass = "Secret1", .version = mSystem::S().VERSION, .type = 0}));
   EXPECT_FALSE(LoginScr::S().isLogin2);
   EXPECT_TRUE(Dialogs::isWaiting());
 
@@ -194,9 +190,9 @@ TEST_F(LoginScreens, WaitCountdownBlocksLoginUntilItRunsOut) {
   EXPECT_EQ(s.timeLogin, 0);
   auto logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  PayloadReader r{logins[0].data};
-  r.byte();
-  EXPECT_EQ(r.utf(), "abc");
+  const auto login = logins[0].as<req::Login>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->username, "abc");
 }
 
 TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
@@ -211,12 +207,11 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
   scr.doLogin();
   auto logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  PayloadReader r{logins[0].data};
-  EXPECT_EQ(r.byte(), 0);
-  EXPECT_EQ(r.utf(), "guest77");
-  EXPECT_EQ(r.utf(), Service::S().quickPlayPassword);
-  r.utf();
-  EXPECT_EQ(r.byte(), 1);
+  const auto login = logins[0].as<req::Login>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->username, "guest77");
+  EXPECT_EQ(login->pass, Service::S().quickPlayPassword);
+  EXPECT_EQ(login->type, 1);
   EXPECT_TRUE(LoginScr::S().isLogin2);
 
   // A remembered ordinary account wins over the quick-play one.
@@ -226,9 +221,9 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
   scr.doLogin();
   logins = main_.sentWith(-29);
   ASSERT_EQ(logins.size(), 1u);
-  PayloadReader r2{logins[0].data};
-  r2.byte();
-  EXPECT_EQ(r2.utf(), "real");
+  const auto ordinary = logins[0].as<req::Login>();
+  ASSERT_TRUE(ordinary);
+  EXPECT_EQ(ordinary->username, "real");
   EXPECT_FALSE(LoginScr::S().isLogin2);
 
   // Quick play without a stored name asks the server for one.
@@ -237,9 +232,9 @@ TEST_F(LoginScreens, QuickPlayAccountOfTheSelectedServer) {
   scr.perform(LoginScr::kActQuickPlay, {});
   auto asks = main_.sentWith(-101);
   ASSERT_EQ(asks.size(), 1u);
-  PayloadReader r3{asks[0].data};
-  EXPECT_EQ(r3.utf(), "");
-  EXPECT_EQ(r3.byte(), 1);
+  const auto ask = asks[0].as<req::Login2>();
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->user, "");
 }
 
 TEST_F(LoginScreens, AccountRegistrationValidates) {
@@ -281,11 +276,9 @@ TEST_F(LoginScreens, AccountRegistrationValidates) {
     }
     auto regs = main_.sentWith(42);
     ASSERT_EQ(regs.size(), 1u) << c.acc;
-    PayloadReader r{regs[0].data};
-    EXPECT_EQ(r.utf(), c.acc);
-    EXPECT_EQ(r.utf(), c.pass);
-    EXPECT_EQ(r.byte(), 1);
-    EXPECT_TRUE(r.done());
+    const auto reg = regs[0].as<req::RequestAccountRegistration>();
+    ASSERT_TRUE(reg) << c.acc;
+    EXPECT_EQ(*reg, (req::RequestAccountRegistration{.username = c.acc, .password = c.pass, .acceptedTerms = true}));
   }
 }
 
@@ -335,11 +328,9 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
   CanvasState::S().msgdlg->left->performAction();
   auto regs = main_.sentWith(-29);
   ASSERT_EQ(regs.size(), 1u);
-  PayloadReader r{regs[0].data};
-  EXPECT_EQ(r.byte(), 1);
-  EXPECT_EQ(r.utf(), "me@example.vn");
-  EXPECT_EQ(r.utf(), "pw9999");
-  EXPECT_TRUE(r.done());
+  const auto reg = regs[0].as<req::RequestRegister>();
+  ASSERT_TRUE(reg);
+  EXPECT_EQ(*reg, (req::RequestRegister{.username = "me@example.vn", .pass = "pw9999"}));  // no quick-play part
   EXPECT_TRUE(scr.isRegistering);
   EXPECT_EQ(Rms::loadRMSString("acc").value_or(""), "me@example.vn");
   // ...and binds the stored one otherwise.
@@ -348,12 +339,10 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
   scr.doRegister("me@example.vn");
   regs = main_.sentWith(-29);
   ASSERT_EQ(regs.size(), 1u);
-  PayloadReader r2{regs[0].data};
-  r2.byte();
-  r2.utf();
-  r2.utf();
-  EXPECT_EQ(r2.utf(), "guest1");
-  EXPECT_EQ(r2.utf(), Service::S().quickPlayPassword);
+  const auto bind = regs[0].as<req::RequestRegister>();
+  ASSERT_TRUE(bind);
+  EXPECT_EQ(bind->usernameAo, "guest1");
+  EXPECT_EQ(bind->passAo, Service::S().quickPlayPassword);
 }
 
 TEST_F(LoginScreens, IdentityFormRequiresAccountAndPassword) {
@@ -372,13 +361,11 @@ TEST_F(LoginScreens, IdentityFormRequiresAccountAndPassword) {
   scr.perform(RegisterScreen::kActOK, {});
   auto sent = main_.sentWith(42);
   ASSERT_EQ(sent.size(), 1u);
-  PayloadReader r{sent[0].data};
-  std::vector<std::string> fields;
-  for (int i = 0; i < 9; ++i) fields.push_back(r.utf());
-  EXPECT_TRUE(r.done());
-  EXPECT_EQ(fields[6], "-1");  // no referral code
-  EXPECT_EQ(fields[7], "pw1234");
-  EXPECT_EQ(fields[8], "abcd");
+  const auto info = sent[0].as<req::CharInfo>();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->noiCapCmnd, "-1");  // no referral code
+  EXPECT_EQ(info->sdt, "pw1234");
+  EXPECT_EQ(info->name, "abcd");
 }
 
 TEST_F(LoginScreens, ContinueToLoginIsOneFlag) {

@@ -267,13 +267,9 @@ bool TestClient::closedByPeer(int timeoutMs) {
 
 RequestClient::RequestClient(int port) : c(port) { EXPECT_TRUE(c.handshake()); }
 
-void RequestClient::send(std::string_view name, const std::vector<req::Value>& args) {
-  const req::Row* row = req::find(name);
-  ASSERT_TRUE(row) << name;
-  auto body = req::encode(*row, args);
-  ASSERT_TRUE(body) << name;
-  const auto payload = row->hasSub() ? withSub(row->sub, *body) : *body;
-  c.send(row->command, std::span<const uint8_t>(payload));
+void RequestClient::send(const req::Row& row, const std::vector<uint8_t>& body) {
+  const auto payload = row.hasSub() ? withSub(row.sub, body) : body;
+  c.send(row.command, std::span<const uint8_t>(payload));
 }
 
 net::Frame RequestClient::read(int timeoutMs) {
@@ -283,10 +279,8 @@ net::Frame RequestClient::read(int timeoutMs) {
 }
 
 std::vector<uint8_t> clientDescription(const std::string& platform) {
-  const req::Row* row = req::find("setClientType");
-  const std::vector<req::Value> args = {int64_t{4}, int64_t{1}, int64_t{0}, int64_t{800}, int64_t{480},
-                                        int64_t{1},  int64_t{0}, platform};
-  auto body = req::encode(*row, args);
+  const auto body = req::encode(req::SetClientType{
+      .typeClient = 4, .zoomLevel = 1, .w = 800, .h = 480, .isQwerty = true, .platform = platform});
   return withSub(2, body ? *body : std::vector<uint8_t>());
 }
 

@@ -79,12 +79,19 @@ class TestClient {
   net::FrameDecoder decoder_{net::Direction::ServerToClient};
 };
 
-// A keyed client that sends requests by their name in the request table. What goes wrong
-// (no key, an unknown name, arguments the row refuses, no answer) fails the test.
+// A keyed client that sends typed requests of the request table. What goes wrong (no key, a
+// request the table refuses to encode, no answer) fails the test.
 struct RequestClient {
   TestClient c;
   explicit RequestClient(int port);
-  void send(std::string_view name, const std::vector<req::Value>& args = {});
+  template <req::Request Q>
+  void send(const Q& request) {
+    const req::Row& row = req::rowOf<Q>();
+    const auto body = req::encode(request);
+    ASSERT_TRUE(body) << row.name;
+    send(row, *body);
+  }
+  void send(const req::Row& row, const std::vector<uint8_t>& body);
   // The next frame; an empty one when none came within the time-out.
   net::Frame read(int timeoutMs = 3000);
 };

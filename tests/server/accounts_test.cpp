@@ -45,12 +45,12 @@ struct TempDir {
 struct Player : RequestClient {
   using RequestClient::RequestClient;
   net::Frame login(const std::string& user, const std::string& pass, int type = 0) {
-    send("login", {user, pass, std::string("1.0"), int64_t{type}});
+    send(req::Login{.username = user, .pass = pass, .version = "1.0", .type = type});
     return read();
   }
   // Registration result: true, or false with the text.
   std::pair<bool, std::string> registerAccount(const std::string& user, const std::string& pass) {
-    send("requestRegister", {user, pass, std::string(), std::string()});
+    send(req::RequestRegister{.username = user, .pass = pass});
     const auto result = decodeAs<smsg::RegistrationResult>(read());
     return {result.ok, result.reason};
   }
@@ -62,10 +62,10 @@ struct Player : RequestClient {
 int32_t listedId(const net::Frame& list, const std::string& name);
 
 net::Frame Player::createChar(const std::string& name, int gender, int hair) {
-  send("createChar", {name, int64_t{gender}, int64_t{hair}});
+  send(req::CreateChar{.name = name, .gender = gender, .hair = hair});
   net::Frame f = read();
   if (f.command != 0) return f;
-  send("finishUpdate(playerID)", {int64_t{listedId(f, name)}});
+  send(req::FinishUpdatePlayer{.playerID = listedId(f, name)});
   return read();
 }
 
@@ -147,9 +147,9 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
   EXPECT_EQ(p.registerAccount("Alice_1", "s3cret-pw"), std::make_pair(true, std::string()));
 
   // Both registration requests refuse a name that differs only in case.
-  p.send("requestAccountRegistration", {std::string("alice_1"), std::string("other"), int64_t{1}});
+  p.send(req::RequestAccountRegistration{.username = "alice_1", .password = "other", .acceptedTerms = true});
   EXPECT_EQ(decodeAs<smsg::RegistrationResult>(p.read()), (smsg::RegistrationResult{false, "Tài khoản đã tồn tại"}));
-  p.send("requestAccountRegistration", {std::string("carol_3"), std::string("pw"), int64_t{0}});
+  p.send(req::RequestAccountRegistration{.username = "carol_3", .password = "pw", .acceptedTerms = false});
   auto terms = p.read();
   ASSERT_EQ(terms.command, 1);
   EXPECT_EQ(terms.payload.at(0), 0) << "registered without accepting the terms";
@@ -158,7 +158,7 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
   EXPECT_EQ(noticeText(p.login("nobody", "s3cret-pw")), kWrongLogin);
   EXPECT_EQ(noticeText(p.login("alice_1", "s3cret-pw", 1)), kWrongLogin) << "an ordinary account as quick play";
 
-  p.send("clientOk", {});
+  p.send(req::ClientOk{});
   EXPECT_EQ(noticeText(p.read()), "Bạn chưa đăng nhập");
 
   const auto v = decodeVersions(p.login("ALICE_1", "s3cret-pw"));
@@ -166,7 +166,7 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
   EXPECT_EQ(v.item, 1);
   EXPECT_FALSE(v.powerPerLevel.empty());
 
-  p.send("clientOk", {});
+  p.send(req::ClientOk{});
   decodeAs<smsg::CreateCharacter>(p.read());
 
   const struct {
@@ -249,12 +249,12 @@ TEST(LoginRoad, AQuickPlayNameNeverReachesTheLog) {
   ServerProcess server(serverArgs(":memory:"));
   ASSERT_TRUE(server.started());
   Player p(server.port());
-  p.send("login2", {std::string()});
+  p.send(req::Login2{});
   const std::string quick = decodeAs<smsg::QuickPlayAccount>(p.read()).name;
   decodeVersions(p.login(quick, "", 1));
-  p.send("clientOk", {});
+  p.send(req::ClientOk{});
   EXPECT_EQ(p.read().command, 2);
-  p.send("finishUpdate(playerID)", {int64_t{999}});  // not this account's character
+  p.send(req::FinishUpdatePlayer{.playerID = 999});  // not this account's character
   EXPECT_EQ(noticeText(p.read()), "Nhân vật không tồn tại");
   const std::string log = server.log();
   EXPECT_EQ(log.find(quick), std::string::npos) << log;
@@ -265,28 +265,28 @@ TEST(LoginRoad, QuickPlayThenBindToAnAccount) {
   ServerProcess server(serverArgs(":memory:"));
   ASSERT_TRUE(server.started());
   Player p(server.port());
-  p.send("login2", {std::string()});
+  p.send(req::Login2{});
   const std::string quick = decodeAs<smsg::QuickPlayAccount>(p.read()).name;
   EXPECT_TRUE(world::validAccountName(quick)) << quick;
-  p.send("login2", {std::string()});
+  p.send(req::Login2{});
   EXPECT_EQ(p.read().command, code(Cmd::Notice)) << "a second quick-play account on one connection";
 
   EXPECT_EQ(noticeText(p.login(quick, kQuickPassword, 0)), kWrongLogin) << "quick play as an ordinary account";
   EXPECT_EQ(noticeText(p.login(quick, "a", 1)), kWrongLogin) << "not the configured quick-play password";
   decodeVersions(p.login(quick, "", 1));
   decodeVersions(p.login(quick, kQuickPassword, 1));
-  p.send("clientOk", {});
+  p.send(req::ClientOk{});
   EXPECT_EQ(p.read().command, 2);
   const Character mine = decodeOwn(p.createChar("Guest1", 0, 64));
 
   Player q(server.port());
-  q.send("requestRegister", {std::string("frank_6"), std::string("pw6"), quick, std::string("wrong")});
+  q.send(req::RequestRegister{.username = "frank_6", .pass = "pw6", .usernameAo = quick, .passAo = "wrong"});
   EXPECT_EQ(q.read().payload.at(0), 0) << "bound with a wrong quick-play password";
-  q.send("requestRegister", {std::string("frank_6"), std::string("pw6"), quick, kQuickPassword});
+  q.send(req::RequestRegister{.username = "frank_6", .pass = "pw6", .usernameAo = quick, .passAo = kQuickPassword});
   EXPECT_EQ(q.read().payload.at(0), 1);
   EXPECT_EQ(noticeText(q.login(quick, "", 1)), kWrongLogin) << "the quick-play account still exists";
   decodeVersions(q.login("frank_6", "pw6"));
-  q.send("clientOk", {});
+  q.send(req::ClientOk{});
   const auto list = decodeList(q.read());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].playerID, mine.id);
@@ -329,10 +329,10 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
     Player c(server.port());
     ASSERT_TRUE(c.registerAccount("carl_9", "pc").first);
     decodeVersions(c.login("carl_9", "pc"));
-    const req::Row* row = req::find("createChar");
-    auto body = req::encode(*row, std::vector<req::Value>{std::string("Halfway"), int64_t{0}, int64_t{30}});
+    const req::Row& row = req::rowOf<req::CreateChar>();
+    auto body = req::encode(req::CreateChar{.name = "Halfway", .gender = 0, .hair = 30});
     ASSERT_TRUE(body);
-    auto frame = c.c.encode(row->command, withSub(row->sub, *body));
+    auto frame = c.c.encode(row.command, withSub(row.sub, *body));
     frame.resize(frame.size() - 3);
     c.c.sendRaw(frame);
     plat::sleepMillis(100);  // the server has read the cut-off frame
@@ -343,20 +343,20 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
   ASSERT_TRUE(server.started());
   Player c(server.port());
   decodeVersions(c.login("carl_9", "pc"));
-  c.send("clientOk", {});
+  c.send(req::ClientOk{});
   EXPECT_EQ(c.read().command, 2) << "the cut-off creation left a character";
   EXPECT_TRUE(decodeOwn(c.createChar("Halfway", 0, 30)).id > 0);
 
   Player b(server.port());
   decodeVersions(b.login("bob_8", "pb"));
-  b.send("clientOk", {});
+  b.send(req::ClientOk{});
   const auto list = decodeList(b.read());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].name, "Roberto");
   EXPECT_EQ(list[0].ppoint, 0);
-  b.send("finishUpdate(playerID)", {int64_t{aliceChar}});
+  b.send(req::FinishUpdatePlayer{.playerID = aliceChar});
   EXPECT_EQ(noticeText(b.read()), "Nhân vật không tồn tại") << "played another account's character";
-  b.send("finishUpdate(playerID)", {int64_t{bobChar}});
+  b.send(req::FinishUpdatePlayer{.playerID = bobChar});
   const Character mine = decodeOwn(b.read());
   EXPECT_EQ(mine.id, bobChar);
   EXPECT_EQ(mine.name, "Roberto");
@@ -374,9 +374,9 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
     Player p(server.port());
     ASSERT_TRUE(p.registerAccount("olduser", "pw").first);
     decodeVersions(p.login("olduser", "pw"));
-    p.send("clientOk", {});
+    p.send(req::ClientOk{});
     ASSERT_EQ(p.read().command, 2);
-    p.send("createChar", {std::string("Laoquan"), int64_t{0}, int64_t{30}});
+    p.send(req::CreateChar{.name = "Laoquan", .gender = 0, .hair = 30});
     ASSERT_EQ(p.read().command, 0);
     EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
   }
@@ -392,10 +392,10 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
   ASSERT_TRUE(server.started());
   Player p(server.port());
   decodeVersions(p.login("olduser", "pw"));
-  p.send("clientOk", {});
+  p.send(req::ClientOk{});
   const net::Frame list = p.read();
   ASSERT_EQ(list.command, 0);
-  p.send("finishUpdate(playerID)", {int64_t{listedId(list, "Laoquan")}});
+  p.send(req::FinishUpdatePlayer{.playerID = listedId(list, "Laoquan")});
   EXPECT_EQ(decodeOwn(p.read()).name, "Laoquan");
   EXPECT_EQ(p.read().command, -36) << "no bag after the own character";
   sqlite3* h = nullptr;

@@ -37,16 +37,16 @@ std::vector<std::string> args() { return {"--hash-iterations", "10"}; }
 
 // Registers and logs in; returns the -28/4 payload after the sub-command.
 std::vector<int8_t> registerAndLogin(Client& p, const std::string& user) {
-  p.send("requestRegister", {user, std::string("pw-1"), std::string(), std::string()});
+  p.send(req::RequestRegister{.username = user, .pass = "pw-1"});
   EXPECT_EQ(p.read().command, 1);
-  p.send("login", {user, std::string("pw-1"), std::string("1.0"), int64_t{0}});
+  p.send(req::Login{.username = user, .pass = "pw-1", .version = "1.0"});
   return p.readSub(4);
 }
 
 // Asks every set on `c` and checks each against the content folder.
 void downloadAll(Client& c) {
   const content::Content& want = realContent();
-  c.send("updateData");
+  c.send(req::UpdateData{});
   const auto data = c.read();
   EXPECT_EQ(data.command, -87);
   const auto gd = decodeGameData(data.payload, true);
@@ -54,7 +54,7 @@ void downloadAll(Client& c) {
   EXPECT_EQ(gd.value->version, want.versions.data);
   EXPECT_EQ(gd.value->records.size(), 6u);
 
-  c.send("updateMap");
+  c.send(req::UpdateMap{});
   const auto maps = decodeMapTemplates(c.readSub(6));
   ASSERT_TRUE(maps.ok()) << maps.error;
   EXPECT_EQ(maps.value->version, want.versions.map);
@@ -64,7 +64,7 @@ void downloadAll(Client& c) {
   ASSERT_EQ(maps.value->mobTemplates.size(), want.mobs.size());
   EXPECT_EQ(maps.value->mobTemplates.back().hp, static_cast<double>(want.mobs.back().hp));
 
-  c.send("updateSkill");
+  c.send(req::UpdateSkill{});
   const auto skills = decodeSkills(c.readSub(7));
   ASSERT_TRUE(skills.ok()) << skills.error;
   EXPECT_EQ(skills.value->version, want.versions.skill);
@@ -74,7 +74,7 @@ void downloadAll(Client& c) {
     EXPECT_EQ(skills.value->nClasss[k].skillTemplates.size(), want.classes[k].skills.size());
   }
 
-  c.send("updateItem");
+  c.send(req::UpdateItem{});
   std::vector<int> kinds;
   for (int i = 0; i < 4; ++i) {
     const auto part = decodeItemPart(c.readSub(8), {});
@@ -114,7 +114,7 @@ TEST(ServerContent, LoggedInClientDownloadsEverySetOnEitherConnection) {
     downloadAll(second);
   }
   // The secondary connection still has no say in accounts.
-  second.send("login", {std::string("content_1"), std::string("pw-1"), std::string("1.0"), int64_t{0}});
+  second.send(req::Login{.username = "content_1", .pass = "pw-1", .version = "1.0"});
   EXPECT_FALSE(second.c.readFrame(300));
   // Nothing went to the main connection for the secondary's requests.
   EXPECT_FALSE(main.c.readFrame(200));

@@ -110,10 +110,7 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   TestClient main(server.port());
   ASSERT_TRUE(main.handshake());
   // Several frames in one write, the password never reaching the log.
-  const req::Row* login = req::find("login");
-  const std::vector<req::Value> creds = {std::string("alice"), std::string("s3cret-pw"), std::string("1.0"),
-                                         int64_t{0}};
-  auto loginBody = req::encode(*login, creds);
+  auto loginBody = req::encode(req::Login{.username = "alice", .pass = "s3cret-pw", .version = "1.0"});
   ASSERT_TRUE(loginBody);
   const auto loginPayload = withSub(0, *loginBody);
   main.send(-29, std::span<const uint8_t>(loginPayload));

@@ -1,16 +1,18 @@
-// A session for tests: records every message the client sends and never touches the network;
-// and a reader of the payloads it records.
+// A session for tests: records every message the client sends and never touches the network,
+// and reads each back as the typed request the world server would decode.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "net/ISession.h"
 #include "wire/Message.h"
+#include "wire/RequestTable.h"
 
 namespace rs::test {
 
@@ -21,6 +23,13 @@ struct Sent {
   Bytes data;  // the payload as written, empty when nothing was
   // The payload as the protocol's signed bytes (as myWriter and Message hold them).
   std::vector<int8_t> signedData() const { return {data.begin(), data.end()}; }
+  // The request decoded by the request table, when it is a Q (else none).
+  template <req::Request Q>
+  std::optional<Q> as() const {
+    const auto d = req::decode(command, data);
+    const Q* q = d.ok() ? d.request->as<Q>() : nullptr;
+    return q ? std::optional<Q>(*q) : std::nullopt;
+  }
 };
 
 class RecordingSession final : public ISession {
@@ -52,30 +61,6 @@ class RecordingSession final : public ISession {
   bool connected = true, connecting = false;
   std::vector<std::pair<std::string, int>> connects;  // the address of each connect, in order
   int closes = 0;
-};
-
-// Reads a payload as the request encoders write it: big-endian, a string as its two-byte
-// length and its bytes. Past the end byte() gives -999 and utf() "<short>".
-struct PayloadReader {
-  const Bytes& d;
-  std::size_t i = 0;
-
-  int byte() { return i < d.size() ? static_cast<int8_t>(d[i++]) : -999; }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v = v << 8 | (i < d.size() ? d[i++] : 0u);
-    return static_cast<int32_t>(v);
-  }
-  std::string utf() {
-    if (i + 2 > d.size()) return "<short>";
-    const std::size_t n = (d[i] << 8) | d[i + 1];
-    i += 2;
-    if (i + n > d.size()) return "<short>";
-    std::string s(d.begin() + static_cast<long>(i), d.begin() + static_cast<long>(i + n));
-    i += n;
-    return s;
-  }
-  bool done() const { return i == d.size(); }
 };
 
 }  // namespace rs::test

@@ -250,5 +250,33 @@ TEST(Utf8, DecodeReplacesWhatUtf8CannotCarry) {
   EXPECT_EQ(utf8::encode(utf8::decode("Đạt")), "Đạt");
 }
 
+// The same bytes under the three rule sets: the wire and the UI (standard), the state log
+// (every bad byte shows) and string records (modified forms accepted).
+TEST(Utf8, RuleSets) {
+  struct Case {
+    std::string bytes;
+    std::string standard, perByte, record;
+  };
+  const std::string R = "\uFFFD";
+  const Case cases[] = {
+      {"Đạt 🙂", "Đạt 🙂", "Đạt 🙂", "Đạt 🙂"},
+      {std::string("\xC0\x80", 2), R, R + R, std::string(1, '\0')},
+      {"\xC0\xAF", R, R + R, R + R},
+      {"\xED\xA0\xB4\xED\xB4\x9E", R + R, R + R + R + R + R + R, "\xF0\x9D\x84\x9E"},  // a pair
+      {"\xED\xA0\xB4" "a", R + "a", R + R + R + "a", R + R + R + "a"},                       // lone
+      {"\xF4\x90\x80\x80", R, R + R + R + R, R + R + R + R},
+      {"\xE0\xC3\xA9", R + "é", R + "é", R + "é"},  // a cut lead, then a good character
+      {"a\xE1\xBB", "a" + R + R, "a" + R + R, "a" + R + R},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(utf8::sanitize(c.bytes), c.standard);
+    EXPECT_EQ(utf8::encode(utf8::decode(c.bytes)), c.standard);
+    EXPECT_EQ(utf8::sanitize(c.bytes, utf8::kPerByte), c.perByte);
+    EXPECT_EQ(utf8::sanitize(c.bytes, utf8::kRecord), c.record);
+    EXPECT_EQ(utf8::valid(c.bytes), c.standard == c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace rs
