@@ -22,6 +22,7 @@
 #include "ui/CanvasState.h"
 #include "ui/Dialogs.h"
 #include "net/Sessions.h"
+#include "ui/ClientDescription.h"
 
 namespace rs {
 
@@ -201,7 +202,7 @@ void LoginRoad::quickPlayAccount(Message& msg) {
   LoginScr::S().isLogin2 = true;
   Sessions::connect();
   Rms::saveRMSString(LoginRecordNames::current().userAo, name);
-  Service::setClientType();
+  Service::setClientType(describeClient(false));
   Service::gI().login(name, "", mSystem::S().VERSION, 1);
 }
 

@@ -8,10 +8,6 @@
 #include "net/ISession.h"
 #include "wire/Message.h"
 #include "store/MyStream.h"
-#include "ui/TField.h"
-#include "ui/mGraphics.h"
-#include "ui/CanvasState.h"
-#include "ui/Dialogs.h"
 #include "net/Sessions.h"
 
 namespace rs {
@@ -62,28 +58,6 @@ bool Service::send(const Q& request, Route route) {
 
 // ---- the client description ----
 
-Service::ClientDescription Service::describeClient(bool useSystemClientType) {
-  ClientDescription d;
-  if (useSystemClientType) {
-    d.typeClient = mSystem::S().clientType;
-  } else {
-    const int stored = Rms::loadRMSInt("clienttype");
-    if (stored != -1) mSystem::S().typeClient = stored;
-    d.typeClient = mSystem::S().typeClient;
-  }
-  d.zoomLevel = mGraphics::S().zoomLevel;
-  d.w = CanvasState::S().w;
-  d.h = CanvasState::S().h;
-  d.isQwerty = TField::S().isQwerty;
-  d.isTouch = CanvasState::S().isTouch;
-  d.platformAndVersion = mSystem::S().platformName + "|" + mSystem::S().VERSION;
-  if (auto in = MyStream::readFile("/info")) {
-    const auto bytes = in->r.readBytes(std::max(0, in->available()));
-    d.info = req::Bytes(bytes.begin(), bytes.end());
-  }
-  return d;
-}
-
 namespace {
 template <class Q>
 Q description(const Service::ClientDescription& d) {
@@ -99,10 +73,10 @@ Q description(const Service::ClientDescription& d) {
 }
 }  // namespace
 
-void Service::setClientType() { gI().send(description<req::SetClientType>(describeClient(false))); }
+void Service::setClientType(const ClientDescription& d) { gI().send(description<req::SetClientType>(d)); }
 
-void Service::setClientType2() {
-  gI().send(description<req::SetClientType2>(describeClient(true)), Route::PreferSecond);
+void Service::setClientType2(const ClientDescription& d) {
+  gI().send(description<req::SetClientType2>(d), Route::PreferSecond);
 }
 
 void Service::androidPack() {
@@ -246,7 +220,6 @@ void Service::menuId(int menuId) { send(req::MenuId{.menuId = menuId}); }
 void Service::textBoxId(int menuId, const std::string& str) { send(req::TextBoxId{.menuId = menuId, .str = str}); }
 
 void Service::crystalCollectLock(const std::vector<int>& indexUI) {
-  Dialogs::startWaitDlg();
   send(req::CrystalCollectLock{.indexUI = indexUI});
 }
 

@@ -74,8 +74,6 @@ class Service {
     std::string platformAndVersion;
     std::optional<req::Bytes> info;  // the packaged "info" resource, when it exists
   };
-  // The current instance's description (the "clienttype" record applied to Main.typeClient).
-  static ClientDescription describeClient(bool useSystemClientType);
 
   // ---- requests (catalogue order) ----
   void gotoPlayer(int id);
@@ -109,8 +107,9 @@ class Service {
   void getClan(int action, int id, const std::string& text);
   void updateCaption(int gender);
   void getItem(int type, int id);
-  static void setClientType();
-  static void setClientType2();
+  // The description comes from describeClient() (ui/ClientDescription.h).
+  static void setClientType(const ClientDescription& d);
+  static void setClientType2(const ClientDescription& d);
   void sendCheckController();
   void sendCheckMap();
   void login(const std::string& username, const std::string& pass, const std::string& version, int type);
@@ -136,6 +135,7 @@ class Service {
   void menu(int npcId, int menuId, int optionId);
   void menuId(int menuId);
   void textBoxId(int menuId, const std::string& str);
+  // The caller opens the wait overlay (Dialogs::startWaitDlg) with it.
   void crystalCollectLock(const std::vector<int>& indexUI);
   void acceptInviteTrade(int playerMapId);
   void cancelInviteTrade();

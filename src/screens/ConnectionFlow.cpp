@@ -17,6 +17,7 @@
 #include "ui/mResources.h"
 #include "ui/mScreen.h"
 #include "world/GameScr.h"
+#include "ui/ClientDescription.h"
 
 namespace rs {
 
@@ -37,12 +38,12 @@ void ConnectionFlow::update() {
     }
     list.testConnect = 2;
     // The resource re-check after a failed download is requested here (resource download).
-    Service::setClientType();
+    Service::setClientType(describeClient(false));
     Service::androidPack();
     Rms::saveRMSInt("svselect", list.ipSelect);
   }
   if (second.connectOK.exchange(false)) {
-    Service::setClientType2();
+    Service::setClientType2(describeClient(true));
     Service::androidPack2();
   }
   if (main.disconnected.exchange(false)) onDisconnected(true);

@@ -21,6 +21,7 @@
 #include "net/Sessions.h"
 #include "ui/Scenery.h"
 #include "ui/Camera.h"
+#include "ui/ClientDescription.h"
 
 namespace rs {
 
@@ -378,7 +379,7 @@ void LoginScr::perform(int idAction, const std::any& p) {
       } else {
         s.isLogin2 = true;
         Sessions::connect();
-        Service::setClientType();
+        Service::setClientType(describeClient(false));
         Service::gI().login(name, "", mSystem::S().VERSION, 1);
       }
       break;

@@ -25,6 +25,7 @@
 #include "ui/CanvasState.h"
 #include "net/Sessions.h"
 #include "../support/MadeInstance.h"
+#include "ui/ClientDescription.h"
 
 namespace rs {
 namespace {
@@ -190,11 +191,11 @@ std::vector<Case> catalogue() {
       {"setClientType2",
        [](S&) {
          mSystem::S().clientType = 6;
-         Service::setClientType2();
+         Service::setClientType2(describeClient(true));
        },
        -29, "02 06 02 00 00000320 000001E0 01 00 0008 50437C322E342E30",
        SetClientType{.typeClient = 6, .zoomLevel = 2, .w = 800, .h = 480, .isQwerty = true, .platform = "PC|2.4.0"}},
-      {"setClientType", [](S&) { Service::setClientType(); }, -29,
+      {"setClientType", [](S&) { Service::setClientType(describeClient(false)); }, -29,
        "02 04 02 00 00000320 000001E0 01 00 0008 50437C322E342E30",
        SetClientType{.typeClient = 4, .zoomLevel = 2, .flag = false, .w = 800, .h = 480, .isQwerty = true,
                      .isTouch = false, .platform = "PC|2.4.0"}},
@@ -469,7 +470,7 @@ TEST_F(RequestsTest, SessionChoice) {
       {"updateItem, secondary ready", true, false, [&] { s.updateItem(); }, true},
       {"getBgTemplate, secondary ready", true, false, [&] { s.getBgTemplate(1); }, true},
       {"requestIcon, secondary ready", true, false, [&] { s.requestIcon(1); }, true},
-      {"setClientType2, secondary ready", true, false, [] { Service::setClientType2(); }, true},
+      {"setClientType2, secondary ready", true, false, [] { Service::setClientType2(describeClient(true)); }, true},
       {"androidPack2, secondary ready", true, false, [] { Service::androidPack2(); }, true},
       {"androidPack2, secondary down", false, false, [] { Service::androidPack2(); }, false},
       {"androidPack always main", true, false, [] { Service::androidPack(); }, false},
@@ -515,7 +516,7 @@ TEST_F(RequestsTest, ClientDescriptionUsesStoredTypeSystemTypeAndInfoBlob) {
     std::ofstream info(dir_ / "assets" / "res" / "info", std::ios::binary);
     info << "\x01\x02\x03";
   }
-  Service::setClientType();
+  Service::setClientType(describeClient(false));
   ASSERT_EQ(main_.sent.size(), 1u);
   EXPECT_EQ(toHex(main_.sent[0].data), "02 07 02 00 00 00 03 20 00 00 01 E0 01 00 00 08 50 43 7C 32 2E 34 2E 30 00 03 01 02 03");
   EXPECT_EQ(mSystem::S().typeClient, 7);
@@ -527,7 +528,7 @@ TEST_F(RequestsTest, ClientDescriptionUsesStoredTypeSystemTypeAndInfoBlob) {
 
   mSystem::S().clientType = 5;
   second_.connected = true;
-  Service::setClientType2();
+  Service::setClientType2(describeClient(true));
   ASSERT_EQ(second_.sent.size(), 1u);
   EXPECT_EQ(second_.sent[0].data[1], 5);
 }
