@@ -28,6 +28,7 @@ constexpr int kCanvasActQuit = 8885;
 constexpr const char* kRestartForGraphics = "Xin khởi động lại game để cập nhật dữ liệu";
 constexpr const char* kNoAccount = "Bạn chưa nhập email hoặc số di động.";
 constexpr const char* kNoPassword = "Bạn chưa nhập mật khẩu";
+constexpr const char* kRegistering = "Đang đăng ký";
 constexpr const char* kBadPhone =
     "Số di động không hợp lệ. Xin nhập theo mẫu 0912345678 hoặc 84918765432";
 constexpr const char* kTips[] = {
@@ -280,7 +281,7 @@ void LoginScr::doRegister(const std::string& user) {
     GameCanvas::startWaitDlg(r.CONNECTING);
     GameCanvas::connect();
   }
-  GameCanvas::startWaitDlg(r.REGISTERING);
+  GameCanvas::startWaitDlg(kRegistering);
   passRe = tfPass.getText();
   const LoginRecordNames n = LoginRecordNames::current();
   Service::gI().requestRegister(user, passRe, stored(n.userAo), stored(n.passAo),
@@ -323,10 +324,10 @@ void LoginScr::update() {
 void LoginScr::doMenu() {
   const auto& r = mResources::S();
   std::vector<Command> items;
-  items.emplace_back("Đăng ký\ntài khoản\nmới", this, kActRegisterMode, std::any{});
-  if (!S().isLogin2) items.emplace_back("Chọn\nmáy chủ", this, kActSelectServer, std::any{});
+  items.emplace_back(r.registerNewAcc, this, kActRegisterMode, std::any{});
+  if (!S().isLogin2) items.emplace_back(r.selectServer, this, kActSelectServer, std::any{});
   items.emplace_back(r.forgetPass, this, kActForgetPass, std::any{});
-  items.emplace_back("Website\ndiễn đàn", this, kActWebsite, std::any{});
+  items.emplace_back(r.website, this, kActWebsite, std::any{});
   // Desktop builds only: this client runs nowhere else.
   items.emplace_back(r.EXIT, GameCanvas::S().instance, kCanvasActQuit, std::any{});
   GameCanvas::S().menu.startAt(std::move(items), 3);
@@ -436,8 +437,10 @@ void LoginScr::paint(mGraphics& gr) {
   Paint::paintPopUp(gr, boxX, boxY, boxW, boxH);
   const mFont* title = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b;
   if (title) {
-    title->drawString(gr, isRes ? mResources::S().registerNewAcc : mResources::S().login,
-                      c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
+    // The menu caption is split into lines; as a title it reads on one.
+    std::string caption = isRes ? mResources::S().registerNewAcc : mResources::S().login;
+    std::replace(caption.begin(), caption.end(), '\n', ' ');
+    title->drawString(gr, caption, c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
   }
   // A field leaves its own clip behind: restore the full screen after each.
   for (TField* f : {&tfUser, &tfPass}) {

@@ -77,6 +77,7 @@ constexpr const char* kAskWipeText =
 constexpr const char* kListRefused = "Danh sách máy chủ không hợp lệ, giữ danh sách cũ.";
 constexpr const char* kListFetchFailed = "Không tải được danh sách máy chủ: ";
 constexpr int kActionRestart = 8885;  // the canvas quits on it
+constexpr const char* kRestartText = "Xin khởi động lại game để cập nhật dữ liệu";
 constexpr const char* kLowGraphicsCaption = "Đồ họa thấp";
 constexpr const char* kFullGraphicsCaption = "Đồ họa đầy đủ";
 
@@ -527,7 +528,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
     case kLowGraphic:
     case kHighGraphic:
       Rms::saveRMSInt("lowGraphic", idAction == kLowGraphic ? 1 : 0);
-      GameCanvas::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      GameCanvas::startOK(kRestartText, kActionRestart, std::any{});
       break;
     case kQuit:
       if (GameMidlet* m = GameMidlet::S().instance) m->exit();
@@ -540,7 +541,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       break;
     case kWipe:
       Rms::clearAll();
-      GameCanvas::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      GameCanvas::startOK(kRestartText, kActionRestart, std::any{});
       break;
     case kCloseDialog:
     case kChangeServerNo:

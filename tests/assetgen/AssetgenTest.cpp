@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -364,7 +365,24 @@ TEST_F(AssetFolder, GenerationIsDeterministicAndFailsLoudly) {
   EXPECT_NE(std::system(("'" + tool.string() + "' --out '" + blocked.string() + "' 2> /dev/null").c_str()),
             0);
   EXPECT_NE(std::system(("'" + tool.string() + "' 2> /dev/null").c_str()), 0);
+  EXPECT_NE(std::system(("'" + tool.string() + "' --bogus 2> /dev/null").c_str()), 0);
   fs::remove_all(again);
+}
+
+TEST_F(AssetFolder, HelpPrintsUsageAndSucceeds) {
+  const fs::path tool = fs::path(RS_BINARY_DIR) / "realmside-assetgen";
+  if (!fs::exists(tool)) GTEST_SKIP() << "tool not built";
+  for (const char* flag : {"--help", "-h"}) {
+    FILE* p = ::popen(("'" + tool.string() + "' " + flag + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_EQ(status, 0) << flag;
+    EXPECT_EQ(out.rfind("usage: realmside-assetgen --out DIR", 0), 0u) << out;
+    EXPECT_EQ(out.find("unknown"), std::string::npos) << out;
+  }
 }
 
 namespace {
