@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Display.h"
@@ -256,6 +259,124 @@ TEST_F(AssetFolder, VietnameseLettersHaveTheirMarksAndSpaceIsBlank) {
     size_t star1 = chars.find(U'*'), star2 = chars.find(U'*', star1 + 1);
     ASSERT_NE(star2, std::u32string::npos);
     EXPECT_NE(inkRows(fam.sheet.get(), resolve(fam.glyphs.rects[star2], fam.sheet.get())).first, -1);
+  }
+}
+
+namespace {
+
+// A glyph as drawn at zoom 1: its cell width and the ink inside its cell.
+struct GlyphPicture {
+  int w = 0;
+  std::set<std::pair<int, int>> ink;  // (x, row)
+  bool operator<(const GlyphPicture& o) const { return std::tie(w, ink) < std::tie(o.w, o.ink); }
+  int topRow() const {
+    int t = INT32_MAX;
+    for (const auto& [x, y] : ink) t = std::min(t, y);
+    return t;
+  }
+  int bottomRow() const {
+    int b = -1;
+    for (const auto& [x, y] : ink) b = std::max(b, y);
+    return b;
+  }
+};
+
+GlyphPicture pictureOf(const LoadedFamily& fam, size_t i) {
+  auto r = resolve(fam.glyphs.rects[i], fam.sheet.get());
+  GlyphPicture g;
+  g.w = r[2];
+  for (int y = 0; y < r[3]; ++y)
+    for (int x = 0; x < r[2]; ++x)
+      if (inked(fam.sheet.get(), r[0] + x, r[1] + y)) g.ink.insert({x, y});
+  return g;
+}
+
+// The bare letter under a capital's marks (A for Ẫ, O for Ơ), or 0 for other characters.
+char32_t bareOf(char32_t c) {
+  const std::u32string_view capitals = U"AĂÂEÊIOÔƠUƯY", bare = U"AAAEEIOOOUUY";
+  for (size_t row = 12; row < fonts::kToneRows.size(); ++row)
+    if (fonts::kToneRows[row].find(c) != std::u32string_view::npos && c != fonts::kToneRows[row][0])
+      return bare[capitals.find(fonts::kToneRows[row][0])];
+  const size_t m = std::u32string_view(U"ĂÂÊÔƠƯ").find(c);
+  return m == std::u32string_view::npos ? 0 : std::u32string_view(U"AAEOOU")[m];
+}
+
+}  // namespace
+
+TEST_F(AssetFolder, EveryLetterOfTheTableHasItsOwnPicture) {
+  for (const fonts::FamilyDef& f : fonts::kFamilies) {
+    SCOPED_TRACE(std::string(f.glyphFile));
+    LoadedFamily fam = loadFamily(f);
+    ASSERT_TRUE(fam.sheet);
+    const std::u32string chars = charsOf(f);
+    ASSERT_EQ(fam.glyphs.rects.size(), chars.size());
+    std::map<GlyphPicture, char32_t> seen;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      if (chars.find(chars[i]) != i) continue;  // the second '*' is the same character
+      auto [it, fresh] = seen.emplace(pictureOf(fam, i), chars[i]);
+      EXPECT_TRUE(fresh) << "U+" << std::hex << unsigned(chars[i]) << " looks exactly like U+"
+                         << unsigned(it->second);
+    }
+  }
+}
+
+TEST_F(AssetFolder, MarksOfCapitalsStayInsideTheLineHeightAndOffTheLetter) {
+  for (const fonts::FamilyDef& f : fonts::kFamilies) {
+    if (f.numbers) continue;
+    SCOPED_TRACE(std::string(f.glyphFile));
+    LoadedFamily fam = loadFamily(f);
+    ASSERT_TRUE(fam.sheet);
+    const std::u32string chars = charsOf(f);
+    const int lineH = fam.glyphs.rects.back()[3];
+
+    // Nothing is drawn outside the cells: a mark pushed out of its cell would show there.
+    std::set<std::pair<int, int>> inCells;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      auto r = resolve(fam.glyphs.rects[i], fam.sheet.get());
+      EXPECT_EQ(r[3], lineH);
+      for (int y = 0; y < r[3]; ++y)
+        for (int x = 0; x < r[2]; ++x) inCells.insert({r[0] + x, r[1] + y});
+    }
+    int stray = 0;
+    for (int y = 0; y < fam.sheet->h; ++y)
+      for (int x = 0; x < fam.sheet->w; ++x) stray += inked(fam.sheet.get(), x, y) && !inCells.count({x, y});
+    EXPECT_EQ(stray, 0) << "ink outside every glyph cell";
+
+    // The horns of Ơ and Ư grow out of the letter; every other mark stands clear of it.
+    std::map<char32_t, std::set<std::pair<int, int>>> horns;
+    for (auto [withHorn, plain] : {std::pair{U'Ơ', U'O'}, std::pair{U'Ư', U'U'}}) {
+      const GlyphPicture h = pictureOf(fam, chars.find(withHorn)), o = pictureOf(fam, chars.find(plain));
+      for (const auto& px : h.ink)
+        if (!o.ink.count(px)) horns[plain].insert(px);
+      EXPECT_FALSE(horns[plain].empty()) << "no horn";
+    }
+    for (std::u32string_view row : std::span(fonts::kToneRows).subspan(12)) {
+      const bool hornRow = row[0] == U'Ơ' || row[0] == U'Ư';
+      for (size_t tone = 0; tone < row.size(); ++tone) {
+        const char32_t c = row[tone], bareLetter = bareOf(c);
+        if (!bareLetter) continue;
+        SCOPED_TRACE("U+" + std::to_string(unsigned(c)));
+        const GlyphPicture marked = pictureOf(fam, chars.find(c));
+        const GlyphPicture bare = pictureOf(fam, chars.find(bareLetter));
+        EXPECT_GE(marked.topRow(), 0);
+        EXPECT_LT(marked.bottomRow(), lineH);
+        for (const auto& px : bare.ink) EXPECT_TRUE(marked.ink.count(px)) << "the letter itself changed";
+        bool markAbove = false, markBelow = false;
+        for (const auto& [x, y] : marked.ink) {
+          if (bare.ink.count({x, y}) || (hornRow && horns[bareLetter].count({x, y}))) continue;
+          markAbove = markAbove || y < bare.topRow();
+          markBelow = markBelow || y > bare.bottomRow();
+          EXPECT_TRUE(y < bare.topRow() || y > bare.bottomRow()) << "a mark inside the letter at " << x << "," << y;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              EXPECT_FALSE(bare.ink.count({x + dx, y + dy})) << "a mark touches the letter at " << x << "," << y;
+        }
+        const bool vowelMark = row[0] != bareLetter && !hornRow;  // Ă Â Ê Ô and their tones
+        const bool wantsAbove = (tone >= 1 && tone <= 4) || vowelMark;
+        EXPECT_EQ(markAbove, wantsAbove);
+        EXPECT_EQ(markBelow, tone == 5);
+      }
+    }
   }
 }
 
