@@ -16,6 +16,7 @@
 #include "ui/Paint.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/Logo.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
 
@@ -434,6 +435,7 @@ void LoginScr::paint(mGraphics& gr) {
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
   const int boxW = wC + 40, boxX = c.hw - boxW / 2;
   const int boxY = tfUser.y - 38, boxH = yt + 22 - boxY;
+  Logo::paint(gr, c.hw, std::max(0, boxY - 4 - Logo::height() + ylogo / 3), c.gameTick);
   Paint::paintPopUp(gr, boxX, boxY, boxW, boxH);
   const mFont* title = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b;
   if (title) {

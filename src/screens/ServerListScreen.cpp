@@ -1,5 +1,6 @@
 #include "screens/ServerListScreen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -26,6 +27,7 @@
 #include "wire/Utf8.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/Logo.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
 
@@ -480,6 +482,9 @@ void ServerListScreen::paint(mGraphics& g) {
   if (!s.linkweb.empty() && F.tahoma_7_white)
     F.tahoma_7_white->drawString(g, s.linkweb, c.hw, c.h - 14, mFont::CENTER);
   if (s.cmdDeleteRMS) s.cmdDeleteRMS->paint(g);
+  // The logo stands over the commands, no higher than y = 25.
+  const int cmdTop = cmd.empty() ? c.hh - 32 : cmd.front()->y;
+  Logo::paint(g, c.hw, std::max(25, cmdTop - 6 - Logo::height()), c.gameTick);
   if (s.loadScreen) {
     for (const auto& k : cmd) k->paint(g);
   } else if (s.cmdDownload) {

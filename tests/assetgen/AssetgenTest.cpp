@@ -66,7 +66,7 @@ std::vector<Expected> packagedPictures() {
   for (const assets::Picture& p :
        {assets::kBtn0Left, assets::kBtn0Mid, assets::kBtn0Right, assets::kBtn1Left, assets::kBtn1Mid,
         assets::kBtn1Right, assets::kClear, assets::kShuriken, assets::kPopupFrame, assets::kDialogFrame,
-        assets::kCmdBar, assets::kSplash, assets::kCayCot})
+        assets::kCmdBar, assets::kSplash, assets::kCayCot, assets::kLogo})
     v.push_back({std::string(p.name), p.w, p.h});
   for (const assets::Picture& p : assets::kBorder) v.push_back({std::string(p.name), p.w, p.h});
   for (int t = 0; t < assets::kBgTypes; ++t)
@@ -460,6 +460,41 @@ TEST_F(AssetFolder, SpinnerFramesAreDistinctRotations) {
     frames.insert(pixels);
   }
   EXPECT_EQ(frames.size(), 8u);
+}
+
+TEST_F(AssetFolder, LogoIsTheSamePixelArtAtEveryZoomAndItsShineStaysOnTheTitle) {
+  plat::SurfacePtr one = load(kAssets / "x1" / rel(assets::kLogo.name));
+  ASSERT_TRUE(one);
+  // Larger zooms enlarge the logical picture pixel for pixel.
+  for (int z = 2; z <= fonts::kMaxZoom; ++z) {
+    plat::SurfacePtr big = load(kAssets / ("x" + std::to_string(z)) / rel(assets::kLogo.name));
+    ASSERT_TRUE(big);
+    int differ = 0;
+    for (int y = 0; y < big->h; ++y)
+      for (int x = 0; x < big->w; ++x) differ += px(big.get(), x, y) != px(one.get(), x / z, y / z);
+    EXPECT_EQ(differ, 0) << "x" << z;
+  }
+  // Frame 0 rests; each other frame lights a different part of it, and only where frame 0
+  // is opaque: the shine never paints outside the logo.
+  const int w = assets::kLogoW, h = assets::kLogoFrameH;
+  std::set<std::vector<uint32_t>> frames;
+  for (int f = 0; f < assets::kLogoFrames; ++f) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = px(one.get(), x, f * h + y), rest = px(one.get(), x, y);
+        pixels.push_back(p);
+        if (p != rest) {
+          EXPECT_NE(rest >> 24, 0u) << "frame " << f << " at " << x << "," << y;
+        }
+      }
+    frames.insert(pixels);
+  }
+  EXPECT_EQ(frames.size(), size_t(assets::kLogoFrames));
+  // Opaque in the middle (the banner), transparent in the top corners.
+  EXPECT_NE(px(one.get(), w / 2, h / 2) >> 24, 0u);
+  EXPECT_EQ(px(one.get(), 0, 0) >> 24, 0u);
+  EXPECT_EQ(px(one.get(), w - 1, 0) >> 24, 0u);
 }
 
 // Runs the tool again into a fresh folder: same files, same bytes; and a failure to write

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "assetgen/Glyphs.h"
+#include "assetgen/Logo.h"
 #include "assetgen/Output.h"
 #include "assetgen/Pictures.h"
 #include "assetgen/Scenery.h"
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
   rs::assetgen::Output out(outDir);
   std::string error;
   bool ok = rs::assetgen::writeBitmapFonts(out, error) && rs::assetgen::writeEngineFonts(out, error) &&
-            rs::assetgen::writePictures(out, error) && rs::assetgen::writeScenery(out, error);
+            rs::assetgen::writePictures(out, error) && rs::assetgen::writeLogo(out, error) &&
+            rs::assetgen::writeScenery(out, error);
   if (ok && !out.writeManifest()) ok = false, error = out.error();
   TTF_Quit();
   if (!ok) return fail(error);
