@@ -66,7 +66,8 @@ inline std::string bgLayer(int type, int layer) {
 }
 inline std::string sun(int n) { return "/bg/sun" + std::to_string(n) + ".png"; }
 
-// Icon sheets and single icons.
+// Icon sheets and single icons. What lies where on the sheets is the icon table of
+// ui/IconSheets.h.
 inline constexpr int kBigSheets = 5;
 inline std::string bigSheet(int i) { return "/img/Big" + std::to_string(i) + ".png"; }
 // Built-in single icons are square.
