@@ -304,6 +304,10 @@ char32_t bareOf(char32_t c) {
 }  // namespace
 
 TEST_F(AssetFolder, EveryLetterOfTheTableHasItsOwnPicture) {
+  // The marks are drawn for the letters of the tone table; each of them is a text character.
+  const std::u32string text = utf8::decode(fonts::kTextChars);
+  for (std::u32string_view row : fonts::kToneRows)
+    for (char32_t c : row) EXPECT_NE(text.find(c), std::u32string::npos) << "U+" << std::hex << unsigned(c);
   for (const fonts::FamilyDef& f : fonts::kFamilies) {
     SCOPED_TRACE(std::string(f.glyphFile));
     LoadedFamily fam = loadFamily(f);
