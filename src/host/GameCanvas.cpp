@@ -22,7 +22,7 @@
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
 #include "screens/SplashScr.h"
-#include "ui/AssetNames.h"
+#include "content/AssetNames.h"
 #include "ui/Dialog.h"
 #include "ui/InputDlg.h"
 #include "ui/MsgDlg.h"

@@ -14,6 +14,7 @@
 #include "ui/Paint.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/Logo.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"
 #include "ui/CanvasState.h"
@@ -32,6 +33,7 @@ constexpr int kCanvasActQuit = 8885;
 constexpr const char* kRestartForGraphics = "Xin khởi động lại game để cập nhật dữ liệu";
 constexpr const char* kNoAccount = "Bạn chưa nhập email hoặc số di động.";
 constexpr const char* kNoPassword = "Bạn chưa nhập mật khẩu";
+constexpr const char* kRegistering = "Đang đăng ký";
 constexpr const char* kBadPhone =
     "Số di động không hợp lệ. Xin nhập theo mẫu 0912345678 hoặc 84918765432";
 constexpr const char* kTips[] = {
@@ -275,7 +277,7 @@ void LoginScr::doRegister(const std::string& user) {
     Dialogs::startWaitDlg(r.CONNECTING);
     Sessions::connect();
   }
-  Dialogs::startWaitDlg(r.REGISTERING);
+  Dialogs::startWaitDlg(kRegistering);
   passRe = tfPass.getText();
   const LoginRecordNames n = LoginRecordNames::current();
   Service::gI().requestRegister(user, passRe, stored(n.userAo), stored(n.passAo),
@@ -318,10 +320,10 @@ void LoginScr::update() {
 void LoginScr::doMenu() {
   const auto& r = mResources::S();
   std::vector<Command> items;
-  items.emplace_back("Đăng ký\ntài khoản\nmới", this, kActRegisterMode, std::any{});
-  if (!S().isLogin2) items.emplace_back("Chọn\nmáy chủ", this, kActSelectServer, std::any{});
+  items.emplace_back(r.registerNewAcc, this, kActRegisterMode, std::any{});
+  if (!S().isLogin2) items.emplace_back(r.selectServer, this, kActSelectServer, std::any{});
   items.emplace_back(r.forgetPass, this, kActForgetPass, std::any{});
-  items.emplace_back("Website\ndiễn đàn", this, kActWebsite, std::any{});
+  items.emplace_back(r.website, this, kActWebsite, std::any{});
   // Desktop builds only: this client runs nowhere else.
   items.emplace_back(r.EXIT, CanvasState::S().listener, kCanvasActQuit, std::any{});
   CanvasState::S().menu.startAt(std::move(items), 3);
@@ -428,11 +430,14 @@ void LoginScr::paint(mGraphics& gr) {
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
   const int boxW = wC + 40, boxX = c.hw - boxW / 2;
   const int boxY = tfUser.y - 38, boxH = yt + 22 - boxY;
+  Logo::paint(gr, c.hw, std::max(0, boxY - 4 - Logo::height() + ylogo / 3), c.gameTick);
   Paint::paintPopUp(gr, boxX, boxY, boxW, boxH);
   const mFont* title = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b;
   if (title) {
-    title->drawString(gr, isRes ? mResources::S().registerNewAcc : mResources::S().login,
-                      c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
+    // The menu caption is split into lines; as a title it reads on one.
+    std::string caption = isRes ? mResources::S().registerNewAcc : mResources::S().login;
+    std::replace(caption.begin(), caption.end(), '\n', ' ');
+    title->drawString(gr, caption, c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
   }
   // A field leaves its own clip behind: restore the full screen after each.
   for (TField* f : {&tfUser, &tfPass}) {

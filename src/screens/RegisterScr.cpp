@@ -140,12 +140,9 @@ void AccountRegisterScreen::keyPress(int keyCode) {
 
 std::string AccountRegisterScreen::validate(const std::string& account, const std::string& pass,
                                             bool terms) {
-  const auto& r = mResources::S();
-  const std::string acc = trimmed(account);
-  if (acc.empty()) return r.userBlank;
-  if (cpLength(acc) < 4) return r.accTooShort;
-  if (cpLength(acc) > 20) return kAccLength;
-  if (pass.empty()) return r.passwordBlank;
+  // An empty or short account gets the length text too: it names the rule to follow.
+  const int accLength = cpLength(trimmed(account));
+  if (accLength < 4 || accLength > 20) return kAccLength;
   if (cpLength(pass) < 6 || cpLength(pass) > 100) return kPassLength;
   if (!terms) return kTerms;
   return {};

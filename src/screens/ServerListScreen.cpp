@@ -1,5 +1,6 @@
 #include "screens/ServerListScreen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "wire/Utf8.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "ui/Logo.h"
 #include "ui/mResources.h"
 #include "ui/CanvasState.h"
 #include "ui/Dialogs.h"
@@ -78,6 +80,7 @@ constexpr const char* kAskWipeText =
 constexpr const char* kListRefused = "Danh sách máy chủ không hợp lệ, giữ danh sách cũ.";
 constexpr const char* kListFetchFailed = "Không tải được danh sách máy chủ: ";
 constexpr int kActionRestart = 8885;  // the canvas quits on it
+constexpr const char* kRestartText = "Xin khởi động lại game để cập nhật dữ liệu";
 constexpr const char* kLowGraphicsCaption = "Đồ họa thấp";
 constexpr const char* kFullGraphicsCaption = "Đồ họa đầy đủ";
 
@@ -478,6 +481,9 @@ void ServerListScreen::paint(mGraphics& g) {
   if (!s.linkweb.empty() && F.tahoma_7_white)
     F.tahoma_7_white->drawString(g, s.linkweb, c.hw, c.h - 14, mFont::CENTER);
   if (s.cmdDeleteRMS) s.cmdDeleteRMS->paint(g);
+  // The logo stands over the commands, no higher than y = 25.
+  const int cmdTop = cmd.empty() ? c.hh - 32 : cmd.front()->y;
+  Logo::paint(g, c.hw, std::max(25, cmdTop - 6 - Logo::height()), c.gameTick);
   if (s.loadScreen) {
     for (const auto& k : cmd) k->paint(g);
   } else if (s.cmdDownload) {
@@ -526,7 +532,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
     case kLowGraphic:
     case kHighGraphic:
       Rms::saveRMSInt("lowGraphic", idAction == kLowGraphic ? 1 : 0);
-      Dialogs::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      Dialogs::startOK(kRestartText, kActionRestart, std::any{});
       break;
     case kQuit:
       CanvasState::performCanvasAction(CanvasState::kActionQuit);
@@ -539,7 +545,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       break;
     case kWipe:
       Rms::clearAll();
-      Dialogs::startOK(r.pls_restart_game_error2, kActionRestart, std::any{});
+      Dialogs::startOK(kRestartText, kActionRestart, std::any{});
       break;
     case kCloseDialog:
     case kChangeServerNo:

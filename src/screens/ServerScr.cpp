@@ -5,7 +5,7 @@
 #include "base/mSystem.h"
 #include "net/ISession.h"
 #include "screens/ServerListScreen.h"
-#include "ui/AssetNames.h"
+#include "content/AssetNames.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "world/GameScr.h"

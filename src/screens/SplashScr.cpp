@@ -7,7 +7,7 @@
 #include "platform/Log.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
-#include "ui/AssetNames.h"
+#include "content/AssetNames.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "world/GameScr.h"

@@ -8,6 +8,7 @@
 #include "ui/Command.h"
 #include "ui/Dialogs.h"
 #include "ui/Image.h"
+#include "ui/Logo.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
 #include "ui/PopUpYesNo.h"
@@ -43,6 +44,7 @@ void makeUiState(ClientInstance& ci) {
   ci.make<AdminPopup>();
   ci.make<Dialogs>();
   ci.make<Scenery>();
+  ci.make<Logo::Statics>();
 }
 
 }  // namespace rs

@@ -7,7 +7,7 @@
 #include "base/ClientInstance.h"
 #include "ui/mScreen.h"
 #include "platform/Log.h"
-#include "ui/AssetNames.h"
+#include "content/AssetNames.h"
 #include "ui/mGraphics.h"
 #include "ui/CanvasState.h"
 

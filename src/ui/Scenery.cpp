@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Log.h"
-#include "ui/AssetNames.h"
+#include "content/AssetNames.h"
 #include "ui/Camera.h"
 #include "ui/CanvasState.h"
 #include "ui/mGraphics.h"

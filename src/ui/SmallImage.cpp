@@ -6,7 +6,7 @@
 #include "base/ClientInstance.h"
 #include "store/Rms.h"
 #include "platform/Log.h"
-#include "ui/AssetNames.h"
+#include "content/AssetNames.h"
 #include "ui/CanvasState.h"
 
 namespace rs {

@@ -8,7 +8,7 @@ namespace rs {
 namespace {
 
 void loadStrings(mResources::Statics& r) {
-  r.confirmChangeServer = "Bạn có muốn đổi máy chủ không?";
+  r.confirmChangeServer = "Bạn có muốn đổi máy chủ khác không?";
   r.chooseDefaultsv = "Chọn máy chủ mặc định";
   r.winLose = "Thắng/Thua";
   r.learnSkill = "Học kỹ năng";
@@ -68,8 +68,9 @@ void loadStrings(mResources::Statics& r) {
   r.accTooShort = "Tên tài khoản quá ngắn";
   r.phoneInvalid = "Số điện thoại không hợp lệ";
   r.emailInvalid = "Email không hợp lệ";
-  r.registerNewAcc = "Đăng ký tài khoản mới";
-  r.selectServer = "Chọn máy chủ";
+  // Menu captions: one line per "\n".
+  r.registerNewAcc = "Đăng ký\ntài khoản\nmới";
+  r.selectServer = "Chọn\nmáy chủ";
   r.selectServer2 = "Đổi máy chủ";
   r.forgetPass = "Quên M.khẩu";
   r.password = "Mật khẩu";
@@ -86,9 +87,9 @@ void loadStrings(mResources::Statics& r) {
   r.character = "Nhân vật";
   r.account = "Tài khoản";
   r.account_server = "Tài khoản máy chủ";
-  r.char_name_blank = "Tên nhân vật không được để trống";
+  r.char_name_blank = "Bạn chưa nhập tên nhân vật";
   r.char_name_short = "Tên nhân vật quá ngắn";
-  r.char_name_long = "Tên nhân vật quá dài";
+  r.char_name_long = "Tên nhân vật không được quá 15 kí tự";
   r.changeNameChar = "Đổi tên nhân vật";
   r.char_name = "Tên nhân vật";
   r.login = "Đăng nhập";
@@ -100,16 +101,16 @@ void loadStrings(mResources::Statics& r) {
   r.LOGGING = "Đang đăng nhập";
   r.LOADING = "Đang tải... ";
   r.downloading_data = "Đang tải dữ liệu";
-  r.resource_download_error = "Tải dữ liệu bị lỗi, xin thử lại.";
+  r.resource_download_error = "Tải dữ liệu bị gián đoạn. Bạn có muốn thử lại không?";
   r.select_server = "Chọn máy chủ";
   r.pls_restart_game_error = "Có lỗi xảy ra, xin vui lòng khởi động lại game.";
-  r.pls_restart_game_error2 = "Xin khởi động lại game để cập nhật dữ liệu";
+  r.pls_restart_game_error2 = "Có lỗi xảy ra.";
   r.lost_connection = "Mất kết nối với máy chủ ";
   r.check_3G = "Vui lòng kiểm tra kết nối mạng";
   r.UPDATE = "Cập nhật";
   r.change_zone = "Đổi khu";
   r.select_zone = "Chọn khu";
-  r.website = "Trang web";
+  r.website = "Website\ndiễn đàn";
   r.server = "Máy chủ";
   r.planet = "Hành tinh";
   r.HP_EMPTY = "Hết máu";
@@ -149,7 +150,7 @@ void loadStrings(mResources::Statics& r) {
   r.enter = "Vào";
   r.open_link = "Mở liên kết";
   r.DOYOUWANTEXIT = "Bạn có muốn thoát game không?";
-  r.NEWCHAR = "Tạo nhân vật";
+  r.NEWCHAR = "Tạo mới";
   r.BACK = "Đóng";
   r.LOCKED = "Đã khóa";
   r.KILL = "Hạ gục";
@@ -407,7 +408,7 @@ void loadStrings(mResources::Statics& r) {
   r.notYetSell = "Chưa bán";
   r.charger = "Nạp";
   r.finishBomong = "Hoàn thành nhiệm vụ";
-  r.note = "Lưu ý";
+  r.note = "Bạn sẽ mất tài khoản đang chơi và không thể khôi phục được nếu đổi tài khoản khác, bạn có đồng ý không ?";
   r.regNote = "Hãy ghi nhớ tài khoản và mật khẩu của bạn.";
   r.remain = "Còn lại";
   r.faster = "Nhanh hơn";

@@ -6,8 +6,8 @@
 #include "base/ClientInstance.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "ui/AssetNames.h"
-#include "ui/FontTable.h"
+#include "content/AssetNames.h"
+#include "content/FontTable.h"
 #include "wire/Utf8.h"
 #include "ui/CanvasState.h"
 

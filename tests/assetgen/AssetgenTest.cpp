@@ -5,19 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Paths.h"
-#include "ui/AssetNames.h"
-#include "ui/FontTable.h"
+#include "content/AssetNames.h"
+#include "content/FontTable.h"
 #include "wire/Utf8.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +85,7 @@ std::vector<Expected> packagedPictures() {
   for (const assets::Picture& p :
        {assets::kBtn0Left, assets::kBtn0Mid, assets::kBtn0Right, assets::kBtn1Left, assets::kBtn1Mid,
         assets::kBtn1Right, assets::kClear, assets::kShuriken, assets::kPopupFrame, assets::kDialogFrame,
-        assets::kCmdBar, assets::kSplash, assets::kCayCot})
+        assets::kCmdBar, assets::kSplash, assets::kCayCot, assets::kLogo})
     v.push_back({std::string(p.name), p.w, p.h});
   for (const assets::Picture& p : assets::kBorder) v.push_back({std::string(p.name), p.w, p.h});
   for (int t = 0; t < assets::kBgTypes; ++t)
@@ -279,6 +283,128 @@ TEST_F(AssetFolder, VietnameseLettersHaveTheirMarksAndSpaceIsBlank) {
 
 namespace {
 
+// A glyph as drawn at zoom 1: its cell width and the ink inside its cell.
+struct GlyphPicture {
+  int w = 0;
+  std::set<std::pair<int, int>> ink;  // (x, row)
+  bool operator<(const GlyphPicture& o) const { return std::tie(w, ink) < std::tie(o.w, o.ink); }
+  int topRow() const {
+    int t = INT32_MAX;
+    for (const auto& [x, y] : ink) t = std::min(t, y);
+    return t;
+  }
+  int bottomRow() const {
+    int b = -1;
+    for (const auto& [x, y] : ink) b = std::max(b, y);
+    return b;
+  }
+};
+
+GlyphPicture pictureOf(const LoadedFamily& fam, size_t i) {
+  auto r = resolve(fam.glyphs.rects[i], fam.sheet.get());
+  GlyphPicture g;
+  g.w = r[2];
+  for (int y = 0; y < r[3]; ++y)
+    for (int x = 0; x < r[2]; ++x)
+      if (inked(fam.sheet.get(), r[0] + x, r[1] + y)) g.ink.insert({x, y});
+  return g;
+}
+
+// The bare letter under a capital's marks (A for Ẫ, O for Ơ), or 0 for other characters.
+char32_t bareOf(char32_t c) {
+  const std::u32string_view capitals = U"AĂÂEÊIOÔƠUƯY", bare = U"AAAEEIOOOUUY";
+  for (size_t row = 12; row < fonts::kToneRows.size(); ++row)
+    if (fonts::kToneRows[row].find(c) != std::u32string_view::npos && c != fonts::kToneRows[row][0])
+      return bare[capitals.find(fonts::kToneRows[row][0])];
+  const size_t m = std::u32string_view(U"ĂÂÊÔƠƯ").find(c);
+  return m == std::u32string_view::npos ? 0 : std::u32string_view(U"AAEOOU")[m];
+}
+
+}  // namespace
+
+TEST_F(AssetFolder, EveryLetterOfTheTableHasItsOwnPicture) {
+  // The marks are drawn for the letters of the tone table; each of them is a text character.
+  const std::u32string text = utf8::decode(fonts::kTextChars);
+  for (std::u32string_view row : fonts::kToneRows)
+    for (char32_t c : row) EXPECT_NE(text.find(c), std::u32string::npos) << "U+" << std::hex << unsigned(c);
+  for (const fonts::FamilyDef& f : fonts::kFamilies) {
+    SCOPED_TRACE(std::string(f.glyphFile));
+    LoadedFamily fam = loadFamily(f);
+    ASSERT_TRUE(fam.sheet);
+    const std::u32string chars = charsOf(f);
+    ASSERT_EQ(fam.glyphs.rects.size(), chars.size());
+    std::map<GlyphPicture, char32_t> seen;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      if (chars.find(chars[i]) != i) continue;  // the second '*' is the same character
+      auto [it, fresh] = seen.emplace(pictureOf(fam, i), chars[i]);
+      EXPECT_TRUE(fresh) << "U+" << std::hex << unsigned(chars[i]) << " looks exactly like U+"
+                         << unsigned(it->second);
+    }
+  }
+}
+
+TEST_F(AssetFolder, MarksOfCapitalsStayInsideTheLineHeightAndOffTheLetter) {
+  for (const fonts::FamilyDef& f : fonts::kFamilies) {
+    if (f.numbers) continue;
+    SCOPED_TRACE(std::string(f.glyphFile));
+    LoadedFamily fam = loadFamily(f);
+    ASSERT_TRUE(fam.sheet);
+    const std::u32string chars = charsOf(f);
+    const int lineH = fam.glyphs.rects.back()[3];
+
+    // Nothing is drawn outside the cells: a mark pushed out of its cell would show there.
+    std::set<std::pair<int, int>> inCells;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      auto r = resolve(fam.glyphs.rects[i], fam.sheet.get());
+      EXPECT_EQ(r[3], lineH);
+      for (int y = 0; y < r[3]; ++y)
+        for (int x = 0; x < r[2]; ++x) inCells.insert({r[0] + x, r[1] + y});
+    }
+    int stray = 0;
+    for (int y = 0; y < fam.sheet->h; ++y)
+      for (int x = 0; x < fam.sheet->w; ++x) stray += inked(fam.sheet.get(), x, y) && !inCells.count({x, y});
+    EXPECT_EQ(stray, 0) << "ink outside every glyph cell";
+
+    // The horns of Ơ and Ư grow out of the letter; every other mark stands clear of it.
+    std::map<char32_t, std::set<std::pair<int, int>>> horns;
+    for (auto [withHorn, plain] : {std::pair{U'Ơ', U'O'}, std::pair{U'Ư', U'U'}}) {
+      const GlyphPicture h = pictureOf(fam, chars.find(withHorn)), o = pictureOf(fam, chars.find(plain));
+      for (const auto& px : h.ink)
+        if (!o.ink.count(px)) horns[plain].insert(px);
+      EXPECT_FALSE(horns[plain].empty()) << "no horn";
+    }
+    for (std::u32string_view row : std::span(fonts::kToneRows).subspan(12)) {
+      const bool hornRow = row[0] == U'Ơ' || row[0] == U'Ư';
+      for (size_t tone = 0; tone < row.size(); ++tone) {
+        const char32_t c = row[tone], bareLetter = bareOf(c);
+        if (!bareLetter) continue;
+        SCOPED_TRACE("U+" + std::to_string(unsigned(c)));
+        const GlyphPicture marked = pictureOf(fam, chars.find(c));
+        const GlyphPicture bare = pictureOf(fam, chars.find(bareLetter));
+        EXPECT_GE(marked.topRow(), 0);
+        EXPECT_LT(marked.bottomRow(), lineH);
+        for (const auto& px : bare.ink) EXPECT_TRUE(marked.ink.count(px)) << "the letter itself changed";
+        bool markAbove = false, markBelow = false;
+        for (const auto& [x, y] : marked.ink) {
+          if (bare.ink.count({x, y}) || (hornRow && horns[bareLetter].count({x, y}))) continue;
+          markAbove = markAbove || y < bare.topRow();
+          markBelow = markBelow || y > bare.bottomRow();
+          EXPECT_TRUE(y < bare.topRow() || y > bare.bottomRow()) << "a mark inside the letter at " << x << "," << y;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              EXPECT_FALSE(bare.ink.count({x + dx, y + dy})) << "a mark touches the letter at " << x << "," << y;
+        }
+        const bool vowelMark = row[0] != bareLetter && !hornRow;  // Ă Â Ê Ô and their tones
+        const bool wantsAbove = (tone >= 1 && tone <= 4) || vowelMark;
+        EXPECT_EQ(markAbove, wantsAbove);
+        EXPECT_EQ(markBelow, tone == 5);
+      }
+    }
+  }
+}
+
+namespace {
+
 // Rows where two columns of a layer differ, counting opaque/transparent and colour.
 int columnDifference(SDL_Surface* s, int a, int b) {
   int d = 0;
@@ -359,6 +485,41 @@ TEST_F(AssetFolder, SpinnerFramesAreDistinctRotations) {
   EXPECT_EQ(frames.size(), 8u);
 }
 
+TEST_F(AssetFolder, LogoIsTheSamePixelArtAtEveryZoomAndItsShineStaysOnTheTitle) {
+  SurfacePtr one = load(kAssets / "x1" / rel(assets::kLogo.name));
+  ASSERT_TRUE(one);
+  // Larger zooms enlarge the logical picture pixel for pixel.
+  for (int z = 2; z <= fonts::kMaxZoom; ++z) {
+    SurfacePtr big = load(kAssets / ("x" + std::to_string(z)) / rel(assets::kLogo.name));
+    ASSERT_TRUE(big);
+    int differ = 0;
+    for (int y = 0; y < big->h; ++y)
+      for (int x = 0; x < big->w; ++x) differ += px(big.get(), x, y) != px(one.get(), x / z, y / z);
+    EXPECT_EQ(differ, 0) << "x" << z;
+  }
+  // Frame 0 rests; each other frame lights a different part of it, and only where frame 0
+  // is opaque: the shine never paints outside the logo.
+  const int w = assets::kLogoW, h = assets::kLogoFrameH;
+  std::set<std::vector<uint32_t>> frames;
+  for (int f = 0; f < assets::kLogoFrames; ++f) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = px(one.get(), x, f * h + y), rest = px(one.get(), x, y);
+        pixels.push_back(p);
+        if (p != rest) {
+          EXPECT_NE(rest >> 24, 0u) << "frame " << f << " at " << x << "," << y;
+        }
+      }
+    frames.insert(pixels);
+  }
+  EXPECT_EQ(frames.size(), size_t(assets::kLogoFrames));
+  // Opaque in the middle (the banner), transparent in the top corners.
+  EXPECT_NE(px(one.get(), w / 2, h / 2) >> 24, 0u);
+  EXPECT_EQ(px(one.get(), 0, 0) >> 24, 0u);
+  EXPECT_EQ(px(one.get(), w - 1, 0) >> 24, 0u);
+}
+
 // Runs the tool again into a fresh folder: same files, same bytes; and a failure to write
 // ends with a non-zero status.
 TEST_F(AssetFolder, GenerationIsDeterministicAndFailsLoudly) {
@@ -383,7 +544,24 @@ TEST_F(AssetFolder, GenerationIsDeterministicAndFailsLoudly) {
   EXPECT_NE(std::system(("'" + tool.string() + "' --out '" + blocked.string() + "' 2> /dev/null").c_str()),
             0);
   EXPECT_NE(std::system(("'" + tool.string() + "' 2> /dev/null").c_str()), 0);
+  EXPECT_NE(std::system(("'" + tool.string() + "' --bogus 2> /dev/null").c_str()), 0);
   fs::remove_all(again);
+}
+
+TEST_F(AssetFolder, HelpPrintsUsageAndSucceeds) {
+  const fs::path tool = fs::path(RS_BINARY_DIR) / "realmside-assetgen";
+  if (!fs::exists(tool)) GTEST_SKIP() << "tool not built";
+  for (const char* flag : {"--help", "-h"}) {
+    FILE* p = ::popen(("'" + tool.string() + "' " + flag + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_EQ(status, 0) << flag;
+    EXPECT_EQ(out.rfind("usage: realmside-assetgen --out DIR", 0), 0u) << out;
+    EXPECT_EQ(out.find("unknown"), std::string::npos) << out;
+  }
 }
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "ui/FontTable.h"
+#include "content/FontTable.h"
 #include "ui/Image.h"
 #include "ui/SmallImage.h"
 #include "wire/Utf8.h"

@@ -242,18 +242,17 @@ TEST_F(LoginScreens, AccountRegistrationValidates) {
   InstanceScope scope(ci);
   Main m;
   start(m);
-  const auto& res = mResources::S();
   const std::string p100(100, 'p'), p101(101, 'p'), a20(20, 'a'), a21(21, 'a');
   struct Case {
     std::string acc, pass;
     bool terms;
     std::string error;  // empty: sent
   } cases[] = {
-      {"", "secret", true, res.userBlank},
-      {"   ", "secret", true, res.userBlank},
-      {"abc", "secret", true, res.accTooShort},
+      {"", "secret", true, "Tài khoản phải dài từ 4 đến 20 ký tự."},
+      {"   ", "secret", true, "Tài khoản phải dài từ 4 đến 20 ký tự."},
+      {"abc", "secret", true, "Tài khoản phải dài từ 4 đến 20 ký tự."},
       {a21, "secret", true, "Tài khoản phải dài từ 4 đến 20 ký tự."},
-      {"abcd", "", true, res.passwordBlank},
+      {"abcd", "", true, "Mật khẩu phải dài từ 6 đến 100 ký tự."},
       {"abcd", "12345", true, "Mật khẩu phải dài từ 6 đến 100 ký tự."},
       {"abcd", p101, true, "Mật khẩu phải dài từ 6 đến 100 ký tự."},
       {"abcd", "secret", false, "Bạn cần đồng ý với Điều khoản để đăng ký."},

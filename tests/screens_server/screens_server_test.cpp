@@ -380,7 +380,7 @@ TEST_F(ServerScreensTest, TheWipeCommandAsksThenWipesAndAsksForARestart) {
   ServerListScreen::gI().perform(ServerListScreen::kAskWipe, {});
   CanvasState::S().msgdlg->left->performAction();  // Có
   EXPECT_FALSE(Rms::loadRMSString("acc").has_value());
-  EXPECT_EQ(dialogText(), mResources::S().pls_restart_game_error2);
+  EXPECT_EQ(dialogText(), "Xin khởi động lại game để cập nhật dữ liệu");
 }
 
 // ---- the list refresh over HTTP -------------------------------------------

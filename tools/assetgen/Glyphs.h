@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assetgen/Output.h"
-#include "ui/FontTable.h"
+#include "content/FontTable.h"
 
 namespace rs::assetgen {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <numbers>
 
-#include "ui/AssetNames.h"
-#include "ui/FontTable.h"
+#include "content/AssetNames.h"
+#include "content/FontTable.h"
 
 namespace rs::assetgen {
 
@@ -182,7 +182,8 @@ struct FontClose {
   void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
 
-// Text rendered mono from a DejaVu face into an opaque mask of colour c.
+}  // namespace
+
 bool drawText(Raster& dst, std::string_view face, int px, const char* text, int cx, int top, uint32_t c,
               std::string& error) {
   std::filesystem::path path = std::filesystem::path(fonts::kSystemFontDir) / std::string(face);
@@ -206,8 +207,6 @@ bool drawText(Raster& dst, std::string_view face, int px, const char* text, int 
   SDL_FreeSurface(s);
   return true;
 }
-
-}  // namespace
 
 namespace {
 

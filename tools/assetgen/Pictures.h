@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "assetgen/Output.h"
 #include "assetgen/Raster.h"
@@ -13,6 +14,11 @@ namespace rs::assetgen {
 inline constexpr int kBuiltinIcons = 10;
 
 bool writePictures(Output& out, std::string& error);
+
+// Text rendered mono from a DejaVu face at `px` pixels, centred on cx with its top at `top`,
+// as opaque pixels of colour c.
+bool drawText(Raster& dst, std::string_view face, int px, const char* text, int cx, int top, uint32_t c,
+              std::string& error);
 
 // Each draws one picture at the given zoom, at its logical size × zoom.
 Raster drawButtonLeft(int zoom, bool pressed);

@@ -5,8 +5,8 @@
 #include <functional>
 #include <numbers>
 
-#include "ui/AssetNames.h"
-#include "ui/FontTable.h"
+#include "content/AssetNames.h"
+#include "content/FontTable.h"
 
 namespace rs::assetgen {
 

@@ -9,14 +9,22 @@
 #include <string>
 
 #include "assetgen/Glyphs.h"
+#include "assetgen/Icons.h"
+#include "assetgen/Logo.h"
 #include "assetgen/Output.h"
 #include "assetgen/Pictures.h"
 #include "assetgen/Scenery.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: realmside-assetgen --out DIR\n"
+    "Draws every packaged picture, glyph sheet and glyph file into DIR (created when missing)\n"
+    "and lists them in DIR/manifest.txt. Files of an earlier run that are no longer made go.\n";
+
 int fail(const std::string& what) {
-  std::fprintf(stderr, "realmside-assetgen: %s\n", what.c_str());
+  const bool endsLine = !what.empty() && what.back() == '\n';
+  std::fprintf(stderr, "realmside-assetgen: %s%s", what.c_str(), endsLine ? "" : "\n");
   return 1;
 }
 
@@ -25,20 +33,26 @@ int fail(const std::string& what) {
 int main(int argc, char** argv) {
   std::string outDir;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
       outDir = argv[++i];
     } else {
-      return fail(std::string("unknown argument ") + argv[i] + "\nusage: realmside-assetgen --out DIR");
+      return fail(std::string("unknown argument ") + argv[i] + "\n" + kUsage);
     }
   }
-  if (outDir.empty()) return fail("usage: realmside-assetgen --out DIR");
+  if (outDir.empty()) return fail(std::string("no output folder\n") + kUsage);
 
   auto start = std::chrono::steady_clock::now();
   if (TTF_Init() != 0) return fail(std::string("TTF_Init: ") + TTF_GetError());
   rs::assetgen::Output out(outDir);
   std::string error;
   bool ok = rs::assetgen::writeBitmapFonts(out, error) && rs::assetgen::writeEngineFonts(out, error) &&
-            rs::assetgen::writePictures(out, error) && rs::assetgen::writeScenery(out, error);
+            rs::assetgen::writePictures(out, error) && rs::assetgen::writeLogo(out, error) &&
+            rs::assetgen::writeIcons(out, error) &&
+            rs::assetgen::writeScenery(out, error);
   if (ok && !out.writeManifest()) ok = false, error = out.error();
   TTF_Quit();
   if (!ok) return fail(error);

@@ -42,6 +42,14 @@ inline constexpr Picture kCmdBar{"/mainImage/cmdbar.png", 8, 26};
 // Splash art, centred on the splash screen.
 inline constexpr Picture kSplash{"/mainImage/splash.png", 240, 120};
 
+// The game's logo on the front and login screens: a strip of kLogoFrames frames of
+// kLogoW × kLogoFrameH, top to bottom. Frame 0 is the logo at rest, the others a shine
+// crossing the title from left to right.
+inline constexpr int kLogoW = 160;
+inline constexpr int kLogoFrameH = 56;
+inline constexpr int kLogoFrames = 6;
+inline constexpr Picture kLogo{"/mainImage/logo.png", kLogoW, kLogoFrameH * kLogoFrames};
+
 // Scenery: background types 0..kBgTypes-1, each with kBgLayers layer pictures
 // "/bg/b<type><layer>.png" (far to near), every layer kBgLayerW wide; sun pictures
 // "/bg/sun<n>.png"; "/bg/caycot.png" for the types that show it.
@@ -58,7 +66,8 @@ inline std::string bgLayer(int type, int layer) {
 }
 inline std::string sun(int n) { return "/bg/sun" + std::to_string(n) + ".png"; }
 
-// Icon sheets and single icons.
+// Icon sheets and single icons. What lies where on the sheets is the icon table of
+// content/IconSheets.h.
 inline constexpr int kBigSheets = 5;
 inline std::string bigSheet(int i) { return "/img/Big" + std::to_string(i) + ".png"; }
 // Built-in single icons are square.
