@@ -1,5 +1,6 @@
 #include "net/SessionCore.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -15,19 +16,22 @@ namespace rs {
 namespace {
 enum Event { kFail, kDisconnected, kConnectOK };
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Decoded entries go to the shared queue at least this often within one read.
+constexpr std::size_t kBatch = 64;
 }  // namespace
 
 struct SessionCore::Connection {
-  Connection(uint64_t g, bool main, IMessageHandler* h, std::string hostName, int portNo,
-             int bodyTimeout, std::size_t maxFrameBytes, std::shared_ptr<Shared> sh)
-      : gen(g),
-        isMain(main),
-        handler(h),
-        host(std::move(hostName)),
-        port(portNo),
-        bodyTimeoutMs(bodyTimeout),
-        maxFrame(maxFrameBytes),
-        shared(std::move(sh)) {}
+  struct Limits {
+    int bodyTimeoutMs;
+    int keyTimeoutMs;
+    std::size_t maxFrame;
+    std::size_t maxQueuedMessages;
+    std::size_t maxQueuedBytes;
+  };
+
+  Connection(uint64_t g, bool main, IMessageHandler* h, std::string hostName, int portNo, Limits lim,
+             std::shared_ptr<Shared> sh)
+      : gen(g), isMain(main), handler(h), host(std::move(hostName)), port(portNo), limits(lim), shared(std::move(sh)) {}
 
   // Captured when the connect started; never changed afterwards.
   const uint64_t gen;
@@ -35,8 +39,7 @@ struct SessionCore::Connection {
   IMessageHandler* const handler;
   const std::string host;
   const int port;
-  const int bodyTimeoutMs;
-  const std::size_t maxFrame;
+  const Limits limits;
   const std::shared_ptr<Shared> shared;
 
   std::atomic<bool> connected{false}, connecting{false}, getKeyComplete{false};
@@ -52,6 +55,17 @@ struct SessionCore::Connection {
   // curW: the connect thread (key request, unscrambled) then the sender; curR: the collector.
   net::KeyStream ks;
 
+  // The receiving thread's own (the collector, or the offline feed's caller): decoded entries
+  // not yet queued, the queue's fill as last seen (it only falls meanwhile, so the bound holds),
+  // buffers to decode into, and why the connection is refused (the key never came or was
+  // unusable: a failed connection whatever its age).
+  std::vector<Entry> batch;
+  std::size_t batchBytes = 0;
+  std::size_t seenMessages = 0, seenBytes = 0;
+  std::vector<std::vector<int8_t>> spare;
+  int32_t unreportedBytes = 0;
+  bool refused = false;
+
   std::thread initThread, sendThread, collectorThread;
   std::atomic<int> running{0};  // threads started and not yet finished
 
@@ -59,6 +73,10 @@ struct SessionCore::Connection {
   std::shared_ptr<plat::Socket> socket() {
     std::lock_guard lock(sockMu);
     return sock;
+  }
+  bool alive() const { return connected.load() && !closed.load(); }
+  bool hasRoom() const {
+    return seenMessages + batch.size() < limits.maxQueuedMessages && seenBytes + batchBytes < limits.maxQueuedBytes;
   }
 };
 
@@ -82,6 +100,7 @@ void SessionCore::sendMessage(std::unique_ptr<Message> message) {
   if (!message) return;
   std::lock_guard lock(shared_->sendMu);
   shared_->sendingMessage.push_back(std::move(message));
+  shared_->sendCv.notify_all();
 }
 
 void SessionCore::clearSendingMessage() {
@@ -96,7 +115,12 @@ std::size_t SessionCore::sendQueueSize() const {
 
 std::size_t SessionCore::receiveQueueSize() const {
   std::lock_guard lock(shared_->receiveMsgLock);
-  return shared_->recieveMsg.size();
+  return shared_->recieveMsg.size() + (ready_.size() - readyHead_);
+}
+
+std::size_t SessionCore::receiveQueueBytes() const {
+  std::lock_guard lock(shared_->receiveMsgLock);
+  return shared_->queuedBytes - doneBytes_;
 }
 
 bool SessionCore::isConnected() const {
@@ -122,8 +146,9 @@ void SessionCore::connect(const std::string& host, int port) {
   port_ = port;
   close();
   plat::logInfo("host: ", host, ":", port);
-  auto c = std::make_shared<Connection>(++gen_, isMainSession_, messageHandler_, host, port,
-                                        bodyTimeoutMs_, maxFrame_, shared_);
+  auto c = std::make_shared<Connection>(
+      ++gen_, isMainSession_, messageHandler_, host, port,
+      Connection::Limits{bodyTimeoutMs_, keyTimeoutMs_, maxFrame_, maxQueuedMessages_, maxQueuedBytes_}, shared_);
   // Flagged here rather than on the thread: a second connect right after must see it.
   c->connecting = true;
   c->connected = true;
@@ -177,36 +202,38 @@ void SessionCore::networkInit(std::shared_ptr<Connection> c) {
   --c->running;
 }
 
+// Whoever changes what the sender waits for takes its lock to tell it, so no wake-up is lost.
+void SessionCore::wakeSender(Connection& c) {
+  std::lock_guard lock(c.shared->sendMu);
+  c.shared->sendCv.notify_all();
+}
+
 void SessionCore::senderRun(std::shared_ptr<Connection> c) {
   plat::setCurrentThreadName(std::string(c->name()) + " sender");
   const std::shared_ptr<plat::Socket> sock = c->socket();
   Shared& sh = *c->shared;
   std::vector<int8_t> frame;
-  while (sock && c->connected.load() && !c->closed.load()) {
-    if (c->getKeyComplete.load()) {
-      for (;;) {
-        std::unique_ptr<Message> m;
-        {
-          std::lock_guard lock(sh.sendMu);
-          if (sh.sendingMessage.empty()) break;
-          if (!c->connected.load() || c->closed.load()) break;  // stays for the next connection
-          m = std::move(sh.sendingMessage.front());
-          sh.sendingMessage.pop_front();
-        }
-        try {
-          const std::span<const int8_t> payload = m->writtenBytes();
-          frame.clear();
-          net::encodeClientFrame(m->command, payload, &c->ks, frame);
-          if (!sock->writeAll(frame.data(), frame.size())) {
-            if (!c->closed.load()) plat::logWarn("error send message! ");
-          }
-          sh.sendByteCount += static_cast<int32_t>(5 + payload.size());
-        } catch (const std::exception& e) {
-          plat::logWarn(c->name(), ": ", e.what());
-        }
-      }
+  while (sock) {
+    std::unique_ptr<Message> m;
+    {
+      std::unique_lock lock(sh.sendMu);
+      // Messages wait for the key; once the connection ends they stay for the next one.
+      sh.sendCv.wait(lock, [&] { return !c->alive() || (c->getKeyComplete.load() && !sh.sendingMessage.empty()); });
+      if (!c->alive()) break;
+      m = std::move(sh.sendingMessage.front());
+      sh.sendingMessage.pop_front();
     }
-    plat::sleepMillis(kWorkerSleepMs);
+    try {
+      const std::span<const int8_t> payload = m->writtenBytes();
+      frame.clear();
+      net::encodeClientFrame(m->command, payload, &c->ks, frame);
+      if (!sock->writeAll(frame.data(), frame.size())) {
+        if (!c->closed.load()) plat::logWarn("error send message! ");
+      }
+      sh.sendByteCount += static_cast<int32_t>(5 + payload.size());
+    } catch (const std::exception& e) {
+      plat::logWarn(c->name(), ": ", e.what());
+    }
   }
   --c->running;
 }
@@ -214,91 +241,164 @@ void SessionCore::senderRun(std::shared_ptr<Connection> c) {
 void SessionCore::collectorRun(std::shared_ptr<Connection> c) {
   plat::setCurrentThreadName(std::string(c->name()) + " collector");
   const std::shared_ptr<plat::Socket> sock = c->socket();
-  net::FrameDecoder dec(net::Direction::ServerToClient, c->maxFrame);
+  net::FrameDecoder dec(net::Direction::ServerToClient, c->limits.maxFrame);
   dec.setKeyStream(&c->ks);
   std::vector<int8_t> buf(kReadChunk);
-  while (sock && c->connected.load() && !c->closed.load()) {
-    // Between frames a quiet server is fine; inside a frame it must keep sending.
-    const int timeout = dec.atFrameBoundary() ? -1 : c->bodyTimeoutMs;
+  const int64_t keyDeadline = c->timeConnected.load() + c->limits.keyTimeoutMs;
+  while (sock && c->alive()) {
+    // Between frames a quiet server is fine; inside a frame it must keep sending; before the
+    // key it has until the key deadline.
+    int timeout = dec.atFrameBoundary() ? -1 : c->limits.bodyTimeoutMs;
+    const bool keyDue = !c->getKeyComplete.load();
+    if (keyDue) {
+      const int64_t left = keyDeadline - plat::monotonicMillis();
+      if (left <= 0) {
+        plat::logWarn(c->name(), ": no key within ", c->limits.keyTimeoutMs, " ms");
+        c->refused = true;
+        break;
+      }
+      timeout = timeout < 0 ? static_cast<int>(left) : std::min<int>(timeout, static_cast<int>(left));
+    }
     const long n = sock->readSome(buf.data(), buf.size(), timeout);
     if (n > 0) {
-      if (!processBytes(*c, dec, std::span<const int8_t>(buf.data(), static_cast<size_t>(n)))) break;
+      if (!processBytes(*c, dec, std::span<const int8_t>(buf.data(), static_cast<size_t>(n)), true)) break;
       continue;
     }
     if (c->closed.load()) break;
-    if (n == plat::Socket::kTimedOut)
-      plat::logWarn("Connection closed while receiving message body (no data for ", c->bodyTimeoutMs,
+    if (n == plat::Socket::kTimedOut) {
+      if (keyDue && plat::monotonicMillis() >= keyDeadline) continue;  // said at the top
+      plat::logWarn("Connection closed while receiving message body (no data for ", c->limits.bodyTimeoutMs,
                     " ms, ", dec.pending(), " bytes of the frame received)");
-    else if (!dec.atFrameBoundary())
+    } else if (!dec.atFrameBoundary()) {
       plat::logWarn("Connection closed while receiving message body (", dec.pending(),
                     " bytes of the frame received)");
-    else
+    } else {
       plat::logInfo(c->name(), ": connection closed by the server");
+    }
     break;
   }
-  // Lost rather than closed by the client: tell which it was by the 500 ms rule.
+  // Lost rather than closed by the client: tell which it was by the 500 ms rule. A connection
+  // that never got a usable key failed, however long it lasted.
   if (c->connected.load() && !c->closed.load()) {
     const int64_t up = plat::monotonicMillis() - c->timeConnected.load();
-    report(*c, up > kFailWindowMs ? kDisconnected : kFail);
+    report(*c, c->refused || up <= kFailWindowMs ? kFail : kDisconnected);
     cleanNetwork(*c);
   }
   --c->running;
 }
 
-// Hands a received message over: at once on the frame thread, else through the queue.
-void SessionCore::onRecieveMsg(Connection& c, std::unique_ptr<Message> msg) {
-  if (plat::currentThreadName() == plat::kMainThreadName) {
-    if (c.handler) c.handler->onMessage(*msg);
-    return;
+// The key message: installs the key and queues its endpoint in order with the messages. False
+// when it is unusable (no key of 1..127 bytes): the connection cannot go on.
+bool SessionCore::takeKey(Connection& c, const net::Frame& f) {
+  if (c.getKeyComplete.load()) {
+    // The key streams are in use by two threads; a key is only taken once per connection.
+    plat::logWarn(c.name(), ": a second key message was ignored");
+    return true;
   }
-  Entry e;
-  e.gen = c.gen;
-  e.message = std::move(msg);
-  std::lock_guard lock(c.shared->receiveMsgLock);
-  c.shared->recieveMsg.push_back(std::move(e));
+  std::optional<net::KeyMessage> km = net::KeyMessage::decode(f.payload);
+  if (!km) {
+    plat::logWarn(c.name(), ": unusable key message (", f.payload.size(), " bytes, key length ",
+                  f.payload.empty() ? 0 : int{f.payload[0]}, ")");
+    c.refused = true;
+    return false;
+  }
+  c.ks.setKey(km->chainedKey());
+  if (km->complete) {
+    Entry e;
+    e.gen = c.gen;
+    e.endpoint = std::make_unique<KeyEndpoint>(KeyEndpoint{km->host, km->port, km->connect});
+    c.batchBytes += costOf(e);
+    c.batch.push_back(std::move(e));
+  }
+  c.getKeyComplete = true;
+  wakeSender(c);
+  return true;
+}
+
+// Hands the batch to the frame thread under one lock, and takes back its fill and buffers.
+void SessionCore::flush(Connection& c) {
+  Shared& sh = *c.shared;
+  // Counted before the messages can be seen.
+  sh.recvByteCount += c.unreportedBytes;
+  c.unreportedBytes = 0;
+  {
+    std::lock_guard lock(sh.receiveMsgLock);
+    if (!c.batch.empty()) {
+      sh.queuedMessages += c.batch.size();
+      sh.queuedBytes += c.batchBytes;
+      if (sh.recieveMsg.empty()) {
+        sh.recieveMsg.swap(c.batch);  // the common case: no entry moves under the lock
+      } else {
+        for (Entry& e : c.batch) sh.recieveMsg.push_back(std::move(e));
+      }
+    }
+    c.seenMessages = sh.queuedMessages;
+    c.seenBytes = sh.queuedBytes;
+    if (c.spare.empty() && !sh.spare.empty()) c.spare.swap(sh.spare);
+  }
+  c.batch.clear();
+  c.batchBytes = 0;
+}
+
+// At the bound the collector sleeps until the queue is down to half of it, so that a
+// sustained flood wakes it once per half a queue rather than once per frame-thread step.
+bool SessionCore::waitForRoom(Connection& c) {
+  Shared& sh = *c.shared;
+  std::unique_lock lock(sh.receiveMsgLock);
+  sh.room.wait(lock, [&] {
+    return !c.alive() ||
+           (sh.queuedMessages <= c.limits.maxQueuedMessages / 2 && sh.queuedBytes <= c.limits.maxQueuedBytes / 2);
+  });
+  c.seenMessages = sh.queuedMessages;
+  c.seenBytes = sh.queuedBytes;
+  if (c.spare.empty() && !sh.spare.empty()) c.spare.swap(sh.spare);
+  return c.alive();
 }
 
 // The receive path shared by the collector and the offline feed: unscramble, frame, take the
 // key or queue the message. False once the stream cannot go on.
-bool SessionCore::processBytes(Connection& c, net::FrameDecoder& dec,
-                               std::span<const int8_t> bytes) {
-  dec.feed(bytes);
+bool SessionCore::processBytes(Connection& c, net::FrameDecoder& dec, std::span<const int8_t> bytes, bool wait) {
+  dec.lend(bytes);
   net::Frame f;
-  while (dec.next(f)) {
-    c.shared->recvByteCount += static_cast<int32_t>(5 + f.payload.size());
-    try {
-      if (f.command == net::kKeyCommand) {
-        if (c.getKeyComplete.load()) {
-          // The key streams are in use by two threads; a key is only taken once per connection.
-          plat::logWarn(c.name(), ": a second key message was ignored");
-          continue;
-        }
-        std::optional<net::KeyMessage> km = net::KeyMessage::decode(f.payload);
-        if (!km) {
-          plat::logWarn(c.name(), ": unusable key message");
-          continue;
-        }
-        c.ks.setKey(km->chainedKey());
-        if (km->complete) {
-          Entry e;
-          e.gen = c.gen;
-          e.endpoint = KeyEndpoint{km->host, km->port, km->connect};
-          std::lock_guard lock(c.shared->receiveMsgLock);
-          c.shared->recieveMsg.push_back(std::move(e));
-        }
-        c.getKeyComplete = true;
-      } else {
-        onRecieveMsg(c, std::make_unique<Message>(f.command, std::move(f.payload)));
+  bool ok = true;
+  for (;;) {
+    if (!c.hasRoom()) {
+      flush(c);
+      if (!c.hasRoom() && !(wait && waitForRoom(c))) {
+        // Offline, or closed while waiting: the rest stays in the decoder.
+        dec.retain();
+        break;
       }
-    } catch (const std::exception& e) {
-      plat::logWarn("LOI NHAN  MESS THU 1 ", e.what());
     }
+    if (f.payload.capacity() == 0 && !c.spare.empty()) {
+      f.payload = std::move(c.spare.back());
+      c.spare.pop_back();
+    }
+    if (!dec.next(f)) break;
+    c.unreportedBytes += static_cast<int32_t>(5 + f.payload.size());
+    if (f.command == net::kKeyCommand) {
+      if (!takeKey(c, f)) {
+        ok = false;
+        break;
+      }
+      continue;
+    }
+    Entry e;
+    e.gen = c.gen;
+    e.command = f.command;
+    e.payload = std::move(f.payload);
+    f.payload = {};
+    c.batchBytes += costOf(e);
+    c.batch.push_back(std::move(e));
+    if (c.batch.size() >= kBatch) flush(c);
   }
+  if (f.payload.capacity() != 0) c.spare.push_back(std::move(f.payload));
+  flush(c);
   if (dec.hasError()) {
     plat::logWarn(c.name(), ": ", dec.error());
     return false;
   }
-  return true;
+  return ok;
 }
 
 void SessionCore::report(Connection& c, int event) {
@@ -322,6 +422,7 @@ void SessionCore::cleanNetwork(Connection& c) {
   }
   // Wakes the collector; the descriptor closes when its last holder lets go.
   if (sock) sock->shutdown();
+  wakeSender(c);
 }
 
 void SessionCore::close() {
@@ -333,8 +434,18 @@ void SessionCore::close() {
     cleanNetwork(*cur_);
     retire();
   }
-  std::lock_guard lock(shared_->receiveMsgLock);
-  shared_->recieveMsg.clear();
+  {
+    std::lock_guard lock(shared_->receiveMsgLock);
+    shared_->recieveMsg.clear();
+    shared_->queuedMessages = 0;
+    shared_->queuedBytes = 0;
+    // A collector waiting for room sees its connection closed.
+    shared_->room.notify_all();
+  }
+  ready_.clear();
+  readyHead_ = 0;
+  doneMessages_ = 0;
+  doneBytes_ = 0;
 }
 
 void SessionCore::retire() {
@@ -357,6 +468,28 @@ void SessionCore::reap(bool wait) {
   }
 }
 
+void SessionCore::recycle(std::vector<int8_t> buffer) {
+  if (buffer.capacity() != 0 && buffer.capacity() <= kMaxSpareCapacity && recycled_.size() < kMaxSpareBuffers)
+    recycled_.push_back(std::move(buffer));
+}
+
+void SessionCore::settle() {
+  if (doneMessages_ == 0 && recycled_.empty()) return;
+  Shared& sh = *shared_;
+  std::lock_guard lock(sh.receiveMsgLock);
+  sh.queuedMessages -= std::min(doneMessages_, sh.queuedMessages);
+  sh.queuedBytes -= std::min(doneBytes_, sh.queuedBytes);
+  doneMessages_ = 0;
+  doneBytes_ = 0;
+  while (!recycled_.empty() && sh.spare.size() < kMaxSpareBuffers) {
+    sh.spare.push_back(std::move(recycled_.back()));
+    recycled_.pop_back();
+  }
+  recycled_.clear();
+  // Cheap when nobody waits; the collector waits only at the bound.
+  sh.room.notify_all();
+}
+
 void SessionCore::update() {
   reap(false);
   const int64_t deadline = plat::highResNanos() + kDrainBudgetNanos;
@@ -364,35 +497,50 @@ void SessionCore::update() {
   while (delivered < kMaxDrainMessages) {
     if (isStopReadMessage()) break;
     if (delivered > 0 && plat::highResNanos() > deadline) break;
-    Entry e;
-    {
-      std::lock_guard lock(shared_->receiveMsgLock);
-      if (shared_->recieveMsg.empty()) break;
-      e = std::move(shared_->recieveMsg.front());
-      shared_->recieveMsg.pop_front();
+    if (readyHead_ == ready_.size()) {
+      ready_.clear();
+      readyHead_ = 0;
+      {
+        std::lock_guard lock(shared_->receiveMsgLock);
+        ready_.swap(shared_->recieveMsg);
+      }
+      if (ready_.empty()) break;
     }
-    if (!cur_ || e.gen != cur_->gen) continue;  // an older connection's
-    if (e.endpoint) {
-      onKeyEndpoint(*e.endpoint);
+    // The handler may close the session, which clears ready_: nothing of the entry is used
+    // after the handler ran.
+    Entry& e = ready_[readyHead_++];
+    ++doneMessages_;
+    doneBytes_ += costOf(e);
+    if (!cur_ || e.gen != cur_->gen) {  // an older connection's
+      recycle(std::move(e.payload));
       continue;
     }
+    if (e.endpoint) {
+      const KeyEndpoint endpoint = *e.endpoint;
+      onKeyEndpoint(endpoint);
+      continue;
+    }
+    Message m(e.command, std::move(e.payload));
     if (messageHandler_) {
       try {
-        messageHandler_->onMessage(*e.message);
+        messageHandler_->onMessage(m);
       } catch (const std::exception& ex) {
-        plat::logWarn("message ", int{e.message->command}, ": ", ex.what());
+        plat::logWarn("message ", int{m.command}, ": ", ex.what());
       } catch (...) {
-        plat::logWarn("message ", int{e.message->command}, ": failed");
+        plat::logWarn("message ", int{m.command}, ": failed");
       }
     }
+    recycle(m.takePayload());
     ++delivered;
   }
+  settle();
 }
 
 SessionCore::OfflineFeed SessionCore::attachOffline(std::vector<int8_t> chainedKey) {
   close();
-  auto c = std::make_shared<Connection>(++gen_, isMainSession_, messageHandler_, host_, port_,
-                                        bodyTimeoutMs_, maxFrame_, shared_);
+  auto c = std::make_shared<Connection>(
+      ++gen_, isMainSession_, messageHandler_, host_, port_,
+      Connection::Limits{bodyTimeoutMs_, keyTimeoutMs_, maxFrame_, maxQueuedMessages_, maxQueuedBytes_}, shared_);
   if (!chainedKey.empty()) {
     c->ks.setKey(std::move(chainedKey));
     c->getKeyComplete = true;
@@ -404,7 +552,7 @@ SessionCore::OfflineFeed SessionCore::attachOffline(std::vector<int8_t> chainedK
 }
 
 bool SessionCore::OfflineFeed::feed(std::span<const int8_t> bytes) {
-  return impl_ && processBytes(*impl_->c, impl_->decoder, bytes);
+  return impl_ && processBytes(*impl_->c, impl_->decoder, bytes, false);
 }
 
 }  // namespace rs

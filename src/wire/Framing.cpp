@@ -21,10 +21,12 @@ void KeyStream::setKey(std::vector<int8_t> chainedKey) {
   if (chainedKey.empty() || chainedKey.size() > static_cast<size_t>(kMaxKeyLength))
     throw std::invalid_argument("KeyStream: key length must be 1..127");
   key_ = std::move(chainedKey);
+  const size_t n = key_.size();
+  for (size_t i = 0; i < n + kBlock; ++i) expanded_[i] = key_[i % n];
+  blockStep_ = kBlock % n;
   // The cursors are kept; keep them inside the key should a caller install a shorter key.
-  const int n = static_cast<int>(key_.size());
-  if (curR < 0 || curR >= n) curR = 0;
-  if (curW < 0 || curW >= n) curW = 0;
+  if (curR < 0 || static_cast<size_t>(curR) >= n) curR = 0;
+  if (curW < 0 || static_cast<size_t>(curW) >= n) curW = 0;
 }
 
 void KeyStream::clear() {
@@ -44,31 +46,54 @@ inline int8_t step(const std::vector<int8_t>& key, int8_t& cur, int8_t b) {
   cur = static_cast<int8_t>(c);
   return r;
 }
+
+inline uint64_t load64(const int8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 }  // namespace
 
 int8_t KeyStream::readKey(int8_t b) { return key_.empty() ? b : step(key_, curR, b); }
 int8_t KeyStream::writeKey(int8_t b) { return key_.empty() ? b : step(key_, curW, b); }
 
-void KeyStream::apply(std::span<int8_t> bytes, int8_t& cur) {
-  if (key_.empty() || bytes.empty()) return;
+void KeyStream::apply(const int8_t* src, int8_t* dst, std::size_t size, int8_t& cur) const {
   const size_t n = key_.size();
   size_t c = (cur < 0 || static_cast<size_t>(cur) >= n) ? 0 : static_cast<size_t>(cur);
-  const int8_t* k = key_.data();
-  int8_t* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const size_t run = std::min(left, n - c);
-    for (size_t i = 0; i < run; ++i) p[i] = static_cast<int8_t>(p[i] ^ k[c + i]);
-    p += run;
-    left -= run;
-    c += run;
-    if (c >= n) c = 0;
+  // Whole blocks: eight words each against the expanded key at the cursor; the cursor then
+  // moves on by kBlock mod n (c < n and that step < n, so one subtraction wraps it).
+  while (size >= kBlock) {
+    const int8_t* k = expanded_ + c;
+    uint64_t v[kBlock / 8];
+    for (size_t w = 0; w < kBlock / 8; ++w) v[w] = load64(src + 8 * w) ^ load64(k + 8 * w);
+    std::memcpy(dst, v, kBlock);
+    src += kBlock;
+    dst += kBlock;
+    size -= kBlock;
+    c += blockStep_;
+    if (c >= n) c -= n;
   }
-  cur = static_cast<int8_t>(c);
+  // The tail is shorter than a block, so expanded_[c .. c + size) is still inside the buffer.
+  for (size_t i = 0; i < size; ++i) dst[i] = static_cast<int8_t>(src[i] ^ expanded_[c + i]);
+  cur = static_cast<int8_t>((c + size) % n);
 }
 
-void KeyStream::readKey(std::span<int8_t> bytes) { apply(bytes, curR); }
-void KeyStream::writeKey(std::span<int8_t> bytes) { apply(bytes, curW); }
+void KeyStream::readKey(std::span<int8_t> bytes) {
+  if (!key_.empty() && !bytes.empty()) apply(bytes.data(), bytes.data(), bytes.size(), curR);
+}
+
+void KeyStream::writeKey(std::span<int8_t> bytes) {
+  if (!key_.empty() && !bytes.empty()) apply(bytes.data(), bytes.data(), bytes.size(), curW);
+}
+
+void KeyStream::readKeyCopy(std::span<const int8_t> src, int8_t* dst) {
+  if (src.empty()) return;
+  if (key_.empty()) {
+    if (dst != src.data()) std::memmove(dst, src.data(), src.size());
+    return;
+  }
+  apply(src.data(), dst, src.size(), curR);
+}
 
 // ---------------------------------------------------------------- KeyMessage
 
@@ -175,13 +200,15 @@ FrameDecoder::FrameDecoder(Direction direction, std::size_t maxPayload)
     : direction_(direction), maxPayload_(maxPayload) {}
 
 std::size_t FrameDecoder::pending() const {
-  return (buf_.size() - head_) + (stage_ == Stage::Command ? 0 : 1) + static_cast<size_t>(lengthGot_) +
-         payload_.size();
+  return (buf_.size() - head_) + lentLeft() + (stage_ == Stage::Command ? 0 : 1) +
+         static_cast<size_t>(lengthGot_) + payload_.size();
 }
 
 void FrameDecoder::reset() {
   buf_.clear();
   head_ = 0;
+  lent_ = {};
+  lentPos_ = 0;
   stage_ = Stage::Command;
   frameKeyed_ = false;
   command_ = 0;
@@ -196,6 +223,8 @@ bool FrameDecoder::fail(std::string why) {
   error_ = std::move(why);
   buf_.clear();
   head_ = 0;
+  lent_ = {};
+  lentPos_ = 0;
   payload_ = {};
   return false;
 }
@@ -211,13 +240,35 @@ void FrameDecoder::compact() {
   }
 }
 
+// Every byte at hand has been taken (a header needs more, or all of them went into a cut
+// payload): nothing of the lent bytes is needed any more.
+bool FrameDecoder::needMore() {
+  lent_ = {};
+  lentPos_ = 0;
+  compact();
+  return false;
+}
+
+bool FrameDecoder::takeByte(int8_t& b) {
+  if (head_ < buf_.size()) {
+    b = buf_[head_++];
+    return true;
+  }
+  if (lentPos_ < lent_.size()) {
+    b = lent_[lentPos_++];
+    return true;
+  }
+  return false;
+}
+
 void FrameDecoder::appendToPayload(std::span<const int8_t> bytes) {
   if (bytes.empty()) return;
   const size_t old = payload_.size();
   if (old + bytes.size() > payload_.capacity())
     payload_.reserve(std::min(payloadLen_, std::max(old + bytes.size(), payload_.capacity() * 2)));
-  payload_.insert(payload_.end(), bytes.begin(), bytes.end());
-  if (frameKeyed_ && ks_ != nullptr) ks_->readKey(std::span<int8_t>(payload_.data() + old, bytes.size()));
+  payload_.resize(old + bytes.size());
+  if (frameKeyed_ && ks_ != nullptr) ks_->readKeyCopy(bytes, payload_.data() + old);
+  else std::memcpy(payload_.data() + old, bytes.data(), bytes.size());
 }
 
 void FrameDecoder::feed(const void* data, std::size_t size) {
@@ -226,6 +277,7 @@ void FrameDecoder::feed(const void* data, std::size_t size) {
 
 void FrameDecoder::feed(std::span<const int8_t> bytes) {
   if (hasError() || bytes.empty()) return;
+  retain();
   // In the middle of a payload with nothing buffered ahead of it: copy straight into the
   // payload (unscrambled at once; the frame's mode is fixed).
   if (stage_ == Stage::Payload && head_ == buf_.size()) {
@@ -238,17 +290,39 @@ void FrameDecoder::feed(std::span<const int8_t> bytes) {
   buf_.insert(buf_.end(), bytes.begin(), bytes.end());
 }
 
+void FrameDecoder::lend(std::span<const int8_t> bytes) {
+  if (hasError()) return;
+  retain();
+  lent_ = bytes;
+  lentPos_ = 0;
+}
+
+void FrameDecoder::retain() {
+  if (lentPos_ < lent_.size()) {
+    compact();
+    buf_.insert(buf_.end(), lent_.begin() + static_cast<std::ptrdiff_t>(lentPos_), lent_.end());
+  }
+  lent_ = {};
+  lentPos_ = 0;
+}
+
+void FrameDecoder::finishFrame(Frame& out) {
+  out.command = command_;
+  payloadLen_ = 0;
+  lengthGot_ = 0;
+  stage_ = Stage::Command;
+  compact();
+}
+
 bool FrameDecoder::next(Frame& out) {
   if (hasError()) return false;
   for (;;) {
     switch (stage_) {
       case Stage::Command: {
-        if (head_ == buf_.size()) {
-          compact();
-          return false;
-        }
+        int8_t b;
+        if (!takeByte(b)) return needMore();
         frameKeyed_ = keyed();
-        command_ = unscramble(buf_[head_++]);
+        command_ = frameKeyed_ ? ks_->readKey(b) : b;
         const bool isLong =
             direction_ == Direction::ServerToClient && isLongLengthCommand(command_);
         if (isLong && !frameKeyed_)
@@ -260,11 +334,8 @@ bool FrameDecoder::next(Frame& out) {
       }
       case Stage::Length: {
         while (lengthGot_ < lengthBytes_) {
-          if (head_ == buf_.size()) {
-            compact();
-            return false;
-          }
-          int8_t b = buf_[head_++];
+          int8_t b;
+          if (!takeByte(b)) return needMore();
           if (frameKeyed_ && ks_ != nullptr) b = ks_->readKey(b);
           lengthRaw_[lengthGot_++] = b;
         }
@@ -281,31 +352,46 @@ bool FrameDecoder::next(Frame& out) {
           return fail("frame length " + std::to_string(n) + " above the maximum " +
                       std::to_string(maxPayload_));
         payloadLen_ = n;
-        payload_ = {};
-        // One allocation of the exact size, except for a large length whose bytes have not
-        // arrived: then the payload grows with the data, so a bare header cannot make the
-        // decoder reserve megabytes.
-        payload_.reserve(std::min(n, std::max(kEagerReserve, buf_.size() - head_)));
+        payload_.clear();
         stage_ = Stage::Payload;
         break;
       }
       case Stage::Payload: {
-        const size_t take = std::min(payloadLen_ - payload_.size(), buf_.size() - head_);
+        // The whole payload in the lent bytes: one pass from there into the frame.
+        if (payload_.empty() && head_ == buf_.size() && lentLeft() >= payloadLen_) {
+          // resize() writes nothing when the vector already held as many bytes.
+          out.payload.resize(payloadLen_);
+          const std::span<const int8_t> src = lent_.subspan(lentPos_, payloadLen_);
+          if (frameKeyed_ && ks_ != nullptr) ks_->readKeyCopy(src, out.payload.data());
+          else if (!src.empty()) std::memcpy(out.payload.data(), src.data(), src.size());
+          lentPos_ += payloadLen_;
+          finishFrame(out);
+          return true;
+        }
+        if (payload_.empty()) {
+          // One allocation of the exact size, except for a large length whose bytes have not
+          // arrived: then the payload grows with the data, so a bare header cannot make the
+          // decoder reserve megabytes.
+          const size_t atHand = (buf_.size() - head_) + lentLeft();
+          payload_.reserve(std::min(payloadLen_, std::max(kEagerReserve, atHand)));
+        }
+        size_t take = std::min(payloadLen_ - payload_.size(), buf_.size() - head_);
         if (take > 0) {
           appendToPayload(std::span<const int8_t>(buf_.data() + head_, take));
           head_ += take;
         }
-        if (payload_.size() < payloadLen_) {
-          compact();
-          return false;
+        take = std::min(payloadLen_ - payload_.size(), lentLeft());
+        if (take > 0) {
+          appendToPayload(lent_.subspan(lentPos_, take));
+          lentPos_ += take;
         }
-        out.command = command_;
-        out.payload = std::move(payload_);
-        payload_ = {};
-        payloadLen_ = 0;
-        lengthGot_ = 0;
-        stage_ = Stage::Command;
-        compact();
+        if (payload_.size() < payloadLen_) return needMore();
+        // The frame takes the gathered bytes; the decoder keeps the frame's old buffer for the
+        // next cut payload unless it is a large one.
+        std::swap(out.payload, payload_);
+        if (payload_.capacity() > kEagerReserve) payload_ = {};
+        payload_.clear();
+        finishFrame(out);
         return true;
       }
     }

@@ -63,16 +63,24 @@ class KeyStream {
   // key the byte is returned unchanged and the cursor does not move.
   int8_t readKey(int8_t b);
   int8_t writeKey(int8_t b);
-  // In place over a run of bytes (same result as per-byte calls, faster).
+  // In place over a run of bytes (same result as per-byte calls, in word-sized blocks).
   void readKey(std::span<int8_t> bytes);
   void writeKey(std::span<int8_t> bytes);
+  // The read stream while copying: dst[i] = src[i] ^ key[curR + i ...]; dst holds src.size()
+  // bytes and is either src itself or does not overlap it. Without a key a plain copy.
+  void readKeyCopy(std::span<const int8_t> src, int8_t* dst);
 
   int8_t curR = 0;
   int8_t curW = 0;
 
  private:
-  void apply(std::span<int8_t> bytes, int8_t& cur);
+  // The key repeated to n + kBlock bytes: expanded_[c .. c + kBlock) are the kBlock key bytes
+  // that follow cursor c, so a block is XORed with whole words whatever the key length.
+  static constexpr std::size_t kBlock = 64;
+  void apply(const int8_t* src, int8_t* dst, std::size_t size, int8_t& cur) const;
   std::vector<int8_t> key_;
+  int8_t expanded_[kMaxKeyLength + kBlock] = {};
+  std::size_t blockStep_ = 0;  // kBlock mod n
 };
 
 // The key message payload (command -27, server -> client).
@@ -135,10 +143,12 @@ enum class Direction {
 // 3-byte-length command before the key (its length field needs the key stream). After an error
 // next() yields nothing and feed() drops its bytes.
 //
-// Cost: feed() appends to one reused buffer (or, in the middle of a payload, copies straight
-// into the payload being filled); one allocation per frame for its payload (payloads above
-// 1 MiB whose bytes have not arrived yet grow with the data instead), which is moved out; no
-// per-byte allocation.
+// Cost: feed() copies the bytes into one reused buffer (or, in the middle of a payload,
+// straight into the payload being filled). lend() copies nothing: a payload that lies whole in
+// the lent bytes is unscrambled while it is copied into the caller's frame, whose payload
+// vector is reused (no allocation when it is large enough); only a frame cut by the end of the
+// bytes is gathered in the decoder. Payloads above 1 MiB whose bytes have not arrived yet grow
+// with the data instead of being reserved up front. No per-byte allocation.
 class FrameDecoder {
  public:
   explicit FrameDecoder(Direction direction, std::size_t maxPayload = kDefaultMaxFrame);
@@ -148,12 +158,20 @@ class FrameDecoder {
   void setMaxPayload(std::size_t maxPayload) { maxPayload_ = maxPayload; }
   std::size_t maxPayload() const { return maxPayload_; }
 
+  // Copies the bytes in: the caller may reuse its memory at once.
   void feed(std::span<const int8_t> bytes);
   void feed(const void* data, std::size_t size);
+  // Lends the bytes: next() reads them where they are. They must stay valid and unchanged
+  // until next() has returned false (it then keeps what it still needs), retain() or reset().
+  // Lending again while lent bytes are left retains those first.
+  void lend(std::span<const int8_t> bytes);
+  // Copies what is left of lent bytes, so that the caller may reuse their memory.
+  void retain();
 
   // The next complete frame, or nullopt (more bytes needed, or error()).
   std::optional<Frame> next();
-  // Same, into `out` (its payload vector is replaced); false when there is no frame.
+  // Same, into `out`: its payload vector receives the bytes, its capacity reused; false when
+  // there is no frame (out unchanged).
   bool next(Frame& out);
 
   bool hasError() const { return !error_.empty(); }
@@ -168,10 +186,13 @@ class FrameDecoder {
  private:
   enum class Stage { Command, Length, Payload };
   bool keyed() const { return ks_ != nullptr && ks_->hasKey(); }
-  int8_t unscramble(int8_t b) { return keyed() ? ks_->readKey(b) : b; }
+  bool takeByte(int8_t& b);
+  std::size_t lentLeft() const { return lent_.size() - lentPos_; }
+  bool needMore();
   bool fail(std::string why);
   void compact();
   void appendToPayload(std::span<const int8_t> bytes);
+  void finishFrame(Frame& out);
 
   Direction direction_;
   std::size_t maxPayload_;
@@ -179,6 +200,8 @@ class FrameDecoder {
 
   std::vector<int8_t> buf_;  // raw bytes not yet consumed: [head_, buf_.size())
   std::size_t head_ = 0;
+  std::span<const int8_t> lent_;  // lent bytes, after those of buf_: [lentPos_, lent_.size())
+  std::size_t lentPos_ = 0;
 
   Stage stage_ = Stage::Command;
   bool frameKeyed_ = false;   // the mode the current frame started in
@@ -186,7 +209,7 @@ class FrameDecoder {
   int lengthBytes_ = 0;       // 2 or 3
   int lengthGot_ = 0;
   int8_t lengthRaw_[3] = {0, 0, 0};
-  std::vector<int8_t> payload_;  // the bytes received so far of the current payload
+  std::vector<int8_t> payload_;  // the bytes received so far of a payload cut by the input
   std::size_t payloadLen_ = 0;   // its length
   static constexpr std::size_t kEagerReserve = std::size_t{1} << 20;
 

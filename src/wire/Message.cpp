@@ -11,6 +11,11 @@ Message::Message(int8_t command, std::vector<int8_t> payload)
 
 Message::~Message() = default;
 
+std::vector<int8_t> Message::takePayload() {
+  dis_ = myReader();
+  return std::move(payload_);
+}
+
 myWriter& Message::writer() {
   if (!dos_) dos_ = std::make_unique<myWriter>();
   return *dos_;

@@ -1,7 +1,8 @@
 // Message: a signed 8-bit command and a payload.
 //
 // Received messages own their payload vector and read it through reader() without a copy;
-// messages built for sending write through writer().
+// messages built for sending write through writer(). A received message costs no allocation
+// of its own: it can live on the stack over a pooled payload vector (takePayload()).
 //
 // getData() convention: std::optional — nullopt means "no payload" (nothing was written);
 // an engaged optional is never empty. For a received message getData() is nullopt (nothing
@@ -46,6 +47,9 @@ class Message {
   std::span<const int8_t> writtenBytes() const;
   // The received payload bytes (empty for an outgoing message).
   std::span<const int8_t> payload() const { return payload_; }
+  // Hands the payload vector back, its capacity kept, for the next received message: the
+  // session pools them. The reader is left over nothing.
+  std::vector<int8_t> takePayload();
 
   // Four bytes, whatever the name says: reader().readInt().
   int readInt3Byte() { return dis_.readInt(); }

@@ -567,27 +567,45 @@ TEST(Framing, KeyRequestGoesOutUnscrambled) {
 }
 
 TEST(Framing, KeyStreamRunsMatchBytes) {
+  // Runs go in word-sized blocks over an expanded key: every key length, runs that start at
+  // any cursor and cut blocks anywhere, in place and while copying.
   std::mt19937 rng(7);
-  for (int len : {1, 2, 3, 17, 127}) {
+  for (int len = 1; len <= kMaxKeyLength; ++len) {
+    SCOPED_TRACE(len);
     Bytes key(static_cast<size_t>(len));
     for (auto& b : key) b = static_cast<int8_t>(rng());
-    KeyStream a, b;
+    KeyStream a, b, c;
     a.setKey(key);
     b.setKey(key);
+    c.setKey(key);
     Bytes data(1000);
     for (auto& x : data) x = static_cast<int8_t>(rng());
-    Bytes viaRun = data;
+    Bytes viaRun = data, viaCopy(data.size(), 0);
     size_t off = 0;
     while (off < viaRun.size()) {
-      size_t n = std::min<size_t>(rng() % 300, viaRun.size() - off);
+      const size_t n = std::min<size_t>(rng() % 300, viaRun.size() - off);
       a.readKey(std::span<int8_t>(viaRun.data() + off, n));
+      c.readKeyCopy(std::span<const int8_t>(data.data() + off, n), viaCopy.data() + off);
       off += n;
     }
     for (auto& x : data) x = b.readKey(x);
-    EXPECT_EQ(viaRun, data);
+    ASSERT_EQ(viaRun, data);
+    ASSERT_EQ(viaCopy, data);
     EXPECT_EQ(a.curR, b.curR);
+    EXPECT_EQ(c.curR, b.curR);
+    EXPECT_EQ(a.curR, 1000 % len);
+    // The write stream in blocks matches it too, and leaves the read cursor alone.
+    Bytes out(777, 0x33);
+    a.writeKey(std::span<int8_t>(out));
+    for (int i = 0; i < 777; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], static_cast<int8_t>(0x33 ^ key[static_cast<size_t>(i % len)]));
+    EXPECT_EQ(a.curW, 777 % len);
     EXPECT_EQ(a.curR, 1000 % len);
   }
+  KeyStream none;
+  const Bytes plain = B({1, 2, 3});
+  Bytes copied(3, 0);
+  none.readKeyCopy(plain, copied.data());  // no key: a plain copy
+  EXPECT_EQ(copied, plain);
   KeyStream k;
   EXPECT_THROW(k.setKey({}), std::invalid_argument);
   EXPECT_THROW(k.setKey(Bytes(128, 1)), std::invalid_argument);
@@ -826,9 +844,19 @@ void roundTrip(Direction dir, uint32_t seed) {
     const uint32_t mode = rng() % 4;
     size_t n = mode == 0 ? 1 : mode == 1 ? 1 + rng() % 8 : mode == 2 ? 1 + rng() % 500 : 1 + rng() % 20000;
     n = std::min(n, wire.size() - off);
-    dec.feed(std::span<const int8_t>(wire.data() + off, n));
+    if (rng() % 2) {
+      dec.feed(std::span<const int8_t>(wire.data() + off, n));
+      if (rng() % 3 != 0) drain();
+    } else {
+      // Lent bytes live in a buffer that is overwritten once the decoder has let go of them:
+      // after next() said it needs more, or after retain().
+      Bytes chunk(wire.begin() + static_cast<std::ptrdiff_t>(off), wire.begin() + static_cast<std::ptrdiff_t>(off + n));
+      dec.lend(chunk);
+      if (rng() % 3 != 0) drain();
+      else dec.retain();
+      std::fill(chunk.begin(), chunk.end(), int8_t{0x5C});
+    }
     off += n;
-    if (rng() % 3 != 0) drain();
   }
   drain();
   ASSERT_FALSE(dec.hasError()) << dec.error();
@@ -883,6 +911,35 @@ TEST(Framing, KeyMessageAndScrambledFramesInOneChunk) {
   EXPECT_EQ(b->command, -32);
   EXPECT_EQ(b->payload, Bytes(300, 1));
   EXPECT_EQ(dec.pending(), 0u);
+}
+
+TEST(Framing, LentFramesGoStraightIntoTheCallersBuffer) {
+  const Bytes key = chainKey(B({0x21, 0x43, 0x65}));
+  KeyStream server, client;
+  server.setKey(key);
+  client.setKey(key);
+  Bytes wire;
+  for (int i = 0; i < 3; ++i) encodeServerFrame(static_cast<int8_t>(i), Bytes(100, static_cast<int8_t>(i + 1)), &server, wire);
+  FrameDecoder dec(Direction::ServerToClient);
+  dec.setKeyStream(&client);
+  // Two whole frames and the start of the third.
+  dec.lend(std::span<const int8_t>(wire).first(2 * 103 + 50));
+  Frame f;
+  f.payload.reserve(128);
+  const int8_t* storage = f.payload.data();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(dec.next(f));
+    EXPECT_EQ(f.command, i);
+    EXPECT_EQ(f.payload, Bytes(100, static_cast<int8_t>(i + 1)));
+    EXPECT_EQ(f.payload.data(), storage);  // no allocation: the caller's buffer was reused
+  }
+  EXPECT_FALSE(dec.next(f));
+  EXPECT_EQ(dec.pending(), 50u);  // the cut frame was kept: the lent bytes are free again
+  dec.lend(std::span<const int8_t>(wire).subspan(2 * 103 + 50));
+  ASSERT_TRUE(dec.next(f));
+  EXPECT_EQ(f.command, 2);
+  EXPECT_EQ(f.payload, Bytes(100, 3));
+  EXPECT_TRUE(dec.atFrameBoundary());
 }
 
 TEST(Framing, LargeLengthDoesNotReserveUpFront) {

@@ -7,7 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -148,6 +153,37 @@ class TestServer {
   int port_ = 0;
   int accepts_ = 0;
 };
+
+// The threads of this process, and what they have cost: context switches (from their status)
+// and time on a CPU (schedstat, nanoseconds; 0 where the kernel does not keep it).
+std::set<int> threadIds() {
+  std::set<int> ids;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') ids.insert(std::atoi(e->d_name));
+    ::closedir(d);
+  }
+  return ids;
+}
+struct ThreadCost {
+  long switches = 0;
+  long long cpuNanos = 0;
+};
+ThreadCost costOf(const std::set<int>& ids) {
+  ThreadCost total;
+  for (int id : ids) {
+    const std::string dir = "/proc/self/task/" + std::to_string(id);
+    std::ifstream status(dir + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total.switches += std::stol(line.substr(line.find(':') + 1));
+    std::ifstream sched(dir + "/schedstat");
+    long long onCpu = 0;
+    if (sched >> onCpu) total.cpuNanos += onCpu;
+  }
+  return total;
+}
 
 class NetSessionTest : public ::testing::Test {
  protected:
@@ -450,6 +486,152 @@ TEST_F(NetSessionTest, TheKeyMessageDecidesWhetherTheSecondaryConnects) {
     std::vector<std::unique_ptr<Peer>> more;
     EXPECT_EQ(secondServer.acceptAll(100, more), 0);
   }
+}
+
+
+TEST_F(NetSessionTest, AnIdleSessionWakesNobody) {
+  const std::set<int> before = threadIds();
+  TestServer server;
+  auto peer = open(server, bytes({0x61, 0x62, 0x63}));
+  ASSERT_TRUE(peer);
+  // Both directions once, so that the sender and the collector have run and now wait.
+  main().sendMessage(std::make_unique<Message>(4));
+  ASSERT_TRUE(peer->readFrame(1000));
+  peer->send(5, bytes({1}));
+  ASSERT_TRUE(pump([&] { return h.messages.size() == 1; }));
+  plat::sleepMillis(50);  // the connect thread has ended
+  std::set<int> session;
+  for (int id : threadIds())
+    if (!before.count(id)) session.insert(id);
+  ASSERT_EQ(session.size(), 2u);  // sender and collector
+  const ThreadCost start = costOf(session);
+  plat::sleepMillis(1000);
+  const ThreadCost idle = costOf(session);
+  const long switches = idle.switches - start.switches;
+  std::printf("idle session, 1 s: %ld context switches, %lld us on a CPU\n", switches,
+              (idle.cpuNanos - start.cpuNanos) / 1000);
+  // Waking every 5 ms would be about 200.
+  EXPECT_LE(switches, 5);
+  // And it still works: a request queued now leaves at once.
+  main().sendMessage(std::make_unique<Message>(6));
+  auto f = peer->readFrame(1000);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->command, 6);
+}
+
+TEST_F(NetSessionTest, AKeyThatNeverComesOrCannotBeUsedFailsTheConnection) {
+  // The time-out is past the 500 ms window on purpose: without a key it is still a failed
+  // connection, not a lost one.
+  constexpr int kKeyTimeoutMs = 700;
+  struct Case {
+    const char* name;
+    std::optional<Bytes> keyPayload;  // none: never sent
+    int minMs, maxMs;                 // when the failure is seen, after the connect
+  } cases[] = {
+      {"never sent", std::nullopt, kKeyTimeoutMs, kKeyTimeoutMs + 1000},
+      {"key length 0", bytes({0x00, 0x00, 0x00}), 0, 400},
+      {"key length 128", bytes({0x80, 1, 2, 3}), 0, 400},
+      {"key length 255", bytes({0xFF, 1, 2, 3}), 0, 400},
+      {"fewer key bytes than announced", bytes({0x05, 1, 2}), 0, 400},
+  };
+  main().setKeyTimeoutMs(kKeyTimeoutMs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHandler rec;
+    main().setHandler(&rec);
+    TestServer server;
+    const int64_t started = plat::monotonicMillis();
+    main().connect("127.0.0.1", server.port());
+    auto peer = server.accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(peer->read(3, 1000), bytes({0xE5, 0, 0}));
+    ASSERT_TRUE(pump([&] { return rec.oks == 1; }));
+    main().sendMessage(std::make_unique<Message>(7));  // waits for a key that is no good
+    if (c.keyPayload) peer->write(net::encodeServerFrame(net::kKeyCommand, *c.keyPayload, nullptr));
+    ASSERT_TRUE(pump([&] { return rec.fails + rec.disconnects > 0; }, 3000));
+    const int64_t took = plat::monotonicMillis() - started;
+    EXPECT_GE(took, c.minMs);
+    EXPECT_LE(took, c.maxMs);
+    EXPECT_EQ(rec.fails, 1);
+    EXPECT_EQ(rec.disconnects, 0);
+    EXPECT_FALSE(main().isConnected());
+    EXPECT_FALSE(main().getKeyComplete());
+    EXPECT_TRUE(peer->read(1, 100).empty());  // the request never left: the socket is closed
+    EXPECT_TRUE(rec.messages.empty());
+    main().clearSendingMessage();
+    main().close();
+    main().setHandler(&h);
+    plat::sleepMillis(SessionCore::kConnectGuardMs + 5);
+  }
+}
+
+// Counts what it is given and checks that it comes in the order it was sent.
+struct SequenceHandler : IMessageHandler {
+  std::function<int8_t(size_t)> expected;  // command of the i-th message
+  size_t count = 0, bytes = 0, misordered = 0;
+  void onMessage(Message& m) override {
+    if (m.command != expected(count)) ++misordered;
+    bytes += m.payload().size();
+    ++count;
+  }
+  void onConnectionFail(bool) override {}
+  void onDisconnected(bool) override {}
+  void onConnectOK(bool) override {}
+};
+
+TEST_F(NetSessionTest, AFloodMeetsTheBoundedQueueAndLosesNothing) {
+  constexpr size_t kBoundMessages = 200, kBoundBytes = 64 * 1024;
+  constexpr size_t kEmpty = 600'000, kLarge = 4'000, kLargeBytes = 4096;
+  main().setReceiveQueueBound(kBoundMessages, kBoundBytes);
+  TestServer server;
+  auto peer = open(server, bytes({0x13, 0x57, 0x9B, 0xDF, 0x24}));
+  ASSERT_TRUE(peer);
+  // Empty frames, then frames of 4 KiB, then one last notice: 18 MB in all, more than the
+  // socket buffers of both ends hold.
+  auto commandOf = [](size_t i) -> int8_t {
+    if (i < kEmpty) return static_cast<int8_t>(1 + i % 8);
+    if (i < kEmpty + kLarge) return 9;
+    return 10;
+  };
+  Bytes flood;
+  flood.reserve(kEmpty * 3 + kLarge * (kLargeBytes + 3) + 8);
+  for (size_t i = 0; i < kEmpty; ++i) net::encodeServerFrame(commandOf(i), {}, &peer->ks, flood);
+  for (size_t i = 0; i < kLarge; ++i) net::encodeServerFrame(9, Bytes(kLargeBytes, static_cast<int8_t>(i)), &peer->ks, flood);
+  net::encodeServerFrame(10, bytes({42}), &peer->ks, flood);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    peer->write(flood);
+    written = true;
+  });
+
+  SequenceHandler seq;
+  seq.expected = commandOf;
+  main().setHandler(&seq);
+  // Nobody drains: the queue fills to its bound and stays there.
+  plat::sleepMillis(300);
+  EXPECT_EQ(main().receiveQueueSize(), kBoundMessages);
+  plat::sleepMillis(200);
+  EXPECT_EQ(main().receiveQueueSize(), kBoundMessages);
+  EXPECT_FALSE(written.load());  // the rest waits in the socket: the peer is held back
+
+  size_t maxMessages = 0, maxBytes = 0;
+  const int64_t end = plat::monotonicMillis() + 60'000;
+  while (seq.count < kEmpty + kLarge + 1 && plat::monotonicMillis() < end) {
+    maxMessages = std::max(maxMessages, main().receiveQueueSize());
+    maxBytes = std::max(maxBytes, main().receiveQueueBytes());
+    main().update();
+  }
+  writer.join();
+  EXPECT_TRUE(written.load());
+  EXPECT_EQ(seq.count, kEmpty + kLarge + 1);
+  EXPECT_EQ(seq.misordered, 0u);
+  EXPECT_EQ(seq.bytes, kLarge * kLargeBytes + 1);
+  EXPECT_LE(maxMessages, kBoundMessages);
+  // In bytes the bound is passed by at most the one entry that reached it.
+  EXPECT_LE(maxBytes, kBoundBytes + kLargeBytes + SessionCore::kQueuedEntryCost);
+  EXPECT_GT(maxBytes, kBoundBytes / 2);  // the 4 KiB frames did fill it
+  EXPECT_TRUE(main().isConnected());
+  main().setHandler(&h);
 }
 
 }  // namespace
