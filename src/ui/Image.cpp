@@ -6,6 +6,7 @@
 #include "base/ClientInstance.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PictureLimits.h"
 #include "ui/mGraphics.h"
 
 namespace rs {
@@ -46,6 +47,11 @@ ImagePtr Image::createImage(const std::string& path) {
 ImagePtr Image::createImage(std::span<const uint8_t> bytes) {
   if (bytes.empty()) {
     plat::logWarn("Create Image from byte array fail");
+    return nullptr;
+  }
+  // Outside bytes: the decoder sees only pictures whose announced size is within limits.
+  if (auto why = plat::refusePicture(bytes)) {
+    plat::logError("CREAT IMAGE FROM ARRAY FAIL \n", *why);
     return nullptr;
   }
   std::optional<plat::Picture> pic = plat::decodeImage(bytes);

@@ -28,7 +28,8 @@ class Image {
   // Packaged picture by name; throws std::runtime_error
   // "NULL POINTER EXCEPTION AT Image __createImage <path>" when it does not exist.
   static ImagePtr createImage(const std::string& path);
-  // PNG/JPEG bytes; null (and logged) when empty or undecodable.
+  // PNG/JPEG bytes from outside; null (and logged) when empty, undecodable, or announcing a
+  // size beyond plat::PictureLimits (checked before the decoder runs).
   static ImagePtr createImage(std::span<const uint8_t> bytes);
   static ImagePtr createImage(const std::vector<uint8_t>& bytes) {
     return createImage(std::span<const uint8_t>(bytes));
