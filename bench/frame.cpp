@@ -14,6 +14,7 @@
 
 #include "host/App.h"
 #include "host/GameCanvas.h"
+#include "platform/Clock.h"
 #include "platform/FrameClock.h"
 #include "screens/ChooseCharScr.h"
 #include "screens/CreateCharScr.h"
@@ -136,6 +137,8 @@ void registerFor(Client& client, Size size) {
       auto hold = [&] {
         rs::InstanceScope scope(app.instance(0));
         screen.hold();
+        // A player at the keys: the idle notice (20 s without a key on the login screen) stays away.
+        rs::GameCanvas::S().lastTimePress = rs::plat::nowMillis();
       };
       for (int i = 0; i < 20; ++i) {  // pictures loaded, layout settled
         hold();
