@@ -1,6 +1,7 @@
 #include "ui/Image.h"
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
