@@ -152,7 +152,7 @@ void App::fixedStep() {
 void App::renderFrame() {
   plat::Renderer& r = display_->renderer();
   r.setClip(nullptr);
-  r.clear(0xFF000000u);
+  r.beginFrame(0xFF000000u);  // black where nothing paints
   // The inactive instance gets its GUI event too (its frame bookkeeping); Main keeps it from
   // sampling input or painting. The active one goes last so nothing draws over it.
   const int active = activeIndex();
