@@ -206,9 +206,9 @@ FontPtr openFont(const std::filesystem::path& file, int pixelSize);
 // event translation on (an open keyboard sees it first). Coordinates are device pixels.
 void injectInput(const InputEvent& event);
 
-// Starts or stops the platform's text input (input methods, keyboard layouts, an on-screen
-// keyboard); the keyboard state in TextInput.h decides when.
-void setPlatformTextInput(bool on);
+// The platform's text input (input methods, keyboard layouts, an on-screen keyboard) runs
+// while platformTextInputRunning() (TextInput.h) says so: a backend applies it each time it
+// pumps its events.
 
 // ---------------------------------------------------------------- clipboard, browser
 
