@@ -195,6 +195,15 @@ void App::handleEvents(const std::vector<plat::AppEvent>& events) {
 }
 
 void App::runStep() {
+  if (pace_) {
+    // A step falls due every real step; a late one runs at once and the pace starts afresh,
+    // so a stall is never made up by a burst.
+    const float scale = plat::timeScale() > 0.f ? plat::timeScale() : 1.f;
+    const auto step = static_cast<int64_t>(static_cast<double>(plat::kStepNanos) / scale);
+    const int64_t now = plat::highResNanos();
+    if (nextStepNanos_ > now) plat::sleepNanos(nextStepNanos_ - now);
+    nextStepNanos_ = std::max(nextStepNanos_, now) + step;
+  }
   if (!display_->isHeadless()) handleEvents(display_->pumpEvents());
   fixedStep();
   renderFrame();
@@ -282,6 +291,7 @@ int App::exec() {
 
   int status = kExitOk;
   if (script) {
+    pace_ = options_.paced;
     TestDriver driver(std::move(*script));
     status = driver.run(*this);
   } else {
