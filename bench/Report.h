@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "automation/ModFunc.h"
+#include "platform/FrameClock.h"
+
 namespace rs::bench {
+
+// A step's budget: the engine's fixed step at the default game speed (1.5: 13.3 ms).
+inline double realStepNanos() { return static_cast<double>(plat::kStepNanos) / ModFunc{}.gameSpeed; }
 
 class Collect : public benchmark::ConsoleReporter {
  public:

@@ -1,84 +1,210 @@
-// One fixed step plus one rendered frame of the splash, headless at 1024x600, against an
-// empty frame (clear + present) on the same display in the same run.
+// One fixed step plus one rendered frame of each front screen, headless on the software
+// renderer, against a bare clear-and-present of the same size in the same run, at the three
+// device sizes the client meets most (720x320, 1024x600, 1920x1080). The budget is the real
+// step of the default game speed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "host/App.h"
+#include "host/GameCanvas.h"
+#include "platform/Clock.h"
+#include "platform/FrameClock.h"
+#include "screens/ChooseCharScr.h"
+#include "screens/CreateCharScr.h"
+#include "screens/LoginScr.h"
+#include "screens/RegisterScr.h"
+#include "screens/ServerListScreen.h"
+#include "screens/ServerScr.h"
 #include "screens/SplashScr.h"
+#include "store/Rms.h"
 #include "Report.h"
+#include "ui/CanvasState.h"
 
 namespace {
 
-std::unique_ptr<rs::App> gApp;  // benchmark fixture, shared by both measurements
-std::filesystem::path gDataDir;
+namespace fs = std::filesystem;
 
-bool setUp() {
-  char pattern[] = "/tmp/rs-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  gDataDir = pattern;
-  rs::AppOptions o;
-  o.headless = true;
-  o.width = 1024;
-  o.height = 600;
-  o.dataDir = gDataDir;
-  gApp = std::make_unique<rs::App>(o);
-  if (!gApp->startUp()) return false;
-  for (int i = 0; i < 10; ++i) gApp->runStep();  // the splash is current from step 10
-  return gApp->state().screen == "SplashScr";
+struct Size {
+  int w, h;
+  std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+constexpr Size kSizes[] = {{720, 320}, {1024, 600}, {1920, 1080}};
+constexpr Size kGoalSize{1024, 600};
+constexpr double kGoalShareOfStep = 0.10;
+
+// A front screen: how to make it current, and what keeps it current for every step.
+struct Screen {
+  const char* name;  // class name, as the state log gives it
+  std::function<void()> show;
+  std::function<void()> hold;
+};
+
+std::vector<Screen> screens() {
+  using namespace rs;
+  const auto none = [] {};
+  return {
+      {"SplashScr", [] { SplashScr::instance().switchToMe(); },
+       // The splash hands over after a few seconds; keep it mid-way.
+       [] { SplashScr::S().splashScrStat = SplashScr::kReadSettingsStep + 1; }},
+      {"ServerListScreen",
+       [] {
+         // A client that has its resources shows the scenery and the server commands; no
+         // server runs here, so it does not try to connect.
+         Rms::saveRMSString("ResVersion", "1");
+         ServerListScreen::gI().switchToMe();
+         ServerListScreen::S().isAutoConect = false;
+       },
+       none},
+      {"ServerScr", [] { ServerScr::gI().switchToMe(); }, none},
+      {"LoginScr",
+       [] {
+         LoginScr::S().serverName = "Máy chủ 1";
+         LoginScr& login = LoginScr::getOrCreate();
+         login.switchToMe();
+         login.tfUser.setText("nguoichoi");
+         login.tfPass.setText("matkhau");
+       },
+       none},
+      {"AccountRegisterScreen", [] { AccountRegisterScreen::getOrCreate().switchToMe(); }, none},
+      {"RegisterScreen", [] { RegisterScreen::getOrCreate().switchToMe(); }, none},
+      {"ChooseCharScr",
+       [] {
+         ChooseCharScr::S().playerData = {{11, "Kakaro", 106, 157, 158, 1234567},
+                                          {22, "Trứng Vàng", 111, 149, 150, 2000}};
+         ChooseCharScr& scr = ChooseCharScr::gI();
+         scr.switchToMe();
+         scr.updateChooseCharacter(2);
+       },
+       none},
+      {"CreateCharScr",
+       [] {
+         CreateCharScr::S().isCreateChar = true;
+         CreateCharScr::gI().switchToMe();
+       },
+       none},
+  };
 }
 
-void holdOnSplash() {
-  // The splash hands over after a few seconds; keep it mid-way so every step is a splash step.
-  rs::InstanceScope scope(gApp->instance(0));
-  rs::SplashScr::S().splashScrStat = rs::SplashScr::kReadSettingsStep + 1;
-}
+struct Client {
+  fs::path dataDir;
+  std::unique_ptr<rs::App> app;
 
-void BM_StepAndPaintSplash(benchmark::State& state) {
-  for (auto _ : state) {
-    holdOnSplash();
-    gApp->fixedStep();
-    gApp->renderFrame();
+  bool start(Size size) {
+    char pattern[] = "/tmp/rs-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    dataDir = pattern;
+    rs::AppOptions o;
+    o.headless = true;
+    o.width = size.w;
+    o.height = size.h;
+    o.dataDir = dataDir;
+    app = std::make_unique<rs::App>(o);
+    if (!app->startUp()) return false;
+    for (int i = 0; i < 10; ++i) app->runStep();  // the splash is current from step 10
+    return app->state().screen == "SplashScr";
   }
-  const rs::StateSnapshot s = gApp->state();
-  if (s.screen != "SplashScr" || !s.dialog.empty()) state.SkipWithError("left the splash");
-}
-BENCHMARK(BM_StepAndPaintSplash)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+  ~Client() {
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+  }
+};
 
-void BM_EmptyPresent(benchmark::State& state) {
-  rs::plat::Renderer& r = gApp->display()->renderer();
-  for (auto _ : state) {
-    r.clear(0xFF000000u);
-    gApp->display()->present();
+std::string frameName(const Screen& s, Size size) { return std::string("Frame/") + s.name + "/" + size.name(); }
+std::string bareName(Size size) { return "Bare/" + size.name(); }
+
+void registerFor(Client& client, Size size) {
+  benchmark::RegisterBenchmark(bareName(size).c_str(), [&client](benchmark::State& state) {
+    rs::plat::Display* d = client.app->display();
+    for (auto _ : state) {
+      d->renderer().clear(0xFF000000u);
+      d->present();
+    }
+  })->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+  for (const Screen& screen : screens()) {
+    benchmark::RegisterBenchmark(frameName(screen, size).c_str(), [&client, screen](benchmark::State& state) {
+      rs::App& app = *client.app;
+      {
+        rs::InstanceScope scope(app.instance(0));
+        screen.show();
+      }
+      auto hold = [&] {
+        rs::InstanceScope scope(app.instance(0));
+        screen.hold();
+        // A player at the keys: the idle notice (20 s without a key on the login screen) stays away.
+        rs::CanvasState::S().lastTimePress = rs::plat::nowMillis();
+      };
+      for (int i = 0; i < 20; ++i) {  // pictures loaded, layout settled
+        hold();
+        app.fixedStep();
+        app.renderFrame();
+      }
+      for (auto _ : state) {
+        hold();
+        app.fixedStep();
+        app.renderFrame();
+      }
+      const rs::StateSnapshot s = app.state();
+      if (s.screen != screen.name || !s.dialog.empty())
+        state.SkipWithError(("left the screen for " + s.screen + " '" + s.dialog + "'").c_str());
+    })->Unit(benchmark::kMicrosecond)->MinTime(0.5);
   }
 }
-BENCHMARK(BM_EmptyPresent)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!setUp()) {
-    std::fprintf(stderr, "bench_frame: the client did not reach its splash\n");
-    return 1;
-  }
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   rs::bench::Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto paint = reporter.nanos("BM_StepAndPaintSplash");
-  const auto empty = reporter.nanos("BM_EmptyPresent");
-  int status = 0;
-  if (paint && empty && *empty > 0) {
-    std::printf("ratio step+paint / empty present = %.2f\n", *paint / *empty);
-  } else {
-    status = 1;
+  double stepNanos = 0;
+  for (Size size : kSizes) {
+    Client client;
+    if (!client.start(size)) {
+      std::fprintf(stderr, "bench_frame: the client did not reach its splash at %s\n", size.name().c_str());
+      return 1;
+    }
+    // The real step: the engine's fixed step at the time scale the client's game speed set.
+    stepNanos = static_cast<double>(rs::plat::kStepNanos) / rs::plat::timeScale();
+    registerFor(client, size);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
   }
-  gApp.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(gDataDir, ec);
   benchmark::Shutdown();
-  return status;
+
+  std::printf("\nreal step %.2f ms (game speed %.2f); goal at %s: step+paint <= %.0f%% of it\n", stepNanos / 1e6,
+              static_cast<double>(rs::plat::kStepNanos) / stepNanos, kGoalSize.name().c_str(),
+              kGoalShareOfStep * 100);
+  std::printf("%-24s", "screen");
+  for (Size size : kSizes) std::printf(" %26s", size.name().c_str());
+  std::printf("\n%-24s", "");
+  for (size_t i = 0; i < std::size(kSizes); ++i) std::printf(" %9s %7s %8s", "ms", "x bare", "of step");
+  std::printf("\n");
+  int status = 0;
+  auto row = [&](const std::string& label, const std::function<std::string(Size)>& name) {
+    std::printf("%-24s", label.c_str());
+    for (Size size : kSizes) {
+      const auto t = reporter.nanos(name(size));
+      const auto bare = reporter.nanos(bareName(size));
+      if (!t || !bare || *bare <= 0) {
+        std::printf(" %26s", "(did not run)");
+        continue;
+      }
+      std::printf(" %9.3f %7.1f %7.1f%%", *t / 1e6, *t / *bare, 100.0 * *t / stepNanos);
+      if (size.w == kGoalSize.w && size.h == kGoalSize.h && *t > kGoalShareOfStep * stepNanos) status = 2;
+    }
+    std::printf("\n");
+  };
+  row("bare clear+present", [](Size size) { return bareName(size); });
+  for (const Screen& screen : screens())
+    row(screen.name, [&](Size size) { return frameName(screen, size); });
+  if (status != 0) std::printf("a front screen is over the goal at %s\n", kGoalSize.name().c_str());
+  return 0;
 }

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 // stand for them.
 constexpr int kRecords = 10;
 constexpr std::size_t kRecordBytes = 8 * 1024;
-constexpr double kStepNanos = 20e6;
 
 struct Dir {
   fs::path path = fs::temp_directory_path() / ("rs-bench-storage-" + std::to_string(::getpid()));
@@ -77,11 +76,11 @@ int main(int argc, char** argv) {
   if (!rs::bench::runBenchmarks(argc, argv, reporter)) return 1;
   const auto directNs = reporter.nanos("direct_writes"), queuedNs = reporter.nanos("queued_writes");
   if (directNs && queuedNs) {
-    const double direct = *directNs, queued = *queuedNs;
-    std::printf("%d records of %zu KiB on the frame thread: queued %.0f us (%.2f%% of a step), "
-                "written directly %.0f us (%.1f%% of a step), ratio %.4f\n",
-                kRecords, kRecordBytes / 1024, queued / 1e3, 100.0 * queued / kStepNanos, direct / 1e3,
-                100.0 * direct / kStepNanos, queued / direct);
+    const double direct = *directNs, queued = *queuedNs, step = rs::bench::realStepNanos();
+    std::printf("%d records of %zu KiB on the frame thread: queued %.0f us (%.2f%% of a %.1f ms step), "
+                "written directly %.0f us (%.1f%% of it), ratio %.4f\n",
+                kRecords, kRecordBytes / 1024, queued / 1e3, 100.0 * queued / step, step / 1e6, direct / 1e3,
+                100.0 * direct / step, queued / direct);
   }
   return 0;
 }

@@ -152,7 +152,7 @@ void App::fixedStep() {
 void App::renderFrame() {
   plat::Renderer& r = display_->renderer();
   r.setClip(nullptr);
-  r.clear(0xFF000000u);
+  r.beginFrame(0xFF000000u);  // black where nothing paints
   // The inactive instance gets its GUI event too (its frame bookkeeping); Main keeps it from
   // sampling input or painting. The active one goes last so nothing draws over it.
   const int active = activeIndex();
@@ -195,6 +195,15 @@ void App::handleEvents(const std::vector<plat::AppEvent>& events) {
 }
 
 void App::runStep() {
+  if (pace_) {
+    // A step falls due every real step; a late one runs at once and the pace starts afresh,
+    // so a stall is never made up by a burst.
+    const float scale = plat::timeScale() > 0.f ? plat::timeScale() : 1.f;
+    const auto step = static_cast<int64_t>(static_cast<double>(plat::kStepNanos) / scale);
+    const int64_t now = plat::highResNanos();
+    if (nextStepNanos_ > now) plat::sleepNanos(nextStepNanos_ - now);
+    nextStepNanos_ = std::max(nextStepNanos_, now) + step;
+  }
   if (!display_->isHeadless()) handleEvents(display_->pumpEvents());
   fixedStep();
   renderFrame();
@@ -282,6 +291,7 @@ int App::exec() {
 
   int status = kExitOk;
   if (script) {
+    pace_ = options_.paced;
     TestDriver driver(std::move(*script));
     status = driver.run(*this);
   } else {

@@ -88,6 +88,9 @@ class App final : public ScriptHost {
   std::array<Slot, 2> slots_;
   StateLog log_;
   plat::FrameClock clock_;
+  // Script steps keep the real pace when set (exec with a script); next step's due time.
+  bool pace_ = false;
+  int64_t nextStepNanos_ = 0;
   int64_t steps_ = 0;
   bool quit_ = false;
   bool stepLimit_ = false;

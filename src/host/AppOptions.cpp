@@ -41,6 +41,7 @@ std::string usageText() {
          "  --script FILE        drive the client from a script; exit when it ends\n"
          "  --state-log FILE     one JSON object per fixed step of the active instance\n"
          "  --max-steps N        exit after N fixed steps\n"
+         "  --unpaced            run a script's steps as fast as possible, not at the real step\n"
          "  --client-key-file F  the token key shared with the world server\n";
 }
 
@@ -81,6 +82,9 @@ OptionParse parseOptions(const std::vector<std::string>& args) {
     } else if (name == "--headless") {
       if (!flag()) return r;
       o.headless = true;
+    } else if (name == "--unpaced") {
+      if (!flag()) return r;
+      o.paced = false;
     } else if (name == "--size") {
       if (!value(v)) return r;
       if (!parseSize(v, o.width, o.height)) {

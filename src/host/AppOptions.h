@@ -15,6 +15,9 @@ struct AppOptions {
   std::optional<std::filesystem::path> dataDir, assetDir, script, stateLog, clientKeyFile;
   std::optional<std::string> serverList;
   int64_t maxSteps = 0;  // 0: no limit
+  // A script's steps keep the pace of the real step (the game speed's), so its step counts
+  // stand for the time the client's own timers and the network take; off: as fast as possible.
+  bool paced = true;
 };
 
 struct OptionParse {

@@ -12,6 +12,7 @@ int64_t nowMillis();
 int64_t monotonicMillis();
 int64_t highResNanos();
 void sleepMillis(int ms);
+void sleepNanos(int64_t ns);
 
 // Tests drive time by hand: while set, nowMillis() returns the function's value.
 void setWallClockForTest(std::function<int64_t()> clock);

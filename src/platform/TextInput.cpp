@@ -28,8 +28,8 @@ bool gRunning = false;     // what the backend was last told
 
 void syncPlatform() {
   const bool want = gFieldWants || desktop().status() == TextInputStatus::Visible;
+  // The backend follows it when it next pumps its events: the core never calls the backend.
   gRunning = want;
-  setPlatformTextInput(want);
 }
 
 }  // namespace

@@ -118,12 +118,16 @@ class Renderer {
   // A texture one can draw into (layers painted once and then blitted), transparent at first.
   virtual TexturePtr createTarget(int w, int h) = 0;
   // Where the next draws go: `target` (made by createTarget), or the display when null. The
-  // clip is reset.
+  // clip is reset (none).
   virtual bool setTarget(Texture* target) = 0;
   // Clip rectangle in device pixels of the current target; null: none.
   virtual void setClip(const Rect* clip) = 0;
 
   virtual void clear(uint32_t argb) = 0;
+  // A new frame on the display that starts as `argb`. The clear waits for the first draw on
+  // the display and is dropped when that draw replaces every pixel (an unblended fill or copy
+  // over the whole frame), so a frame whose scenery covers it is cleared once, not twice.
+  virtual void beginFrame(uint32_t argb) = 0;
   virtual void fill(const Rect& rect, uint32_t argb, Blend blend) = 0;
   // The `src` rectangle of the texture (texture pixels) into `dst`, stretched when sizes differ.
   virtual void draw(Texture& texture, const Rect& src, const Rect& dst, const DrawMode& mode = {}) = 0;
@@ -202,9 +206,9 @@ FontPtr openFont(const std::filesystem::path& file, int pixelSize);
 // event translation on (an open keyboard sees it first). Coordinates are device pixels.
 void injectInput(const InputEvent& event);
 
-// Starts or stops the platform's text input (input methods, keyboard layouts, an on-screen
-// keyboard); the keyboard state in TextInput.h decides when.
-void setPlatformTextInput(bool on);
+// The platform's text input (input methods, keyboard layouts, an on-screen keyboard) runs
+// while platformTextInputRunning() (TextInput.h) says so: a backend applies it each time it
+// pumps its events.
 
 // ---------------------------------------------------------------- clipboard, browser
 

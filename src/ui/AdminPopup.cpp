@@ -10,43 +10,13 @@
 #include "ui/SmallImage.h"
 #include "ui/mGraphics.h"
 #include "ui/CanvasState.h"
+#include "wire/myReader.h"
 
 namespace rs {
 
 namespace {
 
 constexpr int kRowStep = 20;  // icon rows
-
-// Bounds-checked big-endian reads over the payload; a failed read sets `bad` for good.
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> b) : b_(b) {}
-  bool readInt(int& out) {
-    if (bad || b_.size() - pos_ < 4) return fail();
-    const uint32_t v = (uint32_t{b_[pos_]} << 24) | (uint32_t{b_[pos_ + 1]} << 16) |
-                       (uint32_t{b_[pos_ + 2]} << 8) | uint32_t{b_[pos_ + 3]};
-    pos_ += 4;
-    out = static_cast<int>(v);
-    return true;
-  }
-  bool readUTF(std::string& out) {
-    if (bad || b_.size() - pos_ < 2) return fail();
-    const std::size_t n = (std::size_t{b_[pos_]} << 8) | b_[pos_ + 1];
-    if (b_.size() - pos_ - 2 < n) return fail();
-    out.assign(reinterpret_cast<const char*>(b_.data() + pos_ + 2), n);
-    pos_ += 2 + n;
-    return true;
-  }
-  bool bad = false;
-
- private:
-  bool fail() {
-    bad = true;
-    return false;
-  }
-  std::span<const uint8_t> b_;
-  std::size_t pos_ = 0;
-};
 
 }  // namespace
 
@@ -64,13 +34,22 @@ void AdminPopup::layout() {
 
 void AdminPopup::readInfoPopup(std::span<const uint8_t> payload) {
   try {
-    Reader r(payload);
+    myReader r(std::span<const int8_t>(reinterpret_cast<const int8_t*>(payload.data()), payload.size()));
     // Each field lands as soon as it is read; the first short read ends the message.
-    if (!r.readInt(iconNPC)) throw std::runtime_error("short -71 (iconNPC)");
+    const auto readInt = [&r](int& out) {
+      const auto v = r.tryReadInt();
+      if (v) out = *v;
+      return v.has_value();
+    };
+    const auto readUTF = [&r](std::string& out) {
+      auto v = r.tryReadUTF();
+      if (v) out = std::move(*v);
+      return v.has_value();
+    };
+    if (!readInt(iconNPC)) throw std::runtime_error("short -71 (iconNPC)");
     plat::logInfo("AdminPopup iconNPC= ", iconNPC);
-    if (!r.readInt(size) || !r.readUTF(text) || !r.readUTF(name) || !r.readInt(iconID) ||
-        !r.readInt(quantity) || !r.readInt(sizeOption) || !r.readInt(optionID) ||
-        !r.readInt(param))
+    if (!readInt(size) || !readUTF(text) || !readUTF(name) || !readInt(iconID) || !readInt(quantity) ||
+        !readInt(sizeOption) || !readInt(optionID) || !readInt(param))
       throw std::runtime_error("short -71");
     addPopup(size, sizeOption);
   } catch (const std::exception& e) {

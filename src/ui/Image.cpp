@@ -1,7 +1,9 @@
 #include "ui/Image.h"
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "base/ClientInstance.h"
 #include "platform/Log.h"
@@ -13,27 +15,151 @@ namespace rs {
 
 Image::Statics& Image::S() { return per<Image::Statics>(); }
 
+namespace {
+
+bool allOpaque(const plat::Picture& p) {
+  for (uint32_t px : p.argb)
+    if ((px >> 24) != 0xFF) return false;
+  return true;
+}
+
+// The packaged pictures of the process, by zoom and path. Entries are complete when published
+// and never change; a picture wanted for another renderer gets a new entry in its place.
+class PackagedTable {
+ public:
+  std::shared_ptr<const PackagedPicture> find(const std::string& key, uint64_t renderer) {
+    std::lock_guard<std::mutex> lock(m_);
+    const auto it = map_.find(key);
+    if (it == map_.end() || it->second->renderer != renderer) return nullptr;
+    return it->second;
+  }
+  std::shared_ptr<const PackagedPicture> publish(const std::string& key, std::shared_ptr<const PackagedPicture> p) {
+    std::lock_guard<std::mutex> lock(m_);
+    ++decodes_;
+    auto& slot = map_[key];
+    // Two creations raced: the first one published stays, the same for everyone.
+    if (slot && slot->renderer == p->renderer) return slot;
+    slot = std::move(p);
+    return slot;
+  }
+  Image::PackagedStats stats() {
+    std::lock_guard<std::mutex> lock(m_);
+    Image::PackagedStats out;
+    out.pictures = map_.size();
+    out.decodes = decodes_;
+    for (const auto& [key, p] : map_) out.decodedBytes += static_cast<std::size_t>(p->w) * p->h * 4;
+    return out;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(m_);
+    map_.clear();
+  }
+
+ private:
+  std::mutex m_;
+  std::unordered_map<std::string, std::shared_ptr<const PackagedPicture>> map_;
+  long long decodes_ = 0;
+};
+
+PackagedTable& packaged() {
+  static PackagedTable table;  // process-wide, immutable entries (see Image.h)
+  return table;
+}
+
+// The asset folder is set once per process by the host (tests point several at it in turn).
+std::string packagedKey(const std::string& path, int zoom) {
+  return plat::assetDir().string() + "|" + std::to_string(zoom) + "|" + path;
+}
+
+// Reads, decodes and uploads a packaged picture for `ren`; null when it is missing or bad.
+std::shared_ptr<const PackagedPicture> loadPackaged(const std::string& path, int zoom, plat::Renderer& ren) {
+  const std::string key = packagedKey(path, zoom);
+  if (auto hit = packaged().find(key, ren.id())) return hit;
+  auto bytes = plat::readAsset(path, zoom);
+  if (!bytes) return nullptr;
+  std::optional<plat::Picture> pic = plat::decodeImage(*bytes);
+  if (!pic) {
+    plat::logError("undecodable picture ", path, ": ", plat::backendError());
+    return nullptr;
+  }
+  auto entry = std::make_shared<PackagedPicture>();
+  entry->w = pic->w;
+  entry->h = pic->h;
+  entry->opaque = allOpaque(*pic);
+  entry->renderer = ren.id();
+  entry->texture = ren.createTexture(*pic);
+  if (!entry->texture) {
+    plat::logError("no texture for ", path, ": ", plat::backendError());
+    return nullptr;
+  }
+  return packaged().publish(key, std::move(entry));  // the decoded pixels go here
+}
+
+}  // namespace
+
+Image::PackagedStats Image::packagedStats() { return packaged().stats(); }
+void Image::forgetPackagedPictures() { packaged().clear(); }
+
 ImagePtr Image::fromPicture(plat::Picture picture) {
   if (picture.empty()) return nullptr;
   auto img = std::make_shared<Image>();
   img->w = picture.w;
   img->h = picture.h;
-  img->surface = std::move(picture);
+  img->opaque_ = allOpaque(picture);
+  img->pixels_ = std::move(picture);
   img->tex();  // now when a display exists, else on first draw
   return img;
 }
 
-plat::Texture* Image::tex() {
-  // Textures sample nearest with clamped edges: the pixel-art look at every zoom.
-  if (!texture && surface && plat::display()) texture = plat::display()->renderer().createTexture(*surface);
-  return texture.get();
+ImagePtr Image::fromPackaged(std::shared_ptr<const PackagedPicture> p, std::string path, int zoom) {
+  auto img = std::make_shared<Image>();
+  img->w = p->w;
+  img->h = p->h;
+  img->opaque_ = p->opaque;
+  img->shared_ = std::move(p);
+  img->path_ = std::move(path);
+  img->zoom_ = zoom;
+  return img;
 }
 
-const plat::Picture* Image::pixels() const { return surface ? &*surface : nullptr; }
+plat::Texture* Image::tex() {
+  plat::Display* d = plat::display();
+  if (!d) return nullptr;
+  plat::Renderer& ren = d->renderer();
+  if (shared_) {
+    // Another display since: the table has (or makes) the picture for this one.
+    if (shared_->renderer != ren.id()) {
+      if (auto again = loadPackaged(path_, zoom_, ren)) shared_ = std::move(again);
+    }
+    return shared_->renderer == ren.id() ? shared_->texture.get() : nullptr;
+  }
+  // Textures sample nearest with clamped edges: the pixel-art look at every zoom.
+  if (!own_ && pixels_) {
+    own_ = ren.createTexture(*pixels_);
+    if (own_) pixels_.reset();  // uploaded: the texture is the picture now
+  }
+  return own_.get();
+}
+
+const plat::Picture* Image::pixels() const {
+  if (pixels_) return &*pixels_;
+  plat::Display* d = plat::display();
+  plat::Texture* t = const_cast<Image*>(this)->tex();
+  if (!d || !t) return nullptr;
+  pixels_ = d->renderer().readTexture(*t);
+  return pixels_ ? &*pixels_ : nullptr;
+}
 
 ImagePtr Image::createImage(const std::string& path) {
   const std::string error = "NULL POINTER EXCEPTION AT Image __createImage " + path;
-  auto bytes = plat::readAsset(path, mGraphics::S().zoomLevel);
+  const int zoom = mGraphics::S().zoomLevel;
+  if (plat::Display* d = plat::display()) {
+    auto p = loadPackaged(path, zoom, d->renderer());
+    if (!p) throw std::runtime_error(error);
+    return fromPackaged(std::move(p), path, zoom);
+  }
+  // No display yet: a picture of its own, uploaded on its first draw.
+  auto bytes = plat::readAsset(path, zoom);
   if (!bytes) throw std::runtime_error(error);
   std::optional<plat::Picture> pic = plat::decodeImage(*bytes);
   ImagePtr img = pic ? fromPicture(std::move(*pic)) : nullptr;
@@ -85,7 +211,8 @@ ImagePtr Image::createRGBImage(const std::vector<int>& rgb, int w, int h, bool) 
 
 void Image::getRGB(std::vector<int>& out, int, int, int x, int y, int, int) const {
   if (out.empty()) return;
-  const uint32_t argb = surface ? surface->at(x, y) : 0;
+  const plat::Picture* p = pixels();
+  const uint32_t argb = p ? p->at(x, y) : 0;
   out[0] = static_cast<int>(argb & 0xFFFFFFu);
 }
 

@@ -1,5 +1,10 @@
-// A picture at device resolution: a renderer texture plus, when cheap, the decoded pixels
-// (kept for getRGB and tinting). Logical size = pixel size / zoom.
+// A picture at device resolution: a renderer texture. Logical size = pixel size / zoom.
+//
+// Packaged pictures are read and decoded once per process into a table both client instances
+// read: each entry holds the picture's texture for the renderer (one display per process), is
+// immutable once published and lives as long as the process or an image holding it. Decoded
+// pixels are freed once uploaded; the two callers that need pixels (getRGB: the dialog
+// frame's colour; mGraphics::blend: tinting) read them back from the texture once.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,14 @@ namespace rs {
 
 class Image;
 using ImagePtr = std::shared_ptr<Image>;
+
+// An entry of the packaged-picture table (see above).
+struct PackagedPicture {
+  int w = 0, h = 0;
+  bool opaque = false;
+  uint64_t renderer = 0;  // the renderer the texture belongs to
+  plat::TexturePtr texture;
+};
 
 class Image {
  public:
@@ -43,6 +56,17 @@ class Image {
   // Takes the pixels; null when there are none.
   static ImagePtr fromPicture(plat::Picture picture);
 
+  // The packaged-picture table of the process.
+  struct PackagedStats {
+    std::size_t pictures = 0;      // entries
+    std::size_t decodedBytes = 0;  // their pixels, 4 bytes each, as decoded once
+    long long decodes = 0;         // pictures read and decoded since the process started
+  };
+  static PackagedStats packagedStats();
+  // Empties the table (images in use keep their entries): the next creation of each picture
+  // reads and decodes it again. For benches and tests.
+  static void forgetPackagedPictures();
+
   // Queues work for the frame thread; update() runs what is queued (once per step).
   static void post(std::function<void()> work);
   static void update();
@@ -57,14 +81,27 @@ class Image {
 
   // The texture, created on first use when the image was made before a display existed.
   plat::Texture* tex();
-  // The decoded pixels. May be null.
+  // The pixels: read back from the texture on the first call and kept (slow; see above).
+  // Null without a display.
   const plat::Picture* pixels() const;
+  // Every pixel opaque: copies of it need no blending.
+  bool isOpaque() const { return opaque_; }
+  // Shares its texture through the packaged-picture table.
+  bool isPackaged() const { return shared_ != nullptr; }
 
-  plat::TexturePtr texture;
-  std::optional<plat::Picture> surface;  // copy of the pixels, or none
   int w = 0;
   int h = 0;
   float colorBlend[4] = {0.f, 0.f, 0.f, 1.f};
+
+ private:
+  static ImagePtr fromPackaged(std::shared_ptr<const PackagedPicture> p, std::string path, int zoom);
+
+  std::shared_ptr<const PackagedPicture> shared_;
+  std::string path_;  // packaged pictures: to find the entry again for another renderer
+  int zoom_ = 0;
+  plat::TexturePtr own_;
+  mutable std::optional<plat::Picture> pixels_;  // until uploaded, or once read back
+  bool opaque_ = false;
 };
 
 }  // namespace rs

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/Log.h"
 #include "content/AssetNames.h"
@@ -118,32 +119,46 @@ void Scenery::paintBGGameScr(mGraphics& gr) {
     gr.fillRect(0, 0, c.w, c.h);
     return;
   }
-  gr.setColor(s.colorTop[0] != -1 ? s.colorTop[0] : 0);
-  gr.fillRect(0, 0, c.w, c.h);
   const auto& cam = Camera::S();
+  // The scenery is a function of these alone: while none changes, the layers painted last
+  // time are copied instead of painted again (they move a pixel every few steps at most).
+  std::vector<int64_t> key = {s.typeBg, c.w, c.h, mGraphics::S().zoomLevel, s.transY,
+                              cam.cmx >> (s.layerSpeed[0] + 1)};
+  std::vector<ImagePtr> pictures(s.imgBG.begin(), s.imgBG.end());
   for (int i = 0; i < kBgLayers; ++i) {
-    paintBackgroundtLayer(gr, i, s.transY, s.colorTop[i], s.colorBotton[i]);
-    if (i == 0) {
-      // Suns sit behind every layer but the farthest.
-      int sx = c.w - 70;
-      for (const ImagePtr& sun : s.imgSun) {
-        if (!sun) continue;
-        gr.drawImage(sun, sx - (cam.cmx >> (s.layerSpeed[0] + 1)) % 40,
-                     24 + s.transY - (cam.cmy >> s.layerSpeed[0]), mGraphics::HCENTER | mGraphics::VCENTER);
-        sx -= 90;
+    const int speed = s.layerSpeed[i];
+    key.insert(key.end(), {(cam.cmx + s.moveX[i]) >> speed, cam.cmy >> speed, speed, s.yb[i], s.colorTop[i],
+                           s.colorBotton[i]});
+  }
+  pictures.insert(pictures.end(), s.imgSun.begin(), s.imgSun.end());
+  pictures.push_back(s.imgCaycot);
+  gr.paintCachedLayer("scenery", key, pictures, [this, &s, &c, &cam](mGraphics& g) {
+    g.setColor(s.colorTop[0] != -1 ? s.colorTop[0] : 0);
+    g.fillRect(0, 0, c.w, c.h);
+    for (int i = 0; i < kBgLayers; ++i) {
+      paintBackgroundtLayer(g, i, s.transY, s.colorTop[i], s.colorBotton[i]);
+      if (i == 0) {
+        // Suns sit behind every layer but the farthest.
+        int sx = c.w - 70;
+        for (const ImagePtr& sun : s.imgSun) {
+          if (!sun) continue;
+          g.drawImage(sun, sx - (cam.cmx >> (s.layerSpeed[0] + 1)) % 40,
+                      24 + s.transY - (cam.cmy >> s.layerSpeed[0]), mGraphics::HCENTER | mGraphics::VCENTER);
+          sx -= 90;
+        }
+      }
+      if (i == 2 && s.imgCaycot) {
+        // Tall trees stand between the middle and the nearest layer, one per layer tile.
+        const int speed = s.layerSpeed[2];
+        const int iw = assets::kBgLayerW;
+        int shift = ((cam.cmx + s.moveX[2]) >> speed) % iw;
+        if (shift < 0) shift += iw;
+        const int baseY = c.h - s.yb[2] + s.transY - (cam.cmy >> speed);
+        for (int x = -shift + 180; x - iw < c.w; x += iw)
+          g.drawImage(s.imgCaycot, x - iw, baseY, mGraphics::LEFT | mGraphics::BOTTOM);
       }
     }
-    if (i == 2 && s.imgCaycot) {
-      // Tall trees stand between the middle and the nearest layer, one per layer tile.
-      const int speed = s.layerSpeed[2];
-      const int iw = assets::kBgLayerW;
-      int shift = ((cam.cmx + s.moveX[2]) >> speed) % iw;
-      if (shift < 0) shift += iw;
-      const int baseY = c.h - s.yb[2] + s.transY - (cam.cmy >> speed);
-      for (int x = -shift + 180; x - iw < c.w; x += iw)
-        gr.drawImage(s.imgCaycot, x - iw, baseY, mGraphics::LEFT | mGraphics::BOTTOM);
-    }
-  }
+  });
 }
 
 }  // namespace rs

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "base/ClientInstance.h"
 #include "platform/Log.h"
@@ -26,6 +26,13 @@ int logicalScreenH() {
   return d ? mGraphics::logicalSize(d->height(), mGraphics::S().zoomLevel) : 0;
 }
 
+// An unscaled, unturned copy of an opaque picture needs no blending: it replaces what is below
+// exactly as blending it would.
+plat::Blend copyBlend(const Image& image, uint8_t flip) {
+  return image.isOpaque() && flip == plat::kFlipNone && !mGraphics::S().directPainting ? plat::Blend::None
+                                                                                      : plat::Blend::Alpha;
+}
+
 }  // namespace
 
 mGraphics::Statics& mGraphics::S() { return per<mGraphics::Statics>(); }
@@ -41,7 +48,18 @@ int mGraphics::chooseZoom(int deviceW, int deviceH, bool desktop) {
 
 plat::Renderer* mGraphics::renderer() const {
   plat::Display* d = plat::display();
-  return d ? &d->renderer() : nullptr;
+  if (!d) return nullptr;
+  plat::Renderer& ren = d->renderer();
+  auto& s = S();
+  if (s.renderer != ren.id()) {
+    // Textures belong to the renderer that made them: a new display starts the caches afresh.
+    s.cachedTextures.clear();
+    s.labels.clear();
+    s.oldLabels.clear();
+    s.layers.clear();
+    s.renderer = ren.id();
+  }
+  return &ren;
 }
 
 // ---- translation and clip ----
@@ -134,37 +152,70 @@ bool mGraphics::isNotTranColor(const Color& c) {
 
 // ---- colour textures ----
 
-void mGraphics::cache(const std::string& key, plat::TexturePtr texture) {
-  auto& cached = S().cachedTextures;
-  if (cached.size() > kMaxCachedTextures) cached.clear();
+plat::Texture* mGraphics::ColorCache::find(uint32_t argb) {
+  const auto it = map_.find(argb);
+  if (it == map_.end()) return nullptr;
+  order_.splice(order_.begin(), order_, it->second.use);
+  return it->second.texture.get();
+}
+
+void mGraphics::ColorCache::put(uint32_t argb, plat::TexturePtr texture) {
+  if (auto it = map_.find(argb); it != map_.end()) {
+    it->second.texture = std::move(texture);
+    order_.splice(order_.begin(), order_, it->second.use);
+    return;
+  }
+  // Colours that change every frame (a fade) must not flush the ones every frame uses.
+  while (map_.size() >= kMaxCachedTextures && !order_.empty()) {
+    map_.erase(order_.back());
+    order_.pop_back();
+  }
+  order_.push_front(argb);
+  map_.emplace(argb, Entry{std::move(texture), order_.begin()});
+}
+
+void mGraphics::ColorCache::clear() {
+  map_.clear();
+  order_.clear();
+}
+
+void mGraphics::cache(uint32_t argb, plat::TexturePtr texture) {
   if (!texture) return;
   const int tw = texture->width(), th = texture->height();
   if (static_cast<long long>(tw) * th < static_cast<long long>(logicalScreenW()) * logicalScreenH())
-    cached[key] = std::move(texture);
+    S().cachedTextures.put(argb, std::move(texture));
 }
 
-plat::Texture* mGraphics::colorTexture(bool lineTexture) {
-  char key[96];
-  if (lineTexture)
-    std::snprintf(key, sizeof key, "dl%f%f%f", r, g, b);
-  else
-    std::snprintf(key, sizeof key, "fr11%f%f%f%f", r, g, b, a);
-  auto& cached = S().cachedTextures;
-  if (auto it = cached.find(key); it != cached.end()) return it->second.get();
+uint32_t mGraphics::packedColor(bool lineColor) const {
+  const uint8_t alpha = lineColor ? 255 : toByte(a);
+  return (uint32_t(alpha) << 24) | (uint32_t(toByte(r)) << 16) | (uint32_t(toByte(g)) << 8) | toByte(b);
+}
 
+plat::Texture* mGraphics::colorTexture(uint32_t argb) {
   plat::Renderer* ren = renderer();
   if (!ren) return nullptr;
-  const uint8_t alpha = lineTexture ? 255 : toByte(a);
+  auto& cached = S().cachedTextures;
+  if (plat::Texture* t = cached.find(argb)) return t;
   plat::Picture px = plat::Picture::blank(1, 1);
-  px.argb[0] = (uint32_t(alpha) << 24) | (uint32_t(toByte(r)) << 16) | (uint32_t(toByte(g)) << 8) | toByte(b);
+  px.argb[0] = argb;
   plat::TexturePtr tex = ren->createTexture(px);
   if (!tex) return nullptr;
   plat::Texture* raw = tex.get();
-  cache(key, std::move(tex));
-  if (auto it = cached.find(key); it != cached.end() && it->second.get() == raw) return raw;
+  cache(argb, std::move(tex));
+  if (cached.find(argb) == raw) return raw;
   // Did not fit the cache: keep it alive for this draw.
   uncached_.reset(raw);
   return raw;
+}
+
+void mGraphics::fillSpan(plat::Renderer& ren, const plat::Rect& rc, uint32_t argb) {
+  // An opaque colour replaces what is below: no blending, no texture (the software renderer
+  // fills rows directly). Translucent colours blend a cached 1x1 texture stretched.
+  if ((argb >> 24) == 0xFF && !S().directPainting) {
+    ren.fill(rc, argb, plat::Blend::None);
+    return;
+  }
+  if (plat::Texture* tex = colorTexture(argb)) ren.draw(*tex, plat::Rect{0, 0, 1, 1}, rc);
 }
 
 // ---- shapes ----
@@ -184,9 +235,7 @@ void mGraphics::fillDevice(int x, int y, int w, int h) {
   if (!ren) return;
   plat::Rect dst{x, y, w, h};
   if (!clipDevice(dst)) return;
-  plat::Texture* tex = colorTexture(false);
-  if (!tex) return;
-  ren->draw(*tex, plat::Rect{0, 0, 1, 1}, dst);
+  fillSpan(*ren, dst, packedColor(false));
 }
 
 void mGraphics::fillRect(int x, int y, int w, int h) {
@@ -221,10 +270,9 @@ void mGraphics::fillRect(int x, int y, int w, int h, int border) {
   }
   plat::Renderer* ren = renderer();
   if (!ren) return;
-  plat::Texture* tex = colorTexture(false);
-  if (!tex) return;
+  const uint32_t argb = packedColor(false);
   auto span = [&](plat::Rect d) {
-    if (clipDevice(d)) ren->draw(*tex, plat::Rect{0, 0, 1, 1}, d);
+    if (clipDevice(d)) fillSpan(*ren, d, argb);
   };
   // Rows of a rounded rectangle: the corner rows are inset, the rest is one span.
   const double rad = std::clamp(static_cast<double>(border) * z, 0.0, std::min(w, h) / 2.0);
@@ -298,7 +346,7 @@ void mGraphics::drawLine(int x1, int y1, int x2, int y2) {
     fx1 += static_cast<float>(translateX);
     fy1 += static_cast<float>(translateY);
   }
-  plat::Texture* tex = colorTexture(true);
+  plat::Texture* tex = colorTexture(packedColor(true));
   if (!tex) return;
   double angle = std::atan(dy / dx) * 57.29578;
   if (dx < 0) angle += 180.0;
@@ -411,7 +459,7 @@ void mGraphics::regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh
       src.h -= cutT + cutB;
       dst = plat::Rect{l, t, rgt - l, btm - t};
     }
-    ren->draw(*tex, src, dst, plat::DrawMode{plat::Blend::Alpha, flip});
+    ren->draw(*tex, src, dst, plat::DrawMode{copyBlend(*image, flip), flip});
     return;
   }
 
@@ -423,7 +471,8 @@ void mGraphics::regionImpl(const ImagePtr& image, int sx, int sy, int sw, int sh
     if (rc.w <= 0 || rc.h <= 0) return;
     beginClip(*ren);
   }
-  ren->drawEx(*tex, src, dst, angle, nullptr, plat::DrawMode{plat::Blend::Alpha, flip});
+  ren->drawEx(*tex, src, dst, angle, nullptr,
+              plat::DrawMode{angle == 0.0 ? copyBlend(*image, flip) : plat::Blend::Alpha, flip});
   if (isClip) endClip(*ren);
 }
 
@@ -492,12 +541,7 @@ void mGraphics::drawString(const std::string& text, int x, int y, const LabelSty
   auto& s = S();
   // One white rendering per font and text; colour is applied as a modulation, so outline
   // passes and differently coloured copies share it.
-  std::string key;
-  key.reserve(text.size() + 20);
-  char head[24];
-  std::snprintf(head, sizeof head, "%p|", static_cast<const void*>(style.font));
-  key += head;
-  key += text;
+  LabelKey key{style.font, text};
   CachedLabel* label = nullptr;
   if (auto it = s.labels.find(key); it != s.labels.end()) {
     label = &it->second;
@@ -535,6 +579,55 @@ void mGraphics::drawString(const std::string& text, int x, int y, const LabelSty
   }
   ren->draw(*label->texture, plat::Rect{0, 0, label->w, label->h}, dst, mode);
   if (isClip) endClip(*ren);
+}
+
+// ---- cached layers ----
+
+void mGraphics::paintCachedLayer(std::string_view name, std::span<const int64_t> key,
+                                 std::span<const ImagePtr> pictures, const std::function<void(mGraphics&)>& paint) {
+  plat::Renderer* ren = renderer();
+  plat::Display* d = plat::display();
+  auto& s = S();
+  const int w = d ? d->width() : 0, h = d ? d->height() : 0;
+  // A clip around the whole frame (screens set one before their scenery) cuts nothing.
+  plat::Rect cut;
+  const bool clipCutsNothing = !isClip || (plat::intersect(deviceClip(), plat::Rect{0, 0, w, h}, cut) &&
+                                           cut == plat::Rect{0, 0, w, h});
+  if (!ren || !d || !clipCutsNothing || isTranslate || s.directPainting) {
+    paint(*this);
+    return;
+  }
+  CachedLayer& layer = s.layers[std::string(name)];
+  const bool same = layer.valid && layer.renderer == ren->id() && layer.w == w && layer.h == h &&
+                    std::equal(key.begin(), key.end(), layer.key.begin(), layer.key.end()) &&
+                    std::equal(pictures.begin(), pictures.end(), layer.pictures.begin(), layer.pictures.end());
+  if (!same) {
+    if (!layer.texture || layer.renderer != ren->id() || layer.w != w || layer.h != h) {
+      layer = CachedLayer{};
+      layer.texture = ren->createTarget(w, h);
+      layer.renderer = ren->id();
+      layer.w = w;
+      layer.h = h;
+    }
+    if (!layer.texture || !ren->setTarget(layer.texture.get())) {
+      layer.valid = false;
+      paint(*this);
+      return;
+    }
+    // Back to the frame even when the painting throws (the canvas drops paint errors).
+    struct ToFrame {
+      plat::Renderer& r;
+      ~ToFrame() { r.setTarget(nullptr); }
+    } toFrame{*ren};
+    layer.valid = false;
+    paint(*this);  // with this surface's state: no translation, nothing clipped, as on the frame
+    layer.key.assign(key.begin(), key.end());
+    layer.pictures.assign(pictures.begin(), pictures.end());
+    layer.valid = true;
+    ++s.layerPaints;
+  }
+  const plat::Rect all{0, 0, w, h};
+  ren->draw(*layer.texture, all, all, plat::DrawMode{plat::Blend::None});
 }
 
 // ---- helpers ----

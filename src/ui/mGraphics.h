@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,19 +40,65 @@ class mGraphics {
   static constexpr std::size_t kMaxCachedTextures = 400;
   static constexpr std::size_t kMaxCachedLabels = 256;  // per generation (two kept)
 
+  // Textures of one colour each (translucent fills, lines), by packed colour 0xAARRGGBB: at
+  // most kMaxCachedTextures, and a new colour pushes out the one used least recently.
+  class ColorCache {
+   public:
+    // Marks the colour as just used.
+    plat::Texture* find(uint32_t argb);
+    void put(uint32_t argb, plat::TexturePtr texture);
+    bool contains(uint32_t argb) const { return map_.count(argb) != 0; }
+    std::size_t size() const { return map_.size(); }
+    void clear();
+
+   private:
+    struct Entry {
+      plat::TexturePtr texture;
+      std::list<uint32_t>::iterator use;
+    };
+    std::unordered_map<uint32_t, Entry> map_;
+    std::list<uint32_t> order_;  // most recently used first
+  };
+
   struct CachedLabel {
     plat::TexturePtr texture;
     int w = 0, h = 0;
+  };
+  struct LabelKey {
+    const plat::Font* font = nullptr;
+    std::string text;
+    bool operator==(const LabelKey&) const = default;
+  };
+  struct LabelKeyHash {
+    std::size_t operator()(const LabelKey& k) const {
+      return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.font) * 31u);
+    }
+  };
+  // A layer kept as a texture of the frame's size (see paintCachedLayer).
+  struct CachedLayer {
+    plat::TexturePtr texture;
+    std::vector<int64_t> key;
+    std::vector<ImagePtr> pictures;  // held: what was painted stays what the key names
+    uint64_t renderer = 0;
+    int w = 0, h = 0;
+    bool valid = false;
   };
   struct Statics {
     int zoomLevel = 1;
     int addYWhenOpenKeyBoard = 0;
     // The world zoom of the frame being painted (the feature hub's setting; 1: none).
     float worldZoomScale = 1.f;
-    std::unordered_map<std::string, plat::TexturePtr> cachedTextures;
+    ColorCache cachedTextures;
     // Rendered engine-text labels, two generations: a full current one becomes the old one.
-    std::unordered_map<std::string, CachedLabel> labels, oldLabels;
+    std::unordered_map<LabelKey, CachedLabel, LabelKeyHash> labels, oldLabels;
     long long labelRenders = 0;  // how many labels were rendered (not served from the cache)
+    std::unordered_map<std::string, CachedLayer> layers;
+    long long layerPaints = 0;  // how often a cached layer had to be painted
+    // The renderer the cached textures above belong to; another one (a new display) empties them.
+    uint64_t renderer = 0;
+    // Paint everything blended and uncached, as before the fast paths: the reference that
+    // tests compare the fast frames with.
+    bool directPainting = false;
   };
   static Statics& S();
 
@@ -118,6 +167,15 @@ class mGraphics {
   // Engine label at logical (x, y): the box is full screen width wide and 100 device pixels high.
   void drawString(const std::string& text, int x, int y, const LabelStyle& style);
 
+  // --- cached layers ---
+  // Runs `paint` once into a texture of the frame's size and copies that texture to the frame
+  // while `key` and `pictures` (everything the painting depends on: numbers, and the pictures
+  // it draws) stay the same, instead of painting again. `paint` must cover the whole frame with
+  // opaque pixels (scenery does). Under a translation or a clip that cuts into the frame it
+  // paints directly.
+  void paintCachedLayer(std::string_view name, std::span<const int64_t> key, std::span<const ImagePtr> pictures,
+                        const std::function<void(mGraphics&)>& paint);
+
   // --- helpers ---
   static int getImageWidth(const ImagePtr& img);
   static int getImageHeight(const ImagePtr& img);
@@ -130,13 +188,17 @@ class mGraphics {
   static int blendColor(float level, int color, int colorBlend);
   static bool intersectRect(const plat::Rect& r1, const plat::Rect& r2);
 
-  // Colour-texture cache: emptied when it holds more than 400 entries, then adds the
-  // texture when its area is below the logical screen area.
-  static void cache(const std::string& key, plat::TexturePtr texture);
+  // Colour-texture cache: adds the texture when its area is below the logical screen area;
+  // when the cache is full the colour used least recently goes.
+  static void cache(uint32_t argb, plat::TexturePtr texture);
 
  private:
   plat::Renderer* renderer() const;
-  plat::Texture* colorTexture(bool lineTexture);
+  // The current colour packed 0xAARRGGBB (alpha 255 for lines).
+  uint32_t packedColor(bool lineColor) const;
+  plat::Texture* colorTexture(uint32_t argb);
+  // A fill of one device rectangle (already clipped) in the current colour.
+  void fillSpan(plat::Renderer& ren, const plat::Rect& rc, uint32_t argb);
   // The clip in device pixels as it applies now.
   plat::Rect deviceClip() const;
   void beginClip(plat::Renderer& ren) const;

@@ -158,6 +158,20 @@ def case_boot(args, work):
     check_screenshot(os.path.join(work, "boot.png"), 1024, 600)
 
 
+def case_pace(args, work):
+    # A script's 150 steps keep the real step of the default game speed (13.3 ms): about 2 s,
+    # so step counts in scripts stand for the time the client's timers and the network take.
+    started = time.monotonic()
+    Run(args, work, "pace.txt", size="720x320").expect_status(0)
+    paced = time.monotonic() - started
+    expect(paced >= 1.8, f"150 paced steps took {paced:.2f} s, expected about 2 s")
+    os.remove(os.path.join(work, "state.jsonl"))
+    started = time.monotonic()
+    Run(args, work, "pace.txt", size="720x320", extra=["--unpaced"]).expect_status(0)
+    unpaced = time.monotonic() - started
+    expect(unpaced < paced, f"--unpaced took {unpaced:.2f} s, paced {paced:.2f} s")
+
+
 def case_max_steps(args, work):
     # No script: the real-time loop, stopped by the step limit.
     run = Run(args, work, size="800x480", max_steps=12)
@@ -457,6 +471,7 @@ def case_front_road(args, work):
 CASES = {
     "boot": case_boot,
     "max_steps": case_max_steps,
+    "pace": case_pace,
     "failures": case_failures,
     "zoom": case_zoom,
     "two_instances": case_two_instances,

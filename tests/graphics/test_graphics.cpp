@@ -268,19 +268,30 @@ TEST_F(Gfx, TranslatedClipFollowsTheTranslationInForce) {
   EXPECT_EQ(px(12, 5), kBlack);
 }
 
-TEST_F(Gfx, ColourCacheEmptiesPastFourHundred) {
+// Opaque fills need no texture; translucent ones share one per colour, and a full cache
+// pushes out the colour used least recently, not every colour at once.
+TEST_F(Gfx, ColourCacheKeepsTheRecentlyUsed) {
   auto& cache = mGraphics::S().cachedTextures;
-  for (int i = 0; i < 401; ++i) {
-    g.setColor(i);
-    g.fillRect(0, 0, 1, 1);
-  }
-  EXPECT_EQ(cache.size(), 401u);
-  g.setColor(0);
-  g.fillRect(0, 0, 1, 1);  // known colour: no growth
-  EXPECT_EQ(cache.size(), 401u);
-  g.setColor(0xABCDEF);
+  g.setColor(0x123456);
   g.fillRect(0, 0, 1, 1);
-  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.size(), 0u);
+  auto translucent = [&](int rgb) {
+    g.setColor(rgb, 0.5f);
+    g.fillRect(0, 0, 1, 1);
+    return 0x80000000u | static_cast<uint32_t>(rgb);
+  };
+  for (int i = 0; i < 400; ++i) translucent(i);
+  EXPECT_EQ(cache.size(), 400u);
+  translucent(0);  // known colour: no growth, and now the most recent
+  EXPECT_EQ(cache.size(), 400u);
+  const uint32_t fresh = translucent(0xABCDEF);
+  EXPECT_EQ(cache.size(), 400u);
+  EXPECT_TRUE(cache.contains(fresh));
+  EXPECT_TRUE(cache.contains(0x80000000u));   // used again just before
+  EXPECT_FALSE(cache.contains(0x80000001u));  // the least recent went
+  EXPECT_TRUE(cache.contains(0x80000002u));
+  g.drawLine(0, 0, 5, 3);  // lines use the opaque colour's texture
+  EXPECT_TRUE(cache.contains(0xFF000000u | 0xABCDEF));
 }
 
 TEST_F(Gfx, ClipAccessorsReturnTheCamera) {
@@ -363,6 +374,52 @@ TEST_F(Gfx, ImageCreatorsAndReadBack) {
   ASSERT_TRUE(slice);
   slice->getRGB(out, 0, 0, 0, 0, 1, 1);
   EXPECT_EQ(out[0], 0xFF0000);
+}
+
+// A packaged picture is read and decoded once per process: the second creation, in either
+// instance, shares the first one's texture; its pixels are read back when asked for.
+TEST_F(Gfx, PackagedPicturesAreDecodedOnceAndSharedByBothInstances) {
+  writePng(assets() / "x1/pic/solid.png", 4, 2, [](int x, int) { return x < 2 ? 0xFF102030u : 0xFF405060u; });
+  writePng(assets() / "x1/pic/holed.png", 2, 2, [](int x, int y) { return x == y ? 0u : 0xFFFFFFFFu; });
+  const long long decodes = Image::packagedStats().decodes;
+  ImagePtr first = Image::createImage(std::string("/pic/solid.png"));
+  ASSERT_TRUE(first && first->tex());
+  EXPECT_EQ(Image::packagedStats().decodes, decodes + 1);
+  EXPECT_TRUE(first->isPackaged());
+  EXPECT_TRUE(first->isOpaque());
+  EXPECT_FALSE(Image::createImage(std::string("/pic/holed.png"))->isOpaque());
+  ImagePtr second;
+  {
+    test::MadeInstance other(1);
+    InstanceScope scope(other);
+    second = Image::createImage(std::string("/pic/solid.png"));
+  }
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Image::packagedStats().decodes, decodes + 2);  // the holed one; solid was known
+  EXPECT_EQ(second->tex(), first->tex());
+  std::vector<int> out(1);
+  second->getRGB(out, 0, 0, 3, 1, 1, 1);
+  EXPECT_EQ(out[0], 0x405060);
+
+  // Forgotten, the picture is decoded again; the images made before keep theirs.
+  Image::forgetPackagedPictures();
+  ImagePtr third = Image::createImage(std::string("/pic/solid.png"));
+  EXPECT_EQ(Image::packagedStats().decodes, decodes + 3);
+  EXPECT_NE(third->tex(), first->tex());
+  EXPECT_NE(first->tex(), nullptr);
+
+  // Another display: the picture is uploaded for its renderer and still draws.
+  auto other = plat::createHeadlessDisplay(8, 8);
+  ASSERT_TRUE(other);
+  plat::setDisplay(other.get());
+  plat::Texture* again = first->tex();
+  ASSERT_NE(again, nullptr);
+  mGraphics g2;
+  g2.drawImage(first, 0, 0);
+  auto shown = other->readFrame();
+  plat::setDisplay(display_.get());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->at(3, 1) & 0xFFFFFF, 0x405060u);
 }
 
 TEST_F(Gfx, BlendMovesOpaquePixelsOnly) {

@@ -188,6 +188,49 @@ TEST_F(SdlRendererTest, FillsBlendOnlyWhenAsked) {
   EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 0x7F, 2);
 }
 
+// The frame's clear waits for the first draw; whatever that draw leaves uncovered is cleared.
+TEST_F(SdlRendererTest, AFrameStartsClearedWhateverItsFirstDrawCovers) {
+  auto red = [&] { ren().clear(0xFFFF0000u); };
+  auto at = [&](int x, int y) { return display_->readFrame()->at(x, y); };
+  red();
+  ren().beginFrame(0xFF000000u);
+  EXPECT_EQ(at(5, 5), 0xFF000000u);  // nothing drawn
+
+  red();
+  ren().beginFrame(0xFF000000u);
+  ren().fill({0, 0, 10, 10}, 0xFF00FF00u, plat::Blend::None);
+  EXPECT_EQ(at(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(at(20, 20), 0xFF000000u);
+
+  red();
+  ren().beginFrame(0xFF000000u);
+  ren().fill({0, 0, 64, 32}, 0x8000FF00u, plat::Blend::Alpha);  // blended: over the cleared frame
+  EXPECT_NEAR(static_cast<int>((at(20, 20) >> 8) & 0xFF), 0x80, 2);
+  EXPECT_EQ((at(20, 20) >> 16) & 0xFF, 0u);
+
+  red();
+  ren().beginFrame(0xFF000000u);
+  const plat::Rect left{0, 0, 32, 32};
+  ren().setClip(&left);
+  ren().fill({0, 0, 64, 32}, 0xFF0000FFu, plat::Blend::None);  // the clip keeps it from covering
+  ren().setClip(nullptr);
+  EXPECT_EQ(at(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(at(40, 5), 0xFF000000u);
+
+  // Drawing into a target first leaves the frame's clear for the frame.
+  red();
+  ren().beginFrame(0xFF000000u);
+  plat::TexturePtr target = ren().createTarget(64, 32);
+  ASSERT_TRUE(ren().setTarget(target.get()));
+  ren().fill({0, 0, 64, 32}, 0xFFFFFFFFu, plat::Blend::None);
+  ASSERT_TRUE(ren().setTarget(nullptr));
+  ren().fill({0, 0, 8, 8}, 0xFF00FF00u, plat::Blend::None);
+  EXPECT_EQ(at(20, 20), 0xFF000000u);
+  ren().beginFrame(0xFF000000u);
+  ren().draw(*target, {0, 0, 64, 32}, {0, 0, 64, 32}, plat::DrawMode{plat::Blend::None});  // covers all
+  EXPECT_EQ(at(63, 31), 0xFFFFFFFFu);
+}
+
 // A texture kept past its display (a picture cache that outlives it) draws and frees nothing.
 TEST_F(SdlRendererTest, TexturesOutlivingTheirRendererAreInert) {
   plat::TexturePtr t = ren().createTexture(checker(2, 2));

@@ -21,7 +21,8 @@ namespace {
 TEST(Options, AcceptsEveryOptionInBothSpellings) {
   const OptionParse r = parseOptions({"--headless", "--size", "1600x960", "--data-dir=/tmp/d", "--assets", "/a",
                                       "--server-list", "Local:127.0.0.1:14445:0,0,0", "--script", "s.txt",
-                                      "--state-log=log.jsonl", "--max-steps", "25", "--client-key-file", "k"});
+                                      "--state-log=log.jsonl", "--max-steps", "25", "--client-key-file", "k",
+                                      "--unpaced"});
   ASSERT_TRUE(r.ok) << r.error;
   const AppOptions& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -34,6 +35,7 @@ TEST(Options, AcceptsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.stateLog, std::filesystem::path("log.jsonl"));
   EXPECT_EQ(o.maxSteps, 25);
   EXPECT_EQ(o.clientKeyFile, std::filesystem::path("k"));
+  EXPECT_FALSE(o.paced);
 }
 
 TEST(Options, DefaultsWhenNothingIsGiven) {
@@ -44,6 +46,7 @@ TEST(Options, DefaultsWhenNothingIsGiven) {
   EXPECT_EQ(r.options.maxSteps, 0);
   EXPECT_FALSE(r.options.script);
   EXPECT_FALSE(r.options.serverList);
+  EXPECT_TRUE(r.options.paced);
 }
 
 TEST(Options, RejectsMalformedInput) {

@@ -38,6 +38,10 @@ void useMemoryClipboard(bool on) { gForceMemory = on; }
 
 bool openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
+}  // namespace rs::plat
+
+namespace rs::plat::sdl {
+
 void setPlatformTextInput(bool on) {
   // SDL starts text input by itself when video comes up, so compare with its own state.
   if (!videoUp()) return;
@@ -45,4 +49,4 @@ void setPlatformTextInput(bool on) {
   if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
-}  // namespace rs::plat
+}  // namespace rs::plat::sdl

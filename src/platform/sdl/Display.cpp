@@ -56,7 +56,12 @@ SDL_Rect toSdl(const Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
 
 class SdlRenderer final : public Renderer {
  public:
-  explicit SdlRenderer(SDL_Renderer* r) : ren_(r), id_(gNextRendererId++) {}
+  explicit SdlRenderer(SDL_Renderer* r) : ren_(r), id_(gNextRendererId++) {
+    // A graphics card clears for nothing (and prefers to); the software renderer pays a
+    // frame's worth of writes, so there the clear waits (beginFrame).
+    SDL_RendererInfo info{};
+    deferClear_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
   ~SdlRenderer() override {
     // SDL frees a renderer's textures with it; the wrappers still around become inert.
     for (SdlTexture* t : live_) {
@@ -97,25 +102,61 @@ class SdlRenderer final : public Renderer {
       if (st->owner() != this || !st->get()) return false;
       t = st->get();
     }
-    return SDL_SetRenderTarget(ren_, t) == 0;
+    if (SDL_SetRenderTarget(ren_, t) != 0) return false;
+    onDisplay_ = t == nullptr;
+    SDL_RenderSetClipRect(ren_, nullptr);
+    clip_.reset();
+    return true;
   }
 
   void setClip(const Rect* clip) override {
     if (!clip) {
       SDL_RenderSetClipRect(ren_, nullptr);
+      clip_.reset();
       return;
     }
     const SDL_Rect rc = toSdl(*clip);
     SDL_RenderSetClipRect(ren_, &rc);
+    clip_ = *clip;
   }
 
   void clear(uint32_t argb) override {
+    if (onDisplay_) pendingClear_.reset();
+    SDL_SetRenderDrawColor(ren_, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
+    SDL_RenderClear(ren_);
+  }
+
+  void beginFrame(uint32_t argb) override {
+    if (!deferClear_) {
+      SDL_Texture* before = SDL_GetRenderTarget(ren_);
+      if (before) SDL_SetRenderTarget(ren_, nullptr);
+      SDL_SetRenderDrawColor(ren_, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
+      SDL_RenderClear(ren_);
+      if (before) SDL_SetRenderTarget(ren_, before);
+      return;
+    }
+    pendingClear_ = argb;
+  }
+
+  // The frame's clear, unless the draw about to happen replaces every pixel of it.
+  void settle(const Rect* replaced) {
+    if (!pendingClear_ || !onDisplay_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(ren_, &w, &h);
+    const Rect all{0, 0, w, h};
+    Rect covered;
+    const bool whole = replaced && intersect(*replaced, all, covered) && covered == all &&
+                       (!clip_ || (intersect(*clip_, all, covered) && covered == all));
+    const uint32_t argb = *pendingClear_;
+    pendingClear_.reset();
+    if (whole) return;
     SDL_SetRenderDrawColor(ren_, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
     SDL_RenderClear(ren_);
   }
 
   void fill(const Rect& rect, uint32_t argb, Blend blend) override {
     if (rect.empty()) return;
+    settle(blend == Blend::None ? &rect : nullptr);
     SDL_SetRenderDrawBlendMode(ren_, blend == Blend::None ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(ren_, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
     const SDL_Rect rc = toSdl(rect);
@@ -125,6 +166,7 @@ class SdlRenderer final : public Renderer {
   void draw(Texture& texture, const Rect& src, const Rect& dst, const DrawMode& mode) override {
     SdlTexture* t = mine(texture);
     if (!t) return;
+    settle(mode.blend == Blend::None && mode.tint == 0xFFFFFFFFu ? &dst : nullptr);
     t->apply(mode.blend, mode.tint);
     const SDL_Rect s = toSdl(src), d = toSdl(dst);
     if (mode.flip == kFlipNone)
@@ -137,6 +179,7 @@ class SdlRenderer final : public Renderer {
               const DrawMode& mode) override {
     SdlTexture* t = mine(texture);
     if (!t) return;
+    settle(nullptr);
     t->apply(mode.blend, mode.tint);
     const SDL_Rect s = toSdl(src);
     const SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
@@ -155,19 +198,21 @@ class SdlRenderer final : public Renderer {
     TexturePtr scratch = createTarget(t->width(), t->height());
     if (!scratch) return std::nullopt;
     SDL_Texture* before = SDL_GetRenderTarget(ren_);
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(ren_, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(ren_) == SDL_TRUE;
-    SDL_SetRenderTarget(ren_, static_cast<SdlTexture*>(scratch.get())->get());
+    const std::optional<Rect> clipBefore = clip_;
+    if (!setTarget(scratch.get())) return std::nullopt;
     const Rect all{0, 0, t->width(), t->height()};
     draw(*t, all, all, DrawMode{Blend::None});
     Picture out = Picture::blank(t->width(), t->height());
     const bool ok = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), out.w * 4) == 0;
     SDL_SetRenderTarget(ren_, before);
-    if (clipped) SDL_RenderSetClipRect(ren_, &clip);
+    onDisplay_ = before == nullptr;
+    setClip(clipBefore ? &*clipBefore : nullptr);
     if (!ok) return std::nullopt;
     return out;
   }
+
+  // Before the frame is shown or read: a frame nothing was drawn on is still cleared.
+  void finishFrame() { settle(nullptr); }
 
  private:
   static SDL_RendererFlip flipOf(uint8_t flip) {
@@ -188,6 +233,10 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* ren_;
   uint64_t id_;
   std::unordered_set<SdlTexture*> live_;
+  bool onDisplay_ = true;
+  bool deferClear_ = false;
+  std::optional<Rect> clip_;
+  std::optional<uint32_t> pendingClear_;
 };
 
 SdlTexture::~SdlTexture() {
@@ -203,8 +252,12 @@ class HeadlessDisplay final : public Display {
   Renderer& renderer() override { return renderer_; }
   int width() const override { return surface_.s->w; }
   int height() const override { return surface_.s->h; }
-  void present() override { SDL_RenderFlush(renderer_.get()); }
+  void present() override {
+    renderer_.finishFrame();
+    SDL_RenderFlush(renderer_.get());
+  }
   std::optional<Picture> readFrame() override {
+    renderer_.finishFrame();
     SDL_RenderFlush(renderer_.get());
     Picture p = sdl::pictureFromSurface(surface_.s);
     if (p.empty()) return std::nullopt;
@@ -228,8 +281,12 @@ class WindowDisplay final : public Display {
   Renderer& renderer() override { return renderer_; }
   int width() const override { return size().w; }
   int height() const override { return size().h; }
-  void present() override { SDL_RenderPresent(renderer_.get()); }
+  void present() override {
+    renderer_.finishFrame();
+    SDL_RenderPresent(renderer_.get());
+  }
   std::optional<Picture> readFrame() override {
+    renderer_.finishFrame();
     Picture frame = Picture::blank(width(), height());
     if (frame.empty()) return std::nullopt;
     if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, frame.argb.data(), frame.w * 4) != 0) {

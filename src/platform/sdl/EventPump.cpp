@@ -135,6 +135,7 @@ std::vector<SDL_Event> makeTextEvents(const std::string& text) {
 }
 
 std::vector<AppEvent> pumpEvents(SDL_Window* window) {
+  setPlatformTextInput(platformTextInputRunning());
   float sx = 1.f, sy = 1.f;
   if (window) {
     int ww = 0, wh = 0, dw = 0, dh = 0;

@@ -16,6 +16,9 @@ SDL_Keycode keyToSdl(Key k);
 uint16_t modFromSdl(uint16_t m);
 uint16_t modToSdl(uint16_t m);
 
+// Starts or stops SDL's text input to match the keyboard state (TextInput.h).
+void setPlatformTextInput(bool on);
+
 // Pixels of a surface (any format) as a Picture; empty when the surface is null.
 Picture pictureFromSurface(SDL_Surface* surface);
 
