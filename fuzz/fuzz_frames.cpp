@@ -2,11 +2,13 @@
 // taken from the input, as a session drives them), KeyMessage::decode, and myReader's readers
 // (ReadError is the expected failure). Properties checked besides "no crash, no leak":
 //   - decoded frames re-encoded with a key decode back to the same frames;
+//   - lending the bytes to the decoder yields the same frames as copying them in;
 //   - a decoded key message re-encodes and decodes to the same fields.
 // Input: [flags] [key length] [key bytes...] [stream...].
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -28,7 +30,7 @@ void check(bool ok) {
 
 std::vector<Frame> decodeStream(Direction dir, std::span<const int8_t> stream,
                                 const std::vector<int8_t>& key, uint8_t flags,
-                                std::size_t maxPayload, bool keyFromStart) {
+                                std::size_t maxPayload, bool keyFromStart, bool lent = false) {
   KeyStream ks;
   if (keyFromStart) ks.setKey(key);
   FrameDecoder dec(dir, maxPayload);
@@ -39,7 +41,11 @@ std::vector<Frame> decodeStream(Direction dir, std::span<const int8_t> stream,
   while (off < stream.size()) {
     chunkSeed = chunkSeed * 1103515245u + 12345u;
     const std::size_t n = std::min<std::size_t>(1 + (chunkSeed >> 16) % 97, stream.size() - off);
-    dec.feed(stream.subspan(off, n));
+    // Lent bytes live in a buffer of their own that is freed once next() has said it needs
+    // more: a decoder still pointing into it reads freed memory.
+    auto chunk = std::make_unique<std::vector<int8_t>>(stream.begin() + off, stream.begin() + off + n);
+    if (lent) dec.lend(*chunk);
+    else dec.feed(*chunk);
     off += n;
     Frame f;
     while (dec.next(f)) {
@@ -47,6 +53,7 @@ std::vector<Frame> decodeStream(Direction dir, std::span<const int8_t> stream,
       frames.push_back(std::move(f));
       f = Frame{};
     }
+    chunk.reset();
     if (dec.hasError()) break;
   }
   (void)dec.pending();
@@ -58,6 +65,11 @@ void fuzzFrames(Direction dir, std::span<const int8_t> stream, const std::vector
                 uint8_t flags) {
   const std::size_t maxPayload = (flags & 0x08) ? 300 : kDefaultMaxFrame;
   std::vector<Frame> frames = decodeStream(dir, stream, key, flags, maxPayload, false);
+  // Lent instead of copied: the same frames.
+  const std::vector<Frame> viaLent = decodeStream(dir, stream, key, flags, maxPayload, false, true);
+  check(viaLent.size() == frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    check(viaLent[i].command == frames[i].command && viaLent[i].payload == frames[i].payload);
   // Round trip, keyed from the start.
   KeyStream enc;
   enc.setKey(key);

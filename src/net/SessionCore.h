@@ -38,7 +38,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -118,7 +117,7 @@ class SessionCore : public ISession {
     maxQueuedMessages_ = messages;
     maxQueuedBytes_ = bytes;
   }
-  // Messages and bytes (as the bound counts them) queued and not yet delivered.
+  // The bytes queued and not yet delivered, as the bound counts them.
   std::size_t receiveQueueBytes() const;
 
   // A connection without a socket whose receive path is fed by hand: the same decoding,
