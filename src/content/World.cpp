@@ -377,7 +377,8 @@ void readPlacements(const std::filesystem::path& dir, const Content& c, World& w
     if (!flies && !m.standsOnGround(s.x, s.y))
       r.fail("x, y: (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") is not on the ground of map " +
              std::to_string(m.id) + ", where " + c.mobs[static_cast<size_t>(s.mob)].name + " walks");
-    if (flies && (s.x < 0 || s.y < 0 || s.x >= m.pxw() || s.y >= m.pxh() || m.flagsAtPixel(s.x, s.y) != 0))
+    const bool inside = s.x >= 0 && s.y >= 0 && s.x < m.pxw() && s.y < m.pxh();
+    if (flies && (!inside || m.tiles[static_cast<size_t>(s.y / kTileSize * m.w + s.x / kTileSize)] != 0))
       r.fail("x, y: (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") is not open air of map " +
              std::to_string(m.id) + ", where " + c.mobs[static_cast<size_t>(s.mob)].name + " flies");
     s.level = r.number<int8_t>("level", 1);
