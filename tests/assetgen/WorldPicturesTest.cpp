@@ -165,6 +165,22 @@ TEST_F(WorldFiles, EveryPictureTheWorldNamesExistsAtEveryZoomWithItsSize) {
       EXPECT_EQ(s->h, x.h * z) << x.name << " at zoom " << z;
       EXPECT_GT(inkedPixels(s), 0) << x.name << " is blank";
     }
+  // The water sheets animate: each of their frames differs from the others.
+  for (const assets::Picture& p : {assets::kWaterfall, assets::kWaterfallTop, assets::kWaterSurface,
+                                   assets::kWaterSurfaceN, assets::kWaterSurfaceN2}) {
+    SDL_Surface* s = picture(zoomed(1, p.name));
+    ASSERT_TRUE(s);
+    std::vector<SurfacePtr> frames;
+    for (int f = 0; f < assets::kWaterFrames; ++f) {
+      frames.push_back(makeSurface(T, T));
+      SDL_Rect from{0, f * T, T, T};
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(s, &from, frames.back().get(), nullptr);
+    }
+    for (int a = 0; a < assets::kWaterFrames; ++a)
+      for (int b = a + 1; b < assets::kWaterFrames; ++b)
+        EXPECT_FALSE(samePixels(frames[size_t(a)].get(), frames[size_t(b)].get())) << p.name << ": " << a << ", " << b;
+  }
   // Every part anyone is drawn with has its pictures: NPCs, the creation screen's looks.
   auto expectPart = [&](int id, int type) {
     const content::BodyPart* p = partOf(c, id);

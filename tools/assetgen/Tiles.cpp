@@ -136,7 +136,9 @@ void fall(Raster& r, const Palette& p, int frame, bool lip) {
     for (int x = 0; x < T; ++x) {
       const int tone = int(hash(x, 0, 61) % 3);
       uint32_t col = shade(argb(p.water, 235), tone == 0 ? 0.1 : tone == 1 ? -0.05 : 0.22);
-      if ((y - frame * 6 + int(hash(x, 1, 62) % 12) + 48) % 12 < 2) col = argb(0xF2FAFF, 240);  // foam streaks
+      // Foam streaks falling a quarter of their period per frame: four frames, one cycle.
+      const int phase = (y - frame * 6 + int(hash(x, 1, 62) % 24) + 48) % 24;
+      if (phase < 2 || phase == 13) col = argb(0xF2FAFF, 240);
       r.set(x, y, col);
     }
   if (lip) {
