@@ -26,7 +26,7 @@ struct Copy {
   Copy() {
     fs::remove_all(dir);
     fs::copy(RS_CONTENT_DIR, dir, fs::copy_options::recursive);
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto& e : fs::recursive_directory_iterator(dir))  // the grids too
       if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
   }

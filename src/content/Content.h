@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/PartPictures.h"
+#include "content/World.h"
 #include "wire/LoginMessages.h"
 #include "wire/TemplateMessages.h"
 
@@ -153,6 +154,7 @@ struct Content {
   std::vector<ArrowKind> arrows;
   std::vector<DartKind> darts;
   std::vector<SkillPaintKind> skillPaints;  // in file order
+  World world;  // the maps and what stands on them (content/World.h)
 };
 
 struct LoadResult {

@@ -439,6 +439,7 @@ LoadResult load(const std::filesystem::path& dir) {
     });
 
     readAnimation(dir, c);
+    readWorld(dir, c);
 
     if (c.items.empty()) throw RowError("items.tsv", 0, "no items");
     if (c.classes.empty()) throw RowError("classes.tsv", 0, "no classes");

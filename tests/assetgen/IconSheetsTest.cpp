@@ -142,7 +142,8 @@ TEST_F(IconFiles, TheContentsIconNumbersAreDrawn) {
   std::set<int> animated;  // head parts that take turns with another
   for (const auto& group : c.heads2Fr) animated.insert(group.begin(), group.end());
   for (const content::BodyPart& p : c.parts) {
-    if (p.type != 0) continue;  // bodies and legs are frames of the walking figure, not icons yet
+    // Bodies, legs and the NPCs' heads are drawn from their looks (WorldPicturesTest).
+    if (p.type != 0 || c.world.partLook(p.id)) continue;
     for (const content::PlacedPicture& pic : p.pictures) {
       ASSERT_TRUE(lookOf(pic.id)) << "head part " << p.id << " picture " << pic.id;
       EXPECT_EQ(*lookOf(pic.id), animated.count(p.id) ? icons::Look::AnimatedHead : icons::Look::Head)

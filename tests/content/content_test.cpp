@@ -27,8 +27,9 @@ TEST(ContentFolder, IsACoherentWorld) {
   for (const auto& k : c.classes) EXPECT_FALSE(k.skills.empty()) << k.name;
   EXPECT_GE(c.items.size(), 20u);
   EXPECT_LE(c.items.size(), 40u);
-  EXPECT_GE(c.maps.size(), 4u);
-  EXPECT_LE(c.maps.size(), 6u);
+  // The client's map-name table, whole; the world defines a few of its maps.
+  EXPECT_EQ(c.maps.size(), 165u);
+  EXPECT_GE(c.world.maps.size(), 10u);
   EXPECT_FALSE(c.npcs.empty());
   EXPECT_FALSE(c.mobs.empty());
   // Every race can dress from the start: a level-1 item of each worn type for it.
@@ -70,7 +71,8 @@ TEST(ContentEncode, MapTemplatesRoundTrip) {
     EXPECT_EQ(m.mobTemplates[i].dartType, c.mobs[i].dartType);
   }
   // An NPC without a menu is sent with no rows.
-  EXPECT_TRUE(c.npcs.back().menu.empty());
+  EXPECT_TRUE(c.npcs.at(5).menu.empty());
+  EXPECT_TRUE(m.npcTemplates.at(5).menu.empty());
 }
 
 TEST(ContentEncode, SkillsRoundTrip) {

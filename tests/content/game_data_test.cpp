@@ -246,7 +246,7 @@ TEST(ContentLoad, BrokenReferencesToPartsAndAnimations) {
       {"item names a missing part", "items.tsv", "1200\t157\t0", "1200\t159\t0", true, "items.tsv", "no part 159"},
       {"shirt names a leg part", "items.tsv", "1200\t157\t0", "1200\t158\t0", true, "items.tsv",
        "part 158 is a leg part, not a body part"},
-      {"npc head is a body part", "npcs.tsv", "Trưởng làng Dừa\t64", "Trưởng làng Dừa\t157", true, "npcs.tsv",
+      {"npc head is a body part", "npcs.tsv", "Trưởng làng Dừa\t200", "Trưởng làng Dừa\t157", true, "npcs.tsv",
        "head: part 157 is a body part"},
       {"two-frame head missing", "heads_2fr.tsv", "560 561", "560 562", true, "heads_2fr.tsv", "no part 562"},
       {"paint hit unknown effect", "skill_paints.tsv", "\n0\t2\t1\t", "\n0\t99\t1\t", true, "skill_paints.tsv",

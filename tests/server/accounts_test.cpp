@@ -162,7 +162,7 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
   EXPECT_EQ(noticeText(p.read()), "Bạn chưa đăng nhập");
 
   const auto v = decodeVersions(p.login("ALICE_1", "s3cret-pw"));
-  EXPECT_EQ(v.data, 2);  // content/versions.txt
+  EXPECT_EQ(v.data, 3);  // content/versions.txt
   EXPECT_EQ(v.item, 1);
   EXPECT_FALSE(v.powerPerLevel.empty());
 

@@ -1,0 +1,64 @@
+// The map message layouts (wire/MapMessages.h, wire/MobMessages.h) against arbitrary bytes:
+// the first input byte picks the message (and a frame sheet's form). Whatever decodes must
+// encode to bytes that decode to the same value, unless the encoder refuses to send it.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+#include "wire/MapMessages.h"
+#include "wire/MobMessages.h"
+
+namespace {
+
+using namespace rs;
+using namespace rs::smsg;
+
+template <class M, class Decode, class Encode>
+void roundTrip(std::span<const int8_t> in, Decode decode, Encode encode) {
+  myReader r(in);
+  M value;
+  try {
+    value = decode(r);
+  } catch (const ReadError&) {
+    return;
+  }
+  std::vector<int8_t> bytes;
+  try {
+    bytes = encode(value);
+  } catch (const std::length_error&) {
+    return;
+  }
+  myReader again(bytes);
+  if (!(decode(again) == value) || again.available() != 0) __builtin_trap();
+}
+
+template <class M>
+void roundTrip(std::span<const int8_t> in) {
+  roundTrip<M>(in, [](myReader& r) { return M::decode(r); }, [](const M& m) { return m.encode(); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t pick = data[0];
+  const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
+  switch (pick % 8) {
+    case 0: roundTrip<MapInfo>(in); break;
+    case 1: roundTrip<MapGrid>(in); break;
+    case 2: roundTrip<TileData>(in); break;
+    case 3: roundTrip<DecorationTemplates>(in); break;
+    case 4: roundTrip<DecorationVersions>(in); break;
+    case 5: roundTrip<DecorationPicture>(in); break;
+    case 6: roundTrip<MonsterGraphics>(in); break;
+    default: {
+      const int8_t form = static_cast<int8_t>(pick >> 3 & 3);
+      roundTrip<FrameSheet>(
+          in, [form](myReader& r) { return FrameSheet::decode(r, form); },
+          [form](const FrameSheet& s) { return s.encode(form); });
+      break;
+    }
+  }
+  return 0;
+}
