@@ -121,6 +121,8 @@ class Run:
         if max_steps:
             cmd += ["--max-steps", str(max_steps)]
         cmd += list(extra)
+        if KEY_FILE and "--client-key-file" not in cmd:
+            cmd += ["--client-key-file", KEY_FILE]
         proc = subprocess.run(cmd, cwd=work, capture_output=True, text=True, timeout=60)
         self.status, self.stderr = proc.returncode, proc.stderr
         self.cmd = cmd
@@ -254,15 +256,25 @@ def case_dialog(args, work):
 
 # ---------------------------------------------------------------- the world server
 
-class WorldServer:
-    """realmside-world on a free port; its stderr goes to a file in the work directory."""
+# The token key of the last world server started: clients started by Run use it.
+KEY_FILE = None
 
-    def __init__(self, args, work, extra=()):
+
+class WorldServer:
+    """realmside-world on a free port; its stderr goes to a file in the work directory. Its token
+    key is made in the client's default place (data/keys/client.key of the work directory)."""
+
+    def __init__(self, args, work, extra=(), port=0):
+        global KEY_FILE
         expect(args.server, "this case needs --server")
         self.err_path = os.path.join(work, "server.log")
-        self.err = open(self.err_path, "wb")
-        self.proc = subprocess.Popen([args.server, "--port", "0", "--db", ":memory:", *extra], stdout=subprocess.PIPE,
-                                     stderr=self.err)
+        self.err = open(self.err_path, "ab")
+        extra = list(extra)
+        if "--client-key-file" not in extra:
+            extra += ["--client-key-file", os.path.join(work, "data", "keys", "client.key")]
+        KEY_FILE = extra[extra.index("--client-key-file") + 1]
+        self.proc = subprocess.Popen([args.server, "--port", str(port), "--db", ":memory:", *extra],
+                                     stdout=subprocess.PIPE, stderr=self.err)
         self.port = self.secondary_port = None
         deadline = time.monotonic() + 10
         while self.secondary_port is None and time.monotonic() < deadline:

@@ -59,7 +59,8 @@ TEST(ServerOptions, HelpAndUsageErrors) {
 }
 
 TEST(ServerKey, KeyMessageFormatAndFreshKeys) {
-  ServerProcess server({"--db", ":memory:", "--seed", "7", "--client-key-file", "none"});
+  const std::string key = testing::TempDir() + "server-test-client.key";
+  ServerProcess server({"--db", ":memory:", "--seed", "7", "--client-key-file", key});
   ASSERT_TRUE(server.started());
   ASSERT_GT(server.secondaryPort(), 0);
   ASSERT_NE(server.secondaryPort(), server.port());
