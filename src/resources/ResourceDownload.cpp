@@ -113,11 +113,11 @@ bool ResourceDownload::reportResourceProgress(int savedFiles) {
 
 void ResourceDownload::requestCurrentSet() {
   auto& s = S();
-  s.phase = Phase::Download;
   if (!Sessions::main().isConnected()) {
     s.retryResourceCheckOnConnect = true;
     return;
   }
+  s.phase = Phase::Download;
   Service::gI().updateData();
   if (!getResource(smsg::ResourceAction::Current)) failResourceDownload("No client key for resource requests");
 }

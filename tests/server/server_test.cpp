@@ -125,6 +125,10 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->command, code(Cmd::Notice));
   EXPECT_EQ(noticeText(*notice), kGreeting);
+  // Then the resource version the description is answered with.
+  const auto version = main.readFrame();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->command, code(Cmd::ResourceDownload));
 
   // A second description: the server's write cursor carried on correctly.
   main.send(-29, std::span<const uint8_t>(clientDescription()));
