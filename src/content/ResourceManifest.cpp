@@ -74,7 +74,7 @@ ManifestParse parseResourceManifest(std::string_view text) {
       const auto [end, ec] = std::from_chars(f[1].data(), f[1].data() + f[1].size(), zoom);
       if (ec != std::errc{} || end != f[1].data() + f[1].size() || zoom < kResourceMinZoom || zoom > kResourceMaxZoom)
         return fail("zoom " + std::string(f[1]) + " is not 1..4");
-      if (f[2].empty() || f[2].front() != '/' || !plainText(f[2])) return fail("path must start with '/'");
+      if (f[2].empty() || f[2].front() != '/' || !plainText(f[2])) return fail("path must start with '/', without a backslash or a control byte");
       const auto last = lastPathElement(f[2]);
       if (!last) return fail("path " + std::string(f[2]) + " names no record");
       if (!records.emplace(zoom, std::string(*last)).second)

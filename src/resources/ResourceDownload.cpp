@@ -117,13 +117,19 @@ void ResourceDownload::requestCurrentSet() {
     s.retryResourceCheckOnConnect = true;
     return;
   }
+  if (s.setRequested) return;
   s.phase = Phase::Download;
   Service::gI().updateData();
-  if (!getResource(smsg::ResourceAction::Current)) failResourceDownload("No client key for resource requests");
+  if (!getResource(smsg::ResourceAction::Current)) {
+    failResourceDownload("No client key for resource requests");
+    return;
+  }
+  s.setRequested = true;
 }
 
 void ResourceDownload::onMainConnected() {
   auto& s = S();
+  s.setRequested = false;  // a new connection: nothing asked on it yet
   if (!s.retryResourceCheckOnConnect) return;
   s.retryResourceCheckOnConnect = false;
   s.isGetData = true;
@@ -169,6 +175,7 @@ void ResourceDownload::onVersion(int32_t version) {
     if (!loginCurrent()) call(s.hooks.showFront);
     return;
   }
+  if (s.setRequested || running()) return;  // already on its way
   plat::logInfo("resources: stored version ", stored, ", the server's ", version, ": downloading");
   s.phase = Phase::Download;
   s.stopDownload = false;
@@ -178,6 +185,7 @@ void ResourceDownload::onVersion(int32_t version) {
 void ResourceDownload::onStart(int16_t count) {
   auto& s = S();
   s.strWait = kLoadingText;
+  s.setRequested = false;
   s.nBig = count;
   if (count <= 0) {
     failResourceDownload("Invalid resource file count");
@@ -282,6 +290,7 @@ void ResourceDownload::failResourceDownload(const std::string& error) {
   auto& s = S();
   if (s.resourceDownloadFailed) return;
   Sessions::S().isLoadingData = false;
+  s.setRequested = false;
   s.resourceDownloadFailed = true;
   s.stopDownload = true;
   s.retryResourceCheckOnConnect = false;
@@ -309,6 +318,7 @@ void ResourceDownload::prepareResourceDownloadRetry() {
   auto& s = S();
   Sessions::S().isLoadingData = false;
   s.resourceDownloadFailed = false;
+  s.setRequested = false;
   s.savedResources.clear();
   s.lastResourcePacket = 0;
 }

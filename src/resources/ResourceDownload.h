@@ -69,6 +69,9 @@ class ResourceDownload {
     std::string strWait;
     bool bigOk = false, isGetData = false, stopDownload = false, retryResourceCheckOnConnect = false;
     Phase phase = Phase::Unknown;
+    // The set was asked for and its start has not come: a second request would bring every
+    // file twice (the version check and the retry on reconnect both ask).
+    bool setRequested = false;
     int serverVersion = -1;  // the last version the server announced
     Hooks hooks;
     // Milliseconds since 1970; tests put a clock of their own here.
@@ -99,7 +102,8 @@ class ResourceDownload {
   // not up the request would wait in the send queue and go out beside the one the reconnect
   // makes, so then the reconnect is left to ask.
   static void requestCurrentSet();
-  // The main session connected: a retry asks for the set again now.
+  // The main session connected: nothing is asked on the new connection yet; a retry asks for
+  // the set again now.
   static void onMainConnected();
 
   // "x" + zoom + the last element of `path`, or nullopt when that element cannot name a

@@ -123,13 +123,8 @@ std::optional<plat::Picture> TextureDiskCache::load(std::string_view cacheKey, i
 bool TextureDiskCache::save(std::string_view cacheKey, int zoom, const plat::Picture& picture) {
   if (picture.empty() || picture.argb.size() != size_t(picture.w) * size_t(picture.h)) return false;
   if (pending_->load() >= texcache::kMaxPendingWrites) return false;
-  Job job{pathOf(cacheKey, zoom), texcache::encode(picture)};
+  Job job{pathOf(cacheKey, zoom), picture};
   pending_->fetch_add(1);
-  if (synchronous_) {
-    write(job);
-    pending_->fetch_sub(1);
-    return true;
-  }
   {
     std::lock_guard lock(mutex_);
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
@@ -137,6 +132,14 @@ bool TextureDiskCache::save(std::string_view cacheKey, int zoom, const plat::Pic
   }
   wake_.notify_one();
   return true;
+}
+
+void TextureDiskCache::holdWrites(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = on;
+  }
+  wake_.notify_all();
 }
 
 void TextureDiskCache::waitIdle() {
@@ -149,7 +152,7 @@ void TextureDiskCache::run() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      wake_.wait(lock, [this] { return stop_ || (!queue_.empty() && !held_); });
       if (queue_.empty()) return;  // stopping, and nothing left to write
       job = std::move(queue_.front());
       queue_.pop_front();
@@ -180,11 +183,12 @@ void TextureDiskCache::write(const Job& job) {
     plat::logWarn("resized-texture cache: no name for a temporary file: ", e.what());
     return;
   }
+  const std::vector<uint8_t> bytes = texcache::encode(job.pixels);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   bool ok = fd >= 0;
   size_t done = 0;
-  while (ok && done < job.bytes.size()) {
-    const ssize_t n = ::write(fd, job.bytes.data() + done, job.bytes.size() - done);
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);

@@ -69,19 +69,19 @@ class TextureDiskCache {
   int pending() const { return pending_->load(); }
   // Blocks until no write is in flight (tests and benches).
   void waitIdle();
-  // Runs the write on the caller instead (tests that must see each write land in order).
-  void setSynchronous(bool on) { synchronous_ = on; }
+  // Holds the worker before its next write (tests of writes in flight).
+  void holdWrites(bool on);
 
  private:
   struct Job {
     std::filesystem::path path;
-    std::vector<uint8_t> bytes;
+    plat::Picture pixels;  // a copy: the worker encodes and writes it
   };
   static void write(const Job& job);
   void run();
 
-  std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
-  bool synchronous_ = false;
+  std::unique_ptr<std::atomic<int>> pending_ = std::make_unique<std::atomic<int>>(0);
+  bool held_ = false;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<Job> queue_;

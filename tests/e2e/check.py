@@ -277,18 +277,25 @@ class WorldServer:
                                      stdout=subprocess.PIPE, stderr=self.err)
         self.port = self.secondary_port = None
         deadline = time.monotonic() + 10
+        # Read from the descriptor itself: both lines can come in one read, and a line left in
+        # a buffered reader would keep select() waiting until the deadline.
+        pending = b""
+        fd = self.proc.stdout.fileno()
         while self.secondary_port is None and time.monotonic() < deadline:
-            ready, _, _ = select.select([self.proc.stdout], [], [], 0.1)
+            ready, _, _ = select.select([fd], [], [], 0.1)
             if not ready:
                 continue
-            line = self.proc.stdout.readline().decode()
-            if not line:
+            chunk = os.read(fd, 4096)
+            if not chunk:
                 break
-            word, _, value = line.strip().partition(" ")
-            if word == "port":
-                self.port = int(value)
-            elif word == "secondary-port":
-                self.secondary_port = int(value)
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            for line in lines:
+                word, _, value = line.decode().strip().partition(" ")
+                if word == "port":
+                    self.port = int(value)
+                elif word == "secondary-port":
+                    self.secondary_port = int(value)
         if self.port is None:
             self.kill()
             raise Failure(f"the world server announced no port\n{self.log()}")

@@ -244,9 +244,12 @@ TEST_F(DownloadTest, TheStoredVersionAndItsBackgroundsDecideWhetherToDownload) {
   EXPECT_EQ(ResourceDownload::phaseName(ResourceDownload::S().phase), std::string("ready"));
   feed(smsg::ResourceVersion{8});
   EXPECT_EQ(actions(), std::vector<int>{1}) << "another version";
+  feed(smsg::ResourceVersion{8});
+  EXPECT_EQ(actions(), std::vector<int>{1}) << "asked once: the set is on its way";
+  // A later connection to the server with version 7 again, a background gone meanwhile.
   net_.sent.clear();
-  Sessions::S().isLoadingData = false;
   ResourceDownload::S().isGetData = false;
+  ResourceDownload::onMainConnected();
   Rms::DeleteStorage(zoomPrefix() + "b12");
   Rms::gI().flush();
   feed(smsg::ResourceVersion{7});
