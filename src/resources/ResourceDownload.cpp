@@ -44,8 +44,6 @@ std::string printable(std::string_view s) {
   return out;
 }
 
-std::vector<int8_t> signedCopy(const std::vector<int8_t>& b) { return b; }
-
 int storedVersion() {
   const auto text = Rms::loadRMSString("ResVersion");
   if (!text || text->empty()) return -1;
@@ -219,7 +217,7 @@ void ResourceDownload::onFile(const smsg::ResourceFile& f) {
     failResourceDownload("Duplicate or excess resource: " + *name);
     return;
   }
-  Rms::saveResourceChecked(*name, signedCopy(f.bytes));
+  Rms::saveResourceChecked(*name, f.bytes);
   s.savedResources.insert(*name);
   s.lastResourcePacket = now();
   const int saved = static_cast<int>(s.savedResources.size());

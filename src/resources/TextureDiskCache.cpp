@@ -122,9 +122,9 @@ std::optional<plat::Picture> TextureDiskCache::load(std::string_view cacheKey, i
 
 bool TextureDiskCache::save(std::string_view cacheKey, int zoom, const plat::Picture& picture) {
   if (picture.empty() || picture.argb.size() != size_t(picture.w) * size_t(picture.h)) return false;
-  if (pending_->load() >= texcache::kMaxPendingWrites) return false;
+  if (pending_.load() >= texcache::kMaxPendingWrites) return false;
   Job job{pathOf(cacheKey, zoom), picture};
-  pending_->fetch_add(1);
+  pending_.fetch_add(1);
   {
     std::lock_guard lock(mutex_);
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
@@ -144,7 +144,7 @@ void TextureDiskCache::holdWrites(bool on) {
 
 void TextureDiskCache::waitIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return pending_->load() == 0; });
+  idle_.wait(lock, [this] { return pending_.load() == 0; });
 }
 
 void TextureDiskCache::run() {
@@ -160,7 +160,7 @@ void TextureDiskCache::run() {
     write(job);
     {
       std::lock_guard lock(mutex_);
-      pending_->fetch_sub(1);
+      pending_.fetch_sub(1);
     }
     idle_.notify_all();
   }

@@ -66,7 +66,7 @@ class TextureDiskCache {
   // no pixels).
   bool save(std::string_view cacheKey, int zoom, const plat::Picture& picture);
 
-  int pending() const { return pending_->load(); }
+  int pending() const { return pending_.load(); }
   // Blocks until no write is in flight (tests and benches).
   void waitIdle();
   // Holds the worker before its next write (tests of writes in flight).
@@ -80,7 +80,7 @@ class TextureDiskCache {
   static void write(const Job& job);
   void run();
 
-  std::unique_ptr<std::atomic<int>> pending_ = std::make_unique<std::atomic<int>>(0);
+  std::atomic<int> pending_{0};
   bool held_ = false;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;

@@ -67,7 +67,6 @@ void Scenery::loadBG(int typeBG) {
   const SceneryType& t = kScenery[static_cast<size_t>(typeBG)];
   s.typeBg = typeBG;
   s.isLoadBGok = false;
-  s.reloadPending = false;
   const auto load = [this](const std::string& name) -> ImagePtr {
     if (loader) return loader(name);
     try {
@@ -92,6 +91,8 @@ void Scenery::loadBG(int typeBG) {
   s.imgCaycot = t.caycot ? load(std::string(assets::kCayCot.name)) : nullptr;
   // Background effects of the type are added here once they exist.
   s.isLoadBGok = true;
+  // A scope change while loading (the first lookup makes the scope) forgot nothing loaded since.
+  s.reloadPending = false;
 }
 
 void Scenery::paintBackgroundtLayer(mGraphics& gr, int layer, int deltaY, int colorTop,
