@@ -62,6 +62,10 @@ class Connection {
   bool wantsWrite() const { return outHead_ < out_.size(); }
   std::size_t queuedOutput() const { return out_.size() - outHead_; }
   const std::string& closeReason() const { return closeReason_; }
+  // Asks the event loop to close the connection once the frame being handled is done.
+  void requestClose(std::string reason) {
+    if (closeReason_.empty()) closeReason_ = std::move(reason);
+  }
 
  private:
   std::optional<std::string> answerKeyRequest(const SecondaryAnnounce& announce);

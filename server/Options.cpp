@@ -32,7 +32,11 @@ std::string usageText() {
          "  --quick-play-password P  the password every quick-play account uses (default: the client's)\n"
          "  --content DIR          the game's content folder (default: the source tree's, else content/\n"
          "                         next to the binary)\n"
-         "  --client-key-file F    reserved: the token key shared with the client (accepted, not used yet)\n"
+         "  --client-key-file F    the token key shared with the clients (default: client.key beside the\n"
+         "                         database; created with random bytes when missing)\n"
+         "  --resources FILE       the resource set's list, its files relative to its folder (default:\n"
+         "                         resources.tsv of the packaged resources)\n"
+         "  --resource-interval-ms N  at most one resource file per N ms to a client (default 0)\n"
          "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
          "  --help                 this text\n"
          "The chosen ports are printed on stdout as \"port N\" and \"secondary-port M\".\n";
@@ -58,7 +62,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     static const char* const kWithValue[] = {"--port", "--secondary-port", "--greeting", "--max-connections",
                                              "--idle-seconds", "--db", "--client-key-file", "--seed",
-                                             "--hash-iterations", "--quick-play-password", "--content"};
+                                             "--hash-iterations", "--quick-play-password", "--content",
+                                             "--resources", "--resource-interval-ms"};
     bool known = false;
     for (const char* name : kWithValue) known = known || a == name;
     if (!known) return fail("unknown option " + a);
@@ -99,7 +104,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (v.empty()) return fail("--content: empty folder name");
       o.contentDir = v;
     } else if (a == "--client-key-file") {
+      if (v.empty()) return fail("--client-key-file: empty file name");
       o.clientKeyFile = v;
+    } else if (a == "--resources") {
+      if (v.empty()) return fail("--resources: empty file name");
+      o.resources = v;
+    } else if (a == "--resource-interval-ms") {
+      auto n = parseNumber<int>(v, 0, 60000);
+      if (!n) return fail("--resource-interval-ms: expected 0..60000, got " + v);
+      o.resourceIntervalMs = *n;
     } else if (a == "--seed") {
       auto n = parseNumber<uint64_t>(v, 0, std::numeric_limits<uint64_t>::max());
       if (!n) return fail("--seed: not a number: " + v);

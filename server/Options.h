@@ -19,9 +19,13 @@ struct Options {
   int hashIterations = 100000;                 // PBKDF2 rounds for new password hashes
   // Shared with the client's deployment: every quick-play account logs in with it.
   std::string quickPlayPassword = "a";
-  // Reserved for the resource token and the world clock; accepted now so scripts written
-  // today keep working.
+  // The token key shared with the clients; empty: client.key beside the database (a key for
+  // this run only with an in-memory database). Made with secure random bytes when missing.
   std::string clientKeyFile;
+  // The resource set's list (its files relative to its folder); empty: the packaged resources'.
+  std::string resources;
+  // At most one resource file per this many milliseconds to a client (0: as fast as it reads).
+  int resourceIntervalMs = 0;
   // The game's content; empty: the source tree's content folder, else one next to the binary.
   std::string contentDir;
   std::optional<uint64_t> seed;

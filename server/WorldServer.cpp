@@ -20,6 +20,9 @@
 #include "content/StartingKit.h"
 
 #include "platform/Clock.h"
+#include "platform/Crypto.h"
+#include "platform/KeyFile.h"
+#include "platform/Paths.h"
 #include "platform/Log.h"
 #include "wire/RequestTable.h"
 #include "wire/LoginMessages.h"
@@ -131,6 +134,7 @@ bool WorldServer::start(std::string& error) {
   loginRoad_ =
       std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
+  if (!startResources(error)) return false;
   if (options_.greeting) greetingNotice_ = smsg::payloadOf(smsg::Notice{*options_.greeting});
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;
@@ -144,6 +148,41 @@ bool WorldServer::start(std::string& error) {
   plat::logInfo("listening on 127.0.0.1:", mainPort_,
                 options_.secondary ? " (secondary 127.0.0.1:" + std::to_string(secondaryPort_) + ")"
                                    : std::string(" (no secondary endpoint)"));
+  return true;
+}
+
+bool WorldServer::startResources(std::string& error) {
+  // The key first: without it no token verifies.
+  std::filesystem::path keyFile = options_.clientKeyFile;
+  std::vector<uint8_t> key;
+  if (keyFile.empty() && options_.dbFile == ":memory:") {
+    key = plat::randomBytes(32);
+    plat::logWarn("no --client-key-file: the token key is this run's own; no client can download resources");
+  } else {
+    if (keyFile.empty()) keyFile = std::filesystem::path(options_.dbFile).parent_path() / "client.key";
+    const plat::KeyFile k = plat::loadOrCreateKeyFile(keyFile);
+    if (!k.key) {
+      error = k.error;
+      return false;
+    }
+    plat::logInfo("token key ", keyFile.string(), k.created ? " (made now)" : "");
+    key = *k.key;
+  }
+  // Then the set: the named list must load; the default one may be missing (no set then).
+  const std::filesystem::path manifest =
+      options_.resources.empty() ? plat::assetDir() / "resources.tsv" : std::filesystem::path(options_.resources);
+  ResourceSet set;
+  std::error_code ec;
+  if (options_.resources.empty() && !std::filesystem::exists(manifest, ec)) {
+    plat::logWarn("no resource set at ", manifest.string(), ": clients download nothing");
+  } else {
+    auto loaded = ResourceSet::load(manifest, manifest.parent_path(), error);
+    if (!loaded) return false;
+    set = std::move(*loaded);
+    plat::logInfo("resource set ", manifest.string(), ": ", set.fileCount(), " files, ", set.music().size(),
+                  " music, ", set.totalBytes(), " bytes, version ", set.version());
+  }
+  resources_ = std::make_unique<ResourceService>(std::move(set), std::move(key), options_.resourceIntervalMs);
   return true;
 }
 
@@ -169,6 +208,7 @@ int WorldServer::pollTimeoutMs(int64_t now) const {
   int64_t wait = 1000;
   const int64_t idleMs = int64_t{options_.idleSeconds} * 1000;
   for (const auto& [fd, c] : connections_) wait = std::min(wait, c->lastActivityMs() + idleMs - now);
+  if (const int64_t pump = resources_ ? resources_->nextPumpMs(now) : -1; pump >= 0) wait = std::min(wait, pump);
   return static_cast<int>(std::max<int64_t>(wait, 0));
 }
 
@@ -210,6 +250,7 @@ bool WorldServer::run() {
       if (fds[1].revents & POLLIN) acceptAll(mainFd_, Endpoint::Main, now);
       if (secondaryFd_ >= 0 && (fds[2].revents & POLLIN)) acceptAll(secondaryFd_, Endpoint::Secondary, now);
     }
+    if (resources_) resources_->pump(now);
     closeIdle(now);
   }
   plat::logInfo("shutting down: closing ", connections_.size(), " connection(s)");
@@ -320,6 +361,8 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::ClientOk>(Where::MainOnly),
       route<req::CreateChar>(Where::MainOnly),
       route<req::FinishUpdatePlayer>(Where::MainOnly),
+      route<req::GetResource>(Where::MainOnly),
+      route<req::ReportResourceProgress>(Where::MainOnly),
   };
   static_assert(
       [] {
@@ -342,6 +385,8 @@ void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
                 ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
   // The greeting is for the player, once: the secondary connection describes the same client.
   if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
+  // Then the resource version: a client without the current set downloads it before anything.
+  if (c.endpoint() == Endpoint::Main) resources_->describe(c, q.zoomLevel);
 }
 
 void WorldServer::closeConnection(int fd, const std::string& reason) {
@@ -350,6 +395,7 @@ void WorldServer::closeConnection(int fd, const std::string& reason) {
   const Connection& c = *it->second;
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
   if (loginRoad_) loginRoad_->forget(c.id());
+  if (resources_) resources_->forget(c.id());
   connections_.erase(it);
 }
 

@@ -17,6 +17,7 @@
 #include "Items.h"
 #include "LoginRoad.h"
 #include "Options.h"
+#include "Resources.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
@@ -54,8 +55,10 @@ class WorldServer {
   static constexpr std::pair<req::Id, Route> route(Where where);
   static const Route& routeOf(req::Id id);
 
-  // The handlers: the server's own, and the login road's.
+  // The handlers: the server's own, the resource download's and the login road's.
   void handle(Connection& c, const req::SetClientType& q, int64_t now);
+  void handle(Connection& c, const req::GetResource& q, int64_t now) { resources_->handle(c, q, now); }
+  void handle(Connection& c, const req::ReportResourceProgress& q, int64_t now) { resources_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);
@@ -67,12 +70,14 @@ class WorldServer {
   void closeConnection(int fd, const std::string& reason);
   void closeIdle(int64_t now);
   int pollTimeoutMs(int64_t now) const;
+  bool startResources(std::string& error);
 
   Options options_;
   Database db_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<ItemStore> items_;
   std::unique_ptr<LoginRoad> loginRoad_;
+  std::unique_ptr<ResourceService> resources_;
   SecondaryAnnounce announce_;
   std::optional<std::vector<int8_t>> greetingNotice_;  // the same for every client: encoded once
   int mainFd_ = -1;

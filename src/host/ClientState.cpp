@@ -6,6 +6,7 @@
 #include "net/LayerState.h"
 #include "protocol/LayerState.h"
 #include "requests/LayerState.h"
+#include "resources/LayerState.h"
 #include "screens/LayerState.h"
 #include "store/LayerState.h"
 #include "ui/LayerState.h"
@@ -21,6 +22,7 @@ void makeClientState(ClientInstance& ci, LaunchSettings launch) {
   makeStoreState(ci);
   makeRequestsState(ci);
   makeUiState(ci);
+  makeResourcesState(ci);
   makeWorldState(ci);
   makeScreensState(ci);
   makeAutomationState(ci);

@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "requests/Service.h"
+#include "resources/ResourceDownload.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "screens/ServerScr.h"
@@ -204,7 +205,7 @@ void GameCanvas::initGame() {
 void GameCanvas::update() {
   auto& s = CanvasState::S();
   try {
-    // Resource download progress upkeep plugs in here.
+    ResourceDownload::updateResourceProgress();
     const int64_t t = now();
     if (t > timefps) {
       timefps += 1000;
@@ -351,6 +352,8 @@ void GameCanvas::perform(int idAction, const std::any&) {
     ServerListScreen::S().countDieConnect = 0;
   } else if (idAction == CanvasState::kActionQuit) {
     if (GameMidlet* m = GameMidlet::S().instance) m->exit();
+  } else if (idAction == ResourceDownload::kActionRetry || idAction == ResourceDownload::kActionCancel) {
+    ResourceDownload::perform(idAction);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/ClientInstance.h"
 #include "net/Sessions.h"
+#include "resources/ResourceDownload.h"
 #include "host/Main.h"
 #include "ui/mScreen.h"
 #include "platform/Log.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
                                         "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
-                                        "menu"};
+                                        "menu", "percent", "resources"};
 
 std::string screenName(const mScreen& screen) {
   if (const char* name = screen.className()) return name;
@@ -50,6 +51,9 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   if (c.currentScreen) s.screen = screenName(*c.currentScreen);
   if (const auto* msg = dynamic_cast<const MsgDlg*>(c.currentDialog)) s.dialog = msg->text;
   s.menu = c.menu.captionsText();
+  const auto& download = instance.state<ResourceDownload::Statics>();
+  s.percent = download.percent;
+  s.resources = ResourceDownload::phaseName(download.phase);
   {
     InstanceScope scope(instance);
     s.connected = Sessions::main().isConnected();
@@ -98,6 +102,8 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "bag") return num(s.bag);
   if (f == "body") return num(s.body);
   if (f == "menu") return s.menu;
+  if (f == "percent") return num(s.percent);
+  if (f == "resources") return s.resources;
   return std::nullopt;
 }
 
@@ -185,6 +191,10 @@ std::string toJsonLine(const StateSnapshot& s) {
   num("body", s.body);
   out += "\"menu\":\"";
   appendJsonEscaped(out, s.menu);
+  out += "\",";
+  num("percent", s.percent);
+  out += "\"resources\":\"";
+  appendJsonEscaped(out, s.resources);
   out += "\"}\n";
   return out;
 }

@@ -29,6 +29,8 @@ struct StateSnapshot {
   int64_t gold = 0;
   int bag = 0, body = 0;  // non-empty slots of the own character's bag and equipment
   std::string menu;  // captions of the shown menu joined by "|", line breaks as spaces
+  int percent = 0;        // the resource download's progress bar, 0..100
+  std::string resources;  // the download: "", "download", "failed" or "ready"
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

@@ -121,6 +121,15 @@ std::optional<std::vector<uint8_t>> aes256GcmOpen(std::span<const uint8_t> key, 
   return out;
 }
 
+std::array<uint8_t, 16> md5(std::span<const uint8_t> data) {
+  initCrypto();
+  std::array<uint8_t, 16> out{};
+  unsigned int len = 0;
+  if (EVP_Digest(ptr(data), data.size(), out.data(), &len, EVP_md5(), nullptr) != 1 || len != out.size())
+    throw std::runtime_error("MD5 failed");
+  return out;
+}
+
 Sha256Digest sha256(std::span<const uint8_t> data) {
   initCrypto();
   Sha256Digest out{};

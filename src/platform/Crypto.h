@@ -36,6 +36,8 @@ std::optional<std::vector<uint8_t>> aes256GcmOpen(std::span<const uint8_t> key, 
                                                   std::span<const uint8_t> sealed);
 
 Sha256Digest sha256(std::span<const uint8_t> data);
+// A name digest only (cache record prefixes), never for anything that must resist an attacker.
+std::array<uint8_t, 16> md5(std::span<const uint8_t> data);
 Sha256Digest hmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data);
 
 // Comparison whose time does not depend on where the inputs differ.

@@ -13,6 +13,7 @@
 #include "protocol/ControllerItems.h"
 #include "protocol/ControllerLogin.h"
 #include "wire/LoginMessages.h"
+#include "resources/ResourceDownload.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/AdminPopup.h"
@@ -165,7 +166,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::SmallImageVersion, "small-image set version and count", nullptr},
     {Cmd::Achievements, "achievements list", nullptr},
     {Cmd::MonsterBossLevel, "a monster becomes boss-level", nullptr},
-    {Cmd::ResourceDownload, "resource download", nullptr},
+    {Cmd::ResourceDownload, "resource download", ResourceDownload::onMessage},
     {Cmd::NpcShown, "an NPC is shown or hidden", nullptr},
     {Cmd::AdminPopup, "administrator popup", handleAdminPopup},
     {Cmd::NpcBigMessage, "big message from an NPC", nullptr},

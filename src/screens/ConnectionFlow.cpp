@@ -6,6 +6,7 @@
 #include "net/Sessions.h"
 #include "platform/Log.h"
 #include "requests/Service.h"
+#include "resources/ResourceDownload.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "screens/SplashScr.h"
@@ -37,10 +38,10 @@ void ConnectionFlow::update() {
       Sessions::S().PORT = ServerListScreen::endpointPort(list.port[list.ipSelect]);
     }
     list.testConnect = 2;
-    // The resource re-check after a failed download is requested here (resource download).
     Service::setClientType(describeClient(false));
     Service::androidPack();
     Rms::saveRMSInt("svselect", list.ipSelect);
+    ResourceDownload::onMainConnected();
   }
   if (second.connectOK.exchange(false)) {
     Service::setClientType2(describeClient(true));
@@ -50,7 +51,7 @@ void ConnectionFlow::update() {
   if (second.disconnected.exchange(false) && !Service::gI().reciveFromMainSession) {
     // Only a download in progress is cancelled: outside one the front screen would lose
     // its commands for a download it never started.
-    if (CanvasState::isCurrent(s.serverScreen) && ServerListScreen::S().isGetData) ServerListScreen::cancel();
+    if (CanvasState::isCurrent(s.serverScreen) && ResourceDownload::S().isGetData) ServerListScreen::cancel();
     if (loginCurrent) onDisconnected(false);
   }
   if (main.connectionFail.exchange(false)) {
@@ -59,7 +60,7 @@ void ConnectionFlow::update() {
   }
   if (second.connectionFail.exchange(false) && !Service::gI().reciveFromMainSession) {
     plat::logInfo("connect fail");
-    if (CanvasState::isCurrent(s.serverScreen) && ServerListScreen::S().isGetData) {
+    if (CanvasState::isCurrent(s.serverScreen) && ResourceDownload::S().isGetData) {
       ServerListScreen::S().testConnect = 0;
       ServerListScreen::cancel();
     }
@@ -77,8 +78,11 @@ void ConnectionFlow::onDisconnected(bool isMain) {
   Sessions::second().clearSendingMessage();
   Sessions::main().close();
   Sessions::second().close();
-  // The resource download decides what a lost connection means (download retry plugs in here).
-  if (net.isLoadingData) return;
+  // The resource download decides what a lost connection means.
+  if (net.isLoadingData) {
+    ResourceDownload::handleResourceDownloadConnectionFailure();
+    return;
+  }
   if (CanvasState::isCurrent(s.serverScreen)) Dialogs::endDlg();
   s.isLoadingMap = false;
   if (isMain) ServerListScreen::S().testConnect = 0;
@@ -106,8 +110,10 @@ void ConnectionFlow::onConnectionFail(bool isMain) {
   Sessions::main().clearSendingMessage();
   Sessions::second().clearSendingMessage();
   list.isWait = false;
-  // The download retry takes over here (resource download).
-  if (Sessions::S().isLoadingData) return;
+  if (Sessions::S().isLoadingData) {
+    ResourceDownload::handleResourceDownloadConnectionFailure();
+    return;
+  }
   s.isResume = true;
   MsgDlg::S().isContinueToLogin = false;
   if (s.loginScr)

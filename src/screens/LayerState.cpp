@@ -4,6 +4,7 @@
 #include "screens/ChooseCharScr.h"
 #include "screens/ConnectionFlow.h"
 #include "screens/CreateCharScr.h"
+#include "screens/DownloadFront.h"
 #include "screens/LoginScr.h"
 #include "screens/RegisterScr.h"
 #include "screens/ScreenSlot.h"
@@ -16,6 +17,7 @@ namespace rs {
 void makeScreensState(ClientInstance& ci) {
   ci.make<ServerListSettings>();
   ci.make<ServerListScreen::Statics>();
+  installDownloadFront(ci);
   ci.make<SplashScr::Statics>();
   ci.make<LoginScr::Statics>();
   ci.make<AccountRegisterScreen::Statics>();

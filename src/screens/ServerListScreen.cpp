@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "requests/Service.h"
+#include "resources/ResourceDownload.h"
 #include "screens/LoginScr.h"
 #include "screens/RegisterScr.h"
 #include "screens/ServerScr.h"
@@ -302,7 +303,7 @@ void ServerListScreen::switchToMe2() {
     s.loadScreen = true;
     Scenery::gI().loadBG(1);
   }
-  s.bigOk = true;
+  ResourceDownload::S().bigOk = true;
   // The centre soft key fires the focused command (touch devices tap the commands).
   cmdStart = std::make_unique<Command>("", this, cmd.empty() ? 0 : cmd[s.selected]->idAction, std::any{});
   center = cmdStart.get();
@@ -317,11 +318,12 @@ void ServerListScreen::switchToMe() {
 
 void ServerListScreen::cancel() {
   auto& s = S();
+  auto& d = ResourceDownload::S();
   ServerListScreen& me = gI();
-  s.demPercent = s.percent = 0;
-  s.stopDownload = true;
+  d.demPercent = d.percent = 0;
+  d.stopDownload = true;
   me.show2();
-  s.isGetData = false;
+  d.isGetData = false;
   if (s.cmdDownload) s.cmdDownload->isFocus = true;
   me.cmdStart = std::make_unique<Command>("", &me, kDownload, std::any{});
   me.left = me.cmdStart.get();
@@ -332,12 +334,13 @@ void ServerListScreen::show2() {
   Camera::S().cmx = 0;
   initCommand();
   s.loadScreen = false;
-  s.percent = 0;
-  s.bigOk = false;
-  s.isGetData = false;
-  s.p = 0;
-  s.demPercent = 0;
-  s.strWait = mResources::S().PLEASEWAIT;
+  auto& d = ResourceDownload::S();
+  d.percent = 0;
+  d.bigOk = false;
+  d.isGetData = false;
+  d.p = 0;
+  d.demPercent = 0;
+  d.strWait = mResources::S().PLEASEWAIT;
   CanvasState::S().isLoadingMap = false;
   init();
   mScreen::switchToMe();
@@ -350,7 +353,8 @@ void ServerListScreen::init() {
   s.cmdDownload = std::make_unique<Command>(mResources::S().taidulieu, this, kDownload, std::any{});
   s.cmdDownload->x = c.hw - mScreen::S().cmdW / 2;
   s.cmdDownload->y = std::min(c.hh + 45, c.h - 26);
-  // The download itself (action 2) starts here once the resource download exists.
+  // It starts at once, unless the download was cancelled: then it waits for the player.
+  if (!ResourceDownload::S().stopDownload) startDownload();
 }
 
 void ServerListScreen::selectServer() {
@@ -398,7 +402,7 @@ void ServerListScreen::update() {
   }
   for (size_t i = 0; i < cmd.size(); ++i) cmd[i]->isFocus = static_cast<int>(i) == s.selected;
   ++Camera::S().cmx;
-  if (!s.loadScreen && (s.bigOk || s.percent == 100)) s.cmdDownload.reset();
+  if (!s.loadScreen && (ResourceDownload::S().bigOk || ResourceDownload::S().percent == 100)) s.cmdDownload.reset();
   if (c.isLoadingMap) return;
   if (!s.loadScreen || !s.isAutoConect || c.currentScreen != this || s.testConnect == 2) return;
   if (s.countDieConnect <= kAttemptsBeforeQuestion - 1) {
@@ -489,6 +493,7 @@ void ServerListScreen::paint(mGraphics& g) {
   } else if (s.cmdDownload) {
     s.cmdDownload->paint(g);
   }
+  paintDownload(g);
   mScreen::paint(g);
 }
 
@@ -502,7 +507,7 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
       s.countDieConnect = 0;
       s.loadScreen = s.isAutoConect = true;
       s.testConnect = 0;
-      s.isGetData = false;
+      ResourceDownload::S().isGetData = false;
       Rms::clearAll();
       switchToMe();
       break;
@@ -602,9 +607,11 @@ void ServerListScreen::perform(int idAction, const std::any& p) {
     case kRegister:
       AccountRegisterScreen::getOrCreate().switchToMe();
       break;
+    case kDownload:
+      startDownload();
+      break;
     default:
-      // The download (2) and the hotline (13) open their
-      // screens here once they exist.
+      // The hotline (13) calls out here once the platform has a way to.
       break;
   }
 }

@@ -100,11 +100,7 @@ class ServerListScreen : public mScreen {
     // Normal state (scenery and commands); false while a first start has no data.
     bool loadScreen = false;
     bool isWait = false;
-    // Resource download state (the download itself belongs to its own subsystem).
-    bool isGetData = false, stopDownload = false, retryResourceCheckOnConnect = false;
-    int percent = 0, demPercent = 0, p = 0;
-    bool bigOk = false;
-    std::string strWait;
+    // The download's progress and flags live with the download (ResourceDownload::S()).
     std::unique_ptr<Command> cmdDownload, cmdUpdateServer, cmdDeleteRMS;
     // The running list refresh, if any.
     std::shared_ptr<plat::HttpFetch> fetch;
@@ -130,6 +126,12 @@ class ServerListScreen : public mScreen {
   void initCommand();
   // The user chose S().ipSelect: bind it and let update connect.
   void selectServer();
+
+  // --- resource download (screens/DownloadFront.cpp) ---
+  // The download action: asks for the set and turns the command into its cancel.
+  void startDownload();
+  // The progress bar while a download runs.
+  void paintDownload(mGraphics& g);
   // Refetches the list from ServerListSettings::listUrl on a worker thread.
   static void doUpdateServer();
   // Applies a finished refresh (frame thread); true when one was applied.

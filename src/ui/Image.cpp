@@ -122,6 +122,17 @@ ImagePtr Image::fromPackaged(std::shared_ptr<const PackagedPicture> p, std::stri
   return img;
 }
 
+void Image::replacePicture(plat::Picture picture) {
+  shared_.reset();
+  own_.reset();
+  path_.clear();
+  w = picture.w;
+  h = picture.h;
+  opaque_ = allOpaque(picture);
+  pixels_ = std::move(picture);
+  tex();
+}
+
 plat::Texture* Image::tex() {
   plat::Display* d = plat::display();
   if (!d) return nullptr;

@@ -88,6 +88,16 @@ class Image {
   bool isOpaque() const { return opaque_; }
   // Shares its texture through the packaged-picture table.
   bool isPackaged() const { return shared_ != nullptr; }
+  // Holds a picture: a texture, or pixels waiting for one.
+  bool hasPicture() const { return shared_ || own_ || pixels_; }
+  // Becomes `picture` (a scaled copy, say): its own pixels, uploaded on the next draw.
+  void replacePicture(plat::Picture picture);
+  // Lets go of its picture: it draws nothing from now on (its owner's scope ended).
+  void releasePicture() {
+    shared_.reset();
+    own_.reset();
+    pixels_.reset();
+  }
 
   int w = 0;
   int h = 0;

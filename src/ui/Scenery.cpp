@@ -41,7 +41,20 @@ constexpr std::array<SceneryType, assets::kBgTypes> kScenery = {{
 
 }  // namespace
 
+void Scenery::forgetPictures() {
+  imgBG.fill(nullptr);
+  imgSun.clear();
+  imgCaycot = nullptr;
+  reloadPending = typeBg >= 0;
+}
+
 void Scenery::update() {
+  if (reloadPending) {
+    reloadPending = false;
+    const std::array<int, kBgLayers> drift = moveX;
+    loadBG(typeBg);
+    moveX = drift;
+  }
   if (!isLoadBGok) return;
   for (int i = 0; i < kBgLayers; ++i) {
     const int period = assets::kBgLayerW << layerSpeed[i];
@@ -55,8 +68,8 @@ void Scenery::loadBG(int typeBG) {
   const SceneryType& t = kScenery[static_cast<size_t>(typeBG)];
   s.typeBg = typeBG;
   s.isLoadBGok = false;
-  // Pictures come from the packaged resources (the map asset cache takes this over later).
-  const auto load = [](const std::string& name) -> ImagePtr {
+  const auto load = [this](const std::string& name) -> ImagePtr {
+    if (loader) return loader(name);
     try {
       return Image::createImage(name);
     } catch (const std::exception& e) {
@@ -79,6 +92,8 @@ void Scenery::loadBG(int typeBG) {
   s.imgCaycot = t.caycot ? load(std::string(assets::kCayCot.name)) : nullptr;
   // Background effects of the type are added here once they exist.
   s.isLoadBGok = true;
+  // A scope change while loading (the first lookup makes the scope) forgot nothing loaded since.
+  s.reloadPending = false;
 }
 
 void Scenery::paintBackgroundtLayer(mGraphics& gr, int layer, int deltaY, int colorTop,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "base/ClientInstance.h"
@@ -19,8 +20,10 @@ class Scenery {
   static Scenery& gI() { return per<Scenery>(); }
 
   void loadBG(int typeBG);
-  // Once per step: the layers drift.
+  // Once per step: the layers drift (and pictures forgotten are loaded again).
   void update();
+  // Lets go of the pictures; they are loaded again on the next step.
+  void forgetPictures();
   // Paints the whole background for the camera of the moment.
   void paintBGGameScr(mGraphics& g);
   // colorTop / colorBotton of -1: no band above / below the layer.
@@ -33,6 +36,9 @@ class Scenery {
   int transY = 0;
   std::vector<ImagePtr> imgSun;
   ImagePtr imgCaycot;
+  // How pictures are found (the resource layer installs its lookup); unset: packaged only.
+  ImagePtr (*loader)(const std::string& path) = nullptr;
+  bool reloadPending = false;
   // Memory-saving mode (the feature hub's switch): the scenery is one colour fill.
   bool plainFill = false;
   int plainColor = 0x1b2a3a;

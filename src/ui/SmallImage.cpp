@@ -65,6 +65,10 @@ SmallImage::IconTable SmallImage::decodeIconTable(std::span<const uint8_t> bytes
 void SmallImage::init() {
   auto& s = S();
   auto data = Rms::loadRMS("TV_image");
+  // A game data table without entries leaves the sheets to the downloaded table of this zoom.
+  if (!data || data->size() <= 2) {
+    if (auto downloaded = Rms::loadRMS("x" + std::to_string(mGraphics::S().zoomLevel) + "TV_image")) data = downloaded;
+  }
   if (!data) return;  // no table: icons come one by one
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data->data()), data->size());
   IconTable table = decodeIconTable(bytes);
@@ -79,12 +83,17 @@ void SmallImage::loadBigRMS() {
   std::array<ImagePtr, 5> sheets;
   bool any = false;
   for (int i = 0; i < assets::kBigSheets && i < 5; ++i) {
-    try {
-      sheets[static_cast<size_t>(i)] = Image::createImage(assets::bigSheet(i));
-      any = any || sheets[static_cast<size_t>(i)] != nullptr;
-    } catch (const std::exception& e) {
-      plat::logWarn(e.what());
+    // The downloaded sheet ("x" + zoom + "Big" + i) first, else the packaged one.
+    const auto stored = Rms::loadRMS("x" + std::to_string(mGraphics::S().zoomLevel) + "Big" + std::to_string(i));
+    if (stored) sheets[static_cast<size_t>(i)] = Image::createImage(*stored, 0, static_cast<int>(stored->size()));
+    if (!sheets[static_cast<size_t>(i)]) {
+      try {
+        sheets[static_cast<size_t>(i)] = Image::createImage(assets::bigSheet(i));
+      } catch (const std::exception& e) {
+        plat::logWarn(e.what());
+      }
     }
+    any = any || sheets[static_cast<size_t>(i)] != nullptr;
   }
   // With no sheet at all, stay unloaded so a later call tries again.
   if (any) s.imgbig = std::move(sheets);

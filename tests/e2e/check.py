@@ -121,6 +121,8 @@ class Run:
         if max_steps:
             cmd += ["--max-steps", str(max_steps)]
         cmd += list(extra)
+        if KEY_FILE and "--client-key-file" not in cmd:
+            cmd += ["--client-key-file", KEY_FILE]
         proc = subprocess.run(cmd, cwd=work, capture_output=True, text=True, timeout=60)
         self.status, self.stderr = proc.returncode, proc.stderr
         self.cmd = cmd
@@ -268,29 +270,46 @@ def case_dialog(args, work):
 
 # ---------------------------------------------------------------- the world server
 
-class WorldServer:
-    """realmside-world on a free port; its stderr goes to a file in the work directory."""
+# The token key of the last world server started: clients started by Run use it.
+KEY_FILE = None
 
-    def __init__(self, args, work, extra=()):
+
+class WorldServer:
+    """realmside-world on a free port; its stderr goes to a file in the work directory. Its token
+    key is made in the client's default place (data/keys/client.key of the work directory)."""
+
+    def __init__(self, args, work, extra=(), port=0):
+        global KEY_FILE
         expect(args.server, "this case needs --server")
         self.err_path = os.path.join(work, "server.log")
-        self.err = open(self.err_path, "wb")
-        self.proc = subprocess.Popen([args.server, "--port", "0", "--db", ":memory:", *extra], stdout=subprocess.PIPE,
-                                     stderr=self.err)
+        self.err = open(self.err_path, "ab")
+        extra = list(extra)
+        if "--client-key-file" not in extra:
+            extra += ["--client-key-file", os.path.join(work, "data", "keys", "client.key")]
+        KEY_FILE = extra[extra.index("--client-key-file") + 1]
+        self.proc = subprocess.Popen([args.server, "--port", str(port), "--db", ":memory:", *extra],
+                                     stdout=subprocess.PIPE, stderr=self.err)
         self.port = self.secondary_port = None
         deadline = time.monotonic() + 10
+        # Read from the descriptor itself: both lines can come in one read, and a line left in
+        # a buffered reader would keep select() waiting until the deadline.
+        pending = b""
+        fd = self.proc.stdout.fileno()
         while self.secondary_port is None and time.monotonic() < deadline:
-            ready, _, _ = select.select([self.proc.stdout], [], [], 0.1)
+            ready, _, _ = select.select([fd], [], [], 0.1)
             if not ready:
                 continue
-            line = self.proc.stdout.readline().decode()
-            if not line:
+            chunk = os.read(fd, 4096)
+            if not chunk:
                 break
-            word, _, value = line.strip().partition(" ")
-            if word == "port":
-                self.port = int(value)
-            elif word == "secondary-port":
-                self.secondary_port = int(value)
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            for line in lines:
+                word, _, value = line.decode().strip().partition(" ")
+                if word == "port":
+                    self.port = int(value)
+                elif word == "secondary-port":
+                    self.secondary_port = int(value)
         if self.port is None:
             self.kill()
             raise Failure(f"the world server announced no port\n{self.log()}")

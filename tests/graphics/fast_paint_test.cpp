@@ -134,7 +134,13 @@ TEST_F(FastPaint, TheSceneryIsPaintedOncePerPosition) {
   Camera::S().cmx += 64;  // the camera moved every layer
   paint(false);
   EXPECT_EQ(mGraphics::S().layerPaints, painted + 1);
-  Scenery::gI().loadBG(Scenery::gI().typeBg);  // the same scenery, pictures made anew
+  {
+    // The same scenery with pictures made anew (the map cache would hand back the same ones).
+    const auto loader = Scenery::gI().loader;
+    Scenery::gI().loader = nullptr;
+    Scenery::gI().loadBG(Scenery::gI().typeBg);
+    Scenery::gI().loader = loader;
+  }
   paint(false);
   EXPECT_EQ(mGraphics::S().layerPaints, painted + 2);
   paint(false);

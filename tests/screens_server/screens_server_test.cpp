@@ -16,6 +16,7 @@
 #include "store/Rms.h"
 #include "platform/Http.h"
 #include "protocol/Controller.h"
+#include "resources/ResourceDownload.h"
 #include "screens/ConnectionFlow.h"
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
@@ -348,16 +349,16 @@ TEST_F(ServerScreensTest, ALostSecondarySessionCancelsOnlyADownloadInProgress) {
     SCOPED_TRACE(downloading);
     s.loadScreen = true;
     front.switchToMe();
-    s.isGetData = downloading;
+    ResourceDownload::S().isGetData = downloading;
     Controller::gI().onDisconnected(false);
     main_->fixedUpdate();
     EXPECT_EQ(CanvasState::S().currentScreen, &front);
     EXPECT_EQ(s.loadScreen, !downloading);
-    EXPECT_FALSE(s.isGetData);
+    EXPECT_FALSE(ResourceDownload::S().isGetData);
     if (downloading) {
       ASSERT_NE(front.left, nullptr);
       EXPECT_EQ(front.left->idAction, ServerListScreen::kDownload);
-      EXPECT_TRUE(s.stopDownload);
+      EXPECT_TRUE(ResourceDownload::S().stopDownload);
     }
   }
 }

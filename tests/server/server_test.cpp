@@ -59,7 +59,8 @@ TEST(ServerOptions, HelpAndUsageErrors) {
 }
 
 TEST(ServerKey, KeyMessageFormatAndFreshKeys) {
-  ServerProcess server({"--db", ":memory:", "--seed", "7", "--client-key-file", "none"});
+  const std::string key = testing::TempDir() + "server-test-client.key";
+  ServerProcess server({"--db", ":memory:", "--seed", "7", "--client-key-file", key});
   ASSERT_TRUE(server.started());
   ASSERT_GT(server.secondaryPort(), 0);
   ASSERT_NE(server.secondaryPort(), server.port());
@@ -124,6 +125,10 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->command, code(Cmd::Notice));
   EXPECT_EQ(noticeText(*notice), kGreeting);
+  // Then the resource version the description is answered with.
+  const auto version = main.readFrame();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->command, code(Cmd::ResourceDownload));
 
   // A second description: the server's write cursor carried on correctly.
   main.send(-29, std::span<const uint8_t>(clientDescription()));

@@ -283,7 +283,7 @@ TEST_F(MenuTest, MultiLineCaptionPaintsEveryLine) {
   menu().startAt({Command("Đăng ký\ntài khoản\nmới", &l_, 1, {}), Command("Thoát", &l_, 2, {})},
                  Menu::kPosBottom);
   EXPECT_EQ(logged(), "Đăng ký tài khoản mới|Thoát");
-  EXPECT_NE(toJsonLine(snapshotOf(*ci_)).find(",\"menu\":\"Đăng ký tài khoản mới|Thoát\"}"),
+  EXPECT_NE(toJsonLine(snapshotOf(*ci_)).find(",\"menu\":\"Đăng ký tài khoản mới|Thoát\","),
             std::string::npos);
   ASSERT_EQ(menu().linesOf(0).size(), 3u);
   const Menu::Box box = menu().entryBox(0);

@@ -27,6 +27,8 @@ class Output {
   bool writeManifest();
 
   const std::string& error() const { return error_; }
+  // Every file written so far, by name relative to the root, with its size.
+  const std::map<std::string, uintmax_t>& written() const { return written_; }
   size_t count() const { return written_.size(); }
 
  private:

@@ -13,6 +13,7 @@
 #include "assetgen/Logo.h"
 #include "assetgen/Output.h"
 #include "assetgen/Pictures.h"
+#include "assetgen/ResourceSet.h"
 #include "assetgen/Scenery.h"
 #include "assetgen/WorldArt.h"
 #include "content/Content.h"
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
   bool ok = rs::assetgen::writeBitmapFonts(out, error) && rs::assetgen::writeEngineFonts(out, error) &&
             rs::assetgen::writePictures(out, error) && rs::assetgen::writeLogo(out, error) &&
             rs::assetgen::writeIcons(out, error) &&
-            rs::assetgen::writeScenery(out, error) && rs::assetgen::writeWorld(out, *content.content, error);
+            rs::assetgen::writeScenery(out, error) && rs::assetgen::writeWorld(out, *content.content, error) &&
+            rs::assetgen::writeResourceSet(out, error);  // last: it lists what the others made
   if (ok && !out.writeManifest()) ok = false, error = out.error();
   TTF_Quit();
   if (!ok) return fail(error);
