@@ -84,13 +84,15 @@ void LoginRoad::characterList(Message& msg) {
   screen.updateChooseCharacter(n);
 }
 
-// 1: the registration result; a refusal shows its reason.
+// 1: the registration result; a refusal shows its reason and leaves nothing remembered.
 void LoginRoad::registrationResult(Message& msg) {
   const smsg::RegistrationResult result = smsg::RegistrationResult::decode(msg.reader());
   if (!result.ok) {
+    PendingRegistration::forget();
     Dialogs::startOKDlg(result.reason);
     return;
   }
+  PendingRegistration::remember();
   LoginScr::S().isLogin2 = false;
   Rms::DeleteStorage(LoginRecordNames::current().userAo);
   Dialogs::endDlg();

@@ -9,7 +9,7 @@
 #include "world/Char.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
-#include "wire/Utf8.h"
+#include "wire/Rules.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
@@ -203,12 +203,12 @@ void CreateCharScr::perform(int idAction, const std::any&) {
     case kActionCreate: {
       const std::string& name = tAddName.getText();
       // Length in letters: a Vietnamese letter takes up to three bytes.
-      const int len = static_cast<int>(utf8::decode(name).size());
-      if (name.empty()) {
+      const rules::Verdict v = rules::characterNameLength(name);
+      if (v == rules::Verdict::Empty) {
         Dialogs::startOKDlg(r.char_name_blank);
-      } else if (len <= kNameTooShort) {
+      } else if (v == rules::Verdict::NameShort) {
         Dialogs::startOKDlg(r.char_name_short);
-      } else if (len >= kNameTooLong) {
+      } else if (v == rules::Verdict::NameLong) {
         Dialogs::startOKDlg(r.char_name_long);
       } else {
         Dialogs::startWaitDlg(r.PLEASEWAIT);

@@ -24,8 +24,6 @@ class CreateCharScr : public mScreen {
   static constexpr int kRaces = content::kRaces, kHairs = content::kHairs;
   static constexpr int kActionCreate = 8000, kActionClose = 8001, kActionYes = 10019,
                        kActionNo = 10020, kActionClear = 8002;
-  // A name must be longer than this and shorter than kNameTooLong (code points).
-  static constexpr int kNameTooShort = 4, kNameTooLong = 16;
 
   static constexpr auto hairID = content::hairID;
   static constexpr auto hairIDOld = content::hairIDOld;

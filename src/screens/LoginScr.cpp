@@ -1,7 +1,6 @@
 #include "screens/LoginScr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "store/Rms.h"
@@ -9,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "requests/Service.h"
+#include "screens/RegisterScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
@@ -23,6 +23,7 @@
 #include "ui/Scenery.h"
 #include "ui/Camera.h"
 #include "ui/ClientDescription.h"
+#include "wire/Rules.h"
 
 namespace rs {
 
@@ -44,14 +45,6 @@ constexpr const char* kTips[] = {
 
 using text::asciiLower;
 using text::trimmed;
-
-bool isWholeNumber(const std::string& s) {
-  if (s.empty()) return false;
-  size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-  if (i == s.size() || s.size() - i > 18) return false;
-  return std::all_of(s.begin() + static_cast<long>(i), s.end(),
-                     [](unsigned char c) { return std::isdigit(c) != 0; });
-}
 
 std::string stored(const std::string& name) { return Rms::loadRMSString(name).value_or(""); }
 
@@ -247,13 +240,11 @@ std::string LoginScr::registerError() const {
   const std::string user = trimmed(tfUser.getText());
   if (user.empty()) return kNoAccount;
   if (tfPass.getText().empty()) return kNoPassword;
-  const bool emailLike = user.find('@') != std::string::npos && user.find('.') != std::string::npos;
-  if (mResources::S().language == 2 || !isWholeNumber(user)) {
-    return emailLike ? std::string() : mResources::S().emailInvalid;
+  switch (rules::inScreenAccount(user, mResources::S().language)) {
+    case rules::Verdict::Ok: return {};
+    case rules::Verdict::BadPhone: return kBadPhone;
+    default: return mResources::S().emailInvalid;
   }
-  const bool prefixOk = user.rfind("0", 0) == 0 || user.rfind("84", 0) == 0;
-  if (!prefixOk || user.size() <= 4) return kBadPhone;
-  return {};
 }
 
 void LoginScr::doRegister() {
@@ -282,8 +273,8 @@ void LoginScr::doRegister(const std::string& user) {
   const LoginRecordNames n = LoginRecordNames::current();
   Service::gI().requestRegister(user, passRe, stored(n.userAo), stored(n.passAo),
                                 mSystem::S().VERSION);
-  Rms::saveRMSString(n.acc, user);
-  Rms::saveRMSString(n.pass, passRe);
+  // Remembered once the server has made the account (command 1), never before.
+  PendingRegistration::S() = {user, passRe, true};
   t = 20;
   isRegistering = true;
 }

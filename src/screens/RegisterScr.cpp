@@ -10,7 +10,7 @@
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/Paint.h"
-#include "wire/Utf8.h"
+#include "wire/Rules.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
@@ -31,8 +31,6 @@ constexpr const char* kFillAll = "Vui lòng điền đầy đủ thông tin";
 
 using text::trimmed;
 
-int cpLength(const std::string& s) { return static_cast<int>(utf8::decode(s).size()); }
-
 // The screen the back and exit actions return to: the front screen once it exists.
 void backToFront() {
   auto& c = CanvasState::S();
@@ -45,6 +43,18 @@ const mFont* bodyFont() {
 }
 
 }  // namespace
+
+// --- the registration in progress ------------------------------------------------------
+
+bool PendingRegistration::remember() {
+  PendingRegistration& p = S();
+  if (!p.active) return false;
+  const LoginRecordNames names = LoginRecordNames::current();
+  Rms::saveRMSString(names.acc, p.account);
+  Rms::saveRMSString(names.pass, p.password);
+  forget();
+  return true;
+}
 
 // --- AccountRegisterScreen ------------------------------------------------------------
 
@@ -141,9 +151,8 @@ void AccountRegisterScreen::keyPress(int keyCode) {
 std::string AccountRegisterScreen::validate(const std::string& account, const std::string& pass,
                                             bool terms) {
   // An empty or short account gets the length text too: it names the rule to follow.
-  const int accLength = cpLength(trimmed(account));
-  if (accLength < 4 || accLength > 20) return kAccLength;
-  if (cpLength(pass) < 6 || cpLength(pass) > 100) return kPassLength;
+  if (rules::registrationAccount(trimmed(account)) != rules::Verdict::Ok) return kAccLength;
+  if (rules::registrationPassword(pass) != rules::Verdict::Ok) return kPassLength;
   if (!terms) return kTerms;
   return {};
 }
@@ -163,12 +172,9 @@ void AccountRegisterScreen::perform(int idAction, const std::any&) {
     Dialogs::startOKDlg(err);
     return;
   }
-  // The answer logs in "with the new account": keep it where the login looks, as the
-  // in-screen registration does.
-  const LoginRecordNames names = LoginRecordNames::current();
-  const std::string account = text::asciiLower(trimmed(username.getText()));
-  Rms::saveRMSString(names.acc, account);
-  Rms::saveRMSString(names.pass, password.getText());
+  // The answer logs in "with the new account"; it is remembered only then, so a refused
+  // one is never offered.
+  PendingRegistration::S() = {text::asciiLower(trimmed(username.getText())), password.getText(), true};
   Sessions::connect();
   Dialogs::startWaitDlg(mResources::S().REGISTERING);
   Service::gI().requestAccountRegistration(trimmed(username.getText()), password.getText(),

@@ -15,6 +15,17 @@ namespace rs {
 
 class mGraphics;
 
+// The account a registration in progress asked for (either registration form). The server's
+// success (command 1) stores it as the remembered account and logs it in; a refusal forgets it.
+struct PendingRegistration {
+  std::string account, password;
+  bool active = false;
+  static PendingRegistration& S() { return per<PendingRegistration>(); }
+  // Stores the account where the login looks for it; false when none was pending.
+  static bool remember();
+  static void forget() { S() = {}; }
+};
+
 // New account: name, password and the terms mark; sends requestAccountRegistration.
 class AccountRegisterScreen : public mScreen {
  public:
