@@ -81,16 +81,12 @@ void send(Connection& c, const M& m) {
 ServedData ServedData::from(const content::Content& c) {
   ServedData d;
   d.versions = smsg::payloadOf(content::dataVersions(c.versions, kPowerPerLevel));
-  d.gameData = smsg::payloadOf(content::gameData(c));
   d.maps = smsg::payloadOf(content::mapTemplateSet(c));
   d.skills = smsg::payloadOf(content::skillTemplateSet(c));
   for (const auto& part : content::itemParts(c)) d.items.push_back(smsg::payloadOf(part));
   return d;
 }
 
-void LoginRoad::handle(Connection& c, const req::UpdateData&, int64_t) {
-  c.send(code(smsg::GameData::kCommand), data_.gameData);
-}
 void LoginRoad::handle(Connection& c, const req::UpdateMap&, int64_t) {
   c.send(code(smsg::MapTemplateSet::kCommand), data_.maps);
 }

@@ -34,6 +34,7 @@ std::string usageText() {
          "                         next to the binary)\n"
          "  --client-key-file F    reserved: the token key shared with the client (accepted, not used yet)\n"
          "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
+         "  --seal-icons           send icon pictures sealed (for clients with icon sealing on)\n"
          "  --help                 this text\n"
          "The chosen ports are printed on stdout as \"port N\" and \"secondary-port M\".\n";
 }
@@ -54,6 +55,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (a == "--no-secondary") {
       o.secondary = false;
+      continue;
+    }
+    if (a == "--seal-icons") {
+      o.sealIcons = true;
       continue;
     }
     static const char* const kWithValue[] = {"--port", "--secondary-port", "--greeting", "--max-connections",

@@ -22,7 +22,9 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "wire/RequestTable.h"
+#include "wire/IconMessages.h"
 #include "wire/LoginMessages.h"
+#include "wire/TemplateMessages.h"
 
 namespace rs::world {
 
@@ -130,6 +132,9 @@ bool WorldServer::start(std::string& error) {
   items_ = std::make_unique<ItemStore>(db_, std::move(*kit.kit));
   loginRoad_ =
       std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
+  icons_ = std::make_unique<IconService>(options_.sealIcons);
+  for (int z = 1; z <= IconService::kZooms; ++z)
+    gameData_[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
   if (options_.greeting) greetingNotice_ = smsg::payloadOf(smsg::Notice{*options_.greeting});
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
@@ -317,6 +322,7 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::Login2>(Where::MainOnly),
       route<req::RequestRegister>(Where::MainOnly),
       route<req::RequestAccountRegistration>(Where::MainOnly),
+      route<req::RequestIcon>(Where::Either),
       route<req::ClientOk>(Where::MainOnly),
       route<req::CreateChar>(Where::MainOnly),
       route<req::FinishUpdatePlayer>(Where::MainOnly),
@@ -340,9 +346,20 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
 void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ", q.typeClient,
                 ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
+  icons_->describe(c.id(), q.zoomLevel);
+  if (q.info) plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": info blob of ", q.info->size(), " bytes");
   // The greeting is for the player, once: the secondary connection describes the same client.
   if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
+  // The icon versions of the client's zoom, once per client as well.
+  if (c.endpoint() == Endpoint::Main)
+    c.send(code(smsg::IconVersions::kCommand), icons_->versionsPayload(icons_->zoomOf(c.id())));
 }
+
+void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
+  c.send(code(smsg::GameData::kCommand), gameData_[static_cast<size_t>(icons_->zoomOf(c.id()) - 1)]);
+}
+
+void WorldServer::handle(Connection& c, const req::RequestIcon& q, int64_t now) { icons_->handle(c, q, now); }
 
 void WorldServer::closeConnection(int fd, const std::string& reason) {
   auto it = connections_.find(fd);
@@ -350,6 +367,7 @@ void WorldServer::closeConnection(int fd, const std::string& reason) {
   const Connection& c = *it->second;
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
   if (loginRoad_) loginRoad_->forget(c.id());
+  if (icons_) icons_->forget(c.id());
   connections_.erase(it);
 }
 

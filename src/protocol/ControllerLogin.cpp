@@ -103,8 +103,10 @@ void LoginRoad::registrationResult(Message& msg) {
 void LoginRoad::createOrder(Message&) {
   Char::isLoadingMap() = false;
   LoginScr::S().isLoggingIn = false;
-  // Preparing the play screen for the selection and clearing its background-item cache come
-  // with the play screen.
+  // The play screen holds no map yet, so there is always a selection to prepare.
+  ChooseCharScr::prepareSelection();
+  // Hook: the decoration pictures of the maps (the background-item cache) clear here once
+  // the map model keeps them; nothing caches them before it.
   Dialogs::endDlg();
   CreateCharScr::S().isCreateChar = true;
   CreateCharScr::gI().switchToMe();

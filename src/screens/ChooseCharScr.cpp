@@ -16,6 +16,8 @@
 #include "screens/ConnectionFlow.h"
 #include "screens/ScreenSlot.h"
 #include "ui/Scenery.h"
+#include "ui/SmallImage.h"
+#include "world/Templates.h"
 
 namespace rs {
 
@@ -29,6 +31,14 @@ constexpr int kCloth[] = {0xe07020, 0x2060c0, 0x30a040, 0xa02030, 0x7040a0, 0x20
 constexpr int kSkin = 0xf2c9a0;
 
 int pick(const int* table, int n, int part) { return table[std::abs(part) % n]; }
+
+// The picture at rest of head part `head` (type 0), or -1.
+int headPicture(int head) {
+  const auto& parts = Templates::S().parts;
+  if (head < 0 || static_cast<size_t>(head) >= parts.size()) return -1;
+  const auto& p = parts[static_cast<size_t>(head)];
+  return p.type == 0 && !p.pi.empty() ? p.pi[0].id : -1;
+}
 }  // namespace
 
 std::string formatPower(int64_t value) {
@@ -66,7 +76,13 @@ void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg
   g.fillRect(x + 7, top + 2, 3, 9);
   g.setColor(0x3a2a20);
   g.fillRect(x - 7, top + 10, 14, 2);
-  // Head, eyes, hair: the head part picks colour and shape.
+  // The head: the head part's picture when the parts table names one (an icon, drawn from
+  // the sheets, the store or the server), else eyes and hair whose colour and shape the
+  // part number picks.
+  if (const int picture = headPicture(head); picture >= 0) {
+    SmallImage::drawSmallImage(g, picture, x, top + 2, mGraphics::TRANS_NONE, mGraphics::BOTTOM | mGraphics::HCENTER);
+    return;
+  }
   const int hy = top - 12;
   g.setColor(kSkin);
   g.fillRect(x - 6, hy, 12, 12, 3);
@@ -115,13 +131,19 @@ void ChooseCharScr::layoutPanel() {
   rectPanel = {c.w / 2 - kPanelW / 2, c.h / 2 - kPanelH / 2, kPanelW, kPanelH};
 }
 
+void ChooseCharScr::prepareSelection() {
+  SmallImage::init();
+  SmallImage::loadBigRMS();
+  // The play screen's selection backdrop: its scenery, loaded once.
+  if (!Scenery::gI().isLoadBGok) Scenery::gI().loadBG(0);
+}
+
 void ChooseCharScr::switchToMe() {
   MsgDlg::S().isContinueToLogin = false;
   ServerListScreen::S().waitToLogin = false;
   auto& c = CanvasState::S();
   c.isLoadingMap = false;
-  // The play screen's selection backdrop: its scenery, loaded once.
-  if (!Scenery::gI().isLoadBGok) Scenery::gI().loadBG(0);
+  prepareSelection();
   mScreen::switchToMe();
 }
 

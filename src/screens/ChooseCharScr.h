@@ -35,7 +35,11 @@ class ChooseCharScr : public mScreen {
   ~ChooseCharScr() override;
 
   const char* className() const override { return "ChooseCharScr"; }
-  // Clears the waiting-for-login flags and becomes current.
+  // What the play screen prepares before a character is chosen or made: the icon table
+  // the characters are drawn with (record "TV_image"), the icon sheets and the selection
+  // scenery. Decorations of the play screen's maps clear here once the map model holds them.
+  static void prepareSelection();
+  // Clears the waiting-for-login flags, prepares the selection and becomes current.
   void switchToMe() override;
   // Lays out n slots and the two panel commands; call after playerData is filled.
   void updateChooseCharacter(int n);
@@ -62,8 +66,9 @@ class ChooseCharScr : public mScreen {
 }  // namespace rs
 
 namespace rs {
-// A character drawn from plain shapes, standing with its feet at (x, yFeet); the part
-// numbers pick its colours and hair shape, `frame` (0 or 1) its breathing pose.
+// A character standing with its feet at (x, yFeet): body and legs from plain shapes whose
+// colours the part numbers pick, the head part's picture on top (plain shapes too while the
+// parts table is not loaded); `frame` (0 or 1) is its breathing pose.
 void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg, int frame);
 // Power points with a dot every three digits ("1.234.567").
 std::string formatPower(int64_t value);

@@ -430,11 +430,7 @@ void LoginScr::paint(mGraphics& gr) {
     std::replace(caption.begin(), caption.end(), '\n', ' ');
     title->drawString(gr, caption, c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
   }
-  // A field leaves its own clip behind: restore the full screen after each.
-  for (TField* f : {&tfUser, &tfPass}) {
-    f->paint(gr);
-    gr.setClip(0, 0, c.w, c.h);
-  }
+  for (TField* f : {&tfUser, &tfPass}) f->paint(gr);
   // Remember mark.
   const int mx = tfPass.x, my = tfPass.y + fh + 6;
   gr.setColor(0xffffff);

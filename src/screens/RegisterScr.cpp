@@ -191,11 +191,7 @@ void AccountRegisterScreen::paint(mGraphics& g) {
   const auto& f = mFont::S();
   if (const mFont* t = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
     t->drawString(g, "ĐĂNG KÝ TÀI KHOẢN", c.hw, by + 9, mFont::CENTER);
-  // A field leaves its own clip behind: restore the full screen after each.
-  for (TField* f : {&username, &password}) {
-    f->paint(g);
-    g.setClip(0, 0, c.w, c.h);
-  }
+  for (TField* f : {&username, &password}) f->paint(g);
   g.setColor(0xffffff);
   g.fillRect(termsX, termsY, 11, 11);
   g.setColor(0x555555);
@@ -326,10 +322,7 @@ void RegisterScreen::paint(mGraphics& g) {
   const auto& f = mFont::S();
   if (const mFont* t = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
     t->drawString(g, "THÔNG TIN TÀI KHOẢN", c.hw, by + 6, mFont::CENTER);
-  for (int i = 0; i < 3; ++i) {
-    field(i)->paint(g);
-    g.setClip(0, 0, c.w, c.h);
-  }
+  for (int i = 0; i < 3; ++i) field(i)->paint(g);
   mScreen::paint(g);
 }
 

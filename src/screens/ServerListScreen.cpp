@@ -89,13 +89,18 @@ std::string changeServerQuestion() {
   return r.maychutathoacmatsong + ". " + r.confirmChangeServer;
 }
 
+// The open dialog is the loop's own: its wait or its change-server question.
+bool isLoopDialog() {
+  auto& c = CanvasState::S();
+  if (!c.msgdlg || c.currentDialog != c.msgdlg) return false;
+  const std::string& text = c.msgdlg->text;
+  return text == mResources::S().PLEASEWAIT || text == changeServerQuestion();
+}
+
 // Closes the wait or the change-server question of the loop, never another dialog: a
 // message the server sends right after connecting must stay up.
 void endLoopDialog() {
-  auto& c = CanvasState::S();
-  if (!c.msgdlg || c.currentDialog != c.msgdlg) return;
-  const std::string& text = c.msgdlg->text;
-  if (text == mResources::S().PLEASEWAIT || text == changeServerQuestion()) Dialogs::endDlg();
+  if (isLoopDialog()) Dialogs::endDlg();
 }
 
 }  // namespace
@@ -401,6 +406,9 @@ void ServerListScreen::update() {
   if (!s.loadScreen && (s.bigOk || s.percent == 100)) s.cmdDownload.reset();
   if (c.isLoadingMap) return;
   if (!s.loadScreen || !s.isAutoConect || c.currentScreen != this || s.testConnect == 2) return;
+  // A message the player has not answered yet (the lost-connection notice) stays up: the
+  // next attempt waits for the answer rather than covering it with its wait.
+  if (c.currentDialog && !isLoopDialog()) return;
   if (s.countDieConnect <= kAttemptsBeforeQuestion - 1) {
     if (s.flagServer <= 0) {
       s.flagServer = kAttemptSteps;

@@ -8,12 +8,11 @@
 #include "platform/Log.h"
 #include "content/AssetNames.h"
 #include "ui/CanvasState.h"
+#include "wire/TemplateMessages.h"
 
 namespace rs {
 
 namespace {
-
-int16_t be16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 
 ImagePtr placeholder() {
   auto& s = SmallImage::S();
@@ -28,6 +27,23 @@ void request(int id) {
   if (s.requestIcon) s.requestIcon(id);
 }
 
+// The version the server announced for `id`, or nullopt before it announced any.
+std::optional<int8_t> announcedVersion(int id) {
+  const auto& v = SmallImage::S().newSmallVersion;
+  if (v.empty()) return std::nullopt;
+  return static_cast<size_t>(id) < v.size() ? v[static_cast<size_t>(id)] : int8_t{0};
+}
+
+// A picture kept from an earlier answer, while its version is the announced one.
+ImagePtr storedPicture(int id) {
+  const auto rec = Rms::loadRMS(SmallImage::storedIconRecord(id));
+  if (!rec || rec->size() < 2) return nullptr;
+  const auto announced = announcedVersion(id);
+  if (announced && *announced != (*rec)[0]) return nullptr;
+  return Image::createImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rec->data()) + 1,
+                                                     rec->size() - 1));
+}
+
 }  // namespace
 
 SmallImage::Statics& SmallImage::S() { return per<SmallImage::Statics>(); }
@@ -39,26 +55,15 @@ void Small::paint(mGraphics& g, int transform, int x, int y, int anchor) {
 
 SmallImage::IconTable SmallImage::decodeIconTable(std::span<const uint8_t> bytes) {
   IconTable out;
-  if (bytes.size() < 2) {
-    out.error = "table too short";
-    return out;
+  std::vector<smsg::IconRegion> regions;
+  myReader r(std::span<const int8_t>(reinterpret_cast<const int8_t*>(bytes.data()), bytes.size()));
+  try {
+    smsg::ImageTable::decodeInto(r, regions);
+  } catch (const ReadError& e) {
+    out.error = e.what();  // the regions read so far stay
   }
-  const int n = be16(bytes.data());
-  if (n < 0) {
-    out.error = "negative count " + std::to_string(n);
-    return out;
-  }
-  constexpr size_t kRecord = 9;
-  out.records.reserve(std::min<size_t>(static_cast<size_t>(n), (bytes.size() - 2) / kRecord));
-  for (int i = 0; i < n; ++i) {
-    const size_t at = 2 + static_cast<size_t>(i) * kRecord;
-    if (at + kRecord > bytes.size()) {
-      out.error = "table ends early";
-      return out;
-    }
-    const uint8_t* p = bytes.data() + at;
-    out.records.push_back(IconRecord{p[0], be16(p + 1), be16(p + 3), be16(p + 5), be16(p + 7)});
-  }
+  out.records.reserve(regions.size());
+  for (const auto& g : regions) out.records.push_back(IconRecord{g.sheet, g.x, g.y, g.w, g.h});
   return out;
 }
 
@@ -148,6 +153,11 @@ void SmallImage::createImage(int id) {
       return;
     }
   }
+  if (ImagePtr kept = storedPicture(id)) {
+    slot = std::make_unique<Small>(kept, id);
+    if (mGraphics::S().zoomLevel >= 2) s.imageRaw[id] = kept;
+    return;
+  }
   slot = std::make_unique<Small>(placeholder(), id);
   request(id);
 }
@@ -188,6 +198,15 @@ void SmallImage::onIconPicture(int id, std::span<const uint8_t> pictureBytes) {
   else
     slot = std::make_unique<Small>(img, id);
   if (mGraphics::S().zoomLevel >= 2) s.imageRaw[id] = img;
+  Rms::Bytes rec;
+  rec.reserve(pictureBytes.size() + 1);
+  rec.push_back(announcedVersion(id).value_or(0));
+  rec.insert(rec.end(), pictureBytes.begin(), pictureBytes.end());
+  Rms::saveRMS(storedIconRecord(id), rec);
+}
+
+std::string SmallImage::storedIconRecord(int id) {
+  return "x" + std::to_string(mGraphics::S().zoomLevel) + "icon" + std::to_string(id);
 }
 
 }  // namespace rs

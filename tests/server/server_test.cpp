@@ -10,6 +10,8 @@
 #include "wire/myReader.h"
 #include "platform/Clock.h"
 #include "wire/RequestTable.h"
+#include "content/IconSheets.h"
+#include "wire/IconMessages.h"
 #include "wire/LoginMessages.h"
 
 namespace rs::test {
@@ -124,12 +126,22 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->command, code(Cmd::Notice));
   EXPECT_EQ(noticeText(*notice), kGreeting);
+  // Then the icon versions of the client's zoom: one per icon number, set where there is a picture.
+  const auto icons = main.readFrame();
+  ASSERT_TRUE(icons);
+  const auto versions = decodeAs<smsg::IconVersions>(*icons).versions;
+  ASSERT_EQ(versions.size(), static_cast<size_t>(icons::maxId() + 1));
+  EXPECT_NE(versions[2030], 0);
+  EXPECT_EQ(versions[0], 0);
 
   // A second description: the server's write cursor carried on correctly.
   main.send(-29, std::span<const uint8_t>(clientDescription()));
   const auto again = main.readFrame();
   ASSERT_TRUE(again);
   EXPECT_EQ(noticeText(*again), kGreeting);
+  const auto iconsAgain = main.readFrame();
+  ASSERT_TRUE(iconsAgain);
+  EXPECT_EQ(decodeAs<smsg::IconVersions>(*iconsAgain).versions, versions);
 
   TestClient second(server.secondaryPort());
   ASSERT_TRUE(second.handshake());
