@@ -68,6 +68,20 @@ int listenLoopback(int port, int& boundPort, std::string& error) {
   return fd;
 }
 
+// The client's info blob for the log: printable ASCII only (lines joined by "; "), cut short.
+std::string printableInfo(const req::Bytes& info) {
+  std::string out;
+  for (uint8_t b : info) {
+    if (out.size() >= 120) return out + "...";
+    const char ch = static_cast<char>(b);
+    if (ch == '\n') out += out.empty() ? "" : "; ";
+    else if (ch >= 0x20 && ch < 0x7F) out += ch;
+    else out += '?';
+  }
+  if (out.size() >= 2 && out.compare(out.size() - 2, 2, "; ") == 0) out.resize(out.size() - 2);
+  return out;
+}
+
 std::string subText(int sub) { return sub == req::kNoSub ? std::string() : "/" + std::to_string(sub); }
 
 
@@ -347,7 +361,9 @@ void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ", q.typeClient,
                 ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
   icons_->describe(c.id(), q.zoomLevel);
-  if (q.info) plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": info blob of ", q.info->size(), " bytes");
+  if (q.info)
+    plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": info blob of ", q.info->size(), " bytes \"",
+                  printableInfo(*q.info), "\"");
   // The greeting is for the player, once: the secondary connection describes the same client.
   if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
   // The icon versions of the client's zoom, once per client as well.

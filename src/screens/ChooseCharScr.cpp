@@ -32,6 +32,9 @@ constexpr int kSkin = 0xf2c9a0;
 
 int pick(const int* table, int n, int part) { return table[std::abs(part) % n]; }
 
+// The feet of a slot's figure: the figure stands in the slot, clear of its frame.
+int figureFeet(int slotY) { return slotY + 15; }
+
 // The picture at rest of head part `head` (type 0), or -1.
 int headPicture(int head) {
   const auto& parts = Templates::S().parts;
@@ -105,6 +108,11 @@ void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg
       g.fillRect(x - 2, hy - 6, 5, 3);
       break;
   }
+}
+
+LayoutBox charFigureBox(const std::string& what, int x, int yFeet, const std::string& inside) {
+  // Arms reach 10 either side; the head (its picture or the hair) rises 40 above the feet.
+  return {what, x - 10, yFeet - 41, 21, 44, inside};
 }
 
 ChooseCharScr& ChooseCharScr::gI() {
@@ -233,6 +241,30 @@ void ChooseCharScr::perform(int idAction, const std::any&) {
   }
 }
 
+Layout ChooseCharScr::laidOut() const {
+  const auto& F = mFont::S();
+  Layout out;
+  const std::string panel = "panel";
+  out.push_back({panel, rectPanel[0] - 10, rectPanel[1], rectPanel[2] + 20, rectPanel[3], {}});
+  for (size_t i = 0; i < vc_players.size(); ++i) layout::add(out, "command " + std::to_string(i), vc_players[i], panel);
+  const auto& list = S().playerData;
+  for (int i = 0; i < static_cast<int>(list.size()) && isSlot(i); ++i) {
+    const int x = cx[static_cast<size_t>(i)], y = cy[static_cast<size_t>(i)];
+    const std::string slot = "slot " + std::to_string(i);
+    out.push_back({slot, x - 20, offsetY + y, rectPanel[2], kSlotH, panel});
+    out.push_back(charFigureBox(slot + " figure", x + 10, figureFeet(y), slot));
+    const mFont* font = i == focus ? F.tahoma_7b_yellow : F.tahoma_7b_dark;
+    const int tx = x + rectPanel[2] - 33, ty = y + offsetY + 12;
+    const PlayerData& p = list[static_cast<size_t>(i)];
+    layout::addText(out, slot + " name", font, p.name, tx, ty, mFont::RIGHT, slot);
+    if (font)
+      layout::addText(out, slot + " power", font, mResources::S().power_point + " " + formatPower(p.ppoint), tx,
+                      ty + font->getHeight(), mFont::RIGHT, slot);
+  }
+  layout::addSoftKeys(out, *this);
+  return out;
+}
+
 void ChooseCharScr::paint(mGraphics& g) {
   Scenery::gI().paintBGGameScr(g);
   PopUp::paintPopUp(g, rectPanel[0] - 10, rectPanel[1], rectPanel[2] + 20, rectPanel[3], 0xffffff,
@@ -248,7 +280,7 @@ void ChooseCharScr::paint(mGraphics& g) {
     const bool on = i == focus;
     PopUp::paintPopUp(g, x - 20, offsetY + y, rectPanel[2], kSlotH, on ? 0x6a4424 : 0xffffff, false);
     // Yellow names need the dark fill of the highlighted slot to read.
-    paintCharFigure(g, x + 10, y + 20, p.head, p.body, p.leg, cf);
+    paintCharFigure(g, x + 10, figureFeet(y), p.head, p.body, p.leg, cf);
     const mFont* font = on ? F.tahoma_7b_yellow : F.tahoma_7b_dark;
     if (!font) continue;
     const int tx = x + rectPanel[2] - 33;  // clear of the slot frame

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "ui/mScreen.h"
 #include "screens/PlayerData.h"
 #include "ui/Command.h"
@@ -50,6 +51,7 @@ class ChooseCharScr : public mScreen {
 
   // Whether `i` names a listed character (and a laid-out slot).
   bool isSlot(int i) const;
+  Layout laidOut() const;
 
   std::array<Command, 2> vc_players;  // [0] back, [1] enter
   Command cmdNewChar;                 // centre soft key
@@ -70,6 +72,8 @@ namespace rs {
 // colours the part numbers pick, the head part's picture on top (plain shapes too while the
 // parts table is not loaded); `frame` (0 or 1) is its breathing pose.
 void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg, int frame);
+// What paintCharFigure covers, shadow and head included.
+LayoutBox charFigureBox(const std::string& what, int x, int yFeet, const std::string& inside);
 // Power points with a dot every three digits ("1.234.567").
 std::string formatPower(int64_t value);
 }  // namespace rs

@@ -10,6 +10,7 @@
 
 #include "base/ClientInstance.h"
 #include "content/Races.h"
+#include "screens/Layout.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 #include "ui/TField.h"
@@ -60,6 +61,7 @@ class CreateCharScr : public mScreen {
   std::array<int, 4> previewBox() const;
   std::array<int, 4> raceArrowBox(bool right) const;
   std::array<int, 4> hairArrowBox(bool right) const;
+  Layout laidOut() const;
 
   TField tAddName;
   int indexGender = 1;  // race 0..2
