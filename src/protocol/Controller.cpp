@@ -36,14 +36,16 @@ constexpr int kActionRestart = 8885;
 void handleNotice(Message& msg) {
   const std::string text = smsg::Notice::decode(msg.reader()).text;
   ServerListScreen::S().testConnect = 2;
-  // For the power-limit text and the empty text the hub's automatic point allocation stops
-  // and an information line says so, once both exist.
-  Dialogs::startOKDlg(text);
+  // Hook, for the feature hub's point allocation and the information lines (later issues):
+  // on the power-limit text or an empty one the automatic allocation stops and the line
+  // "Chỉ số đã đạt tối đa" is added.
+  Dialogs::startOKDlg(text);  // in place of the wait dialog
   CanvasState::Statics& c = CanvasState::S();
   c.isLoadingMap = false;
   MsgDlg::S().isContinueToLogin = false;
   if (c.loginScr && c.currentScreen == c.loginScr && c.serverScreen) c.serverScreen->switchToMe();
-  // The automatic login may try again here once it exists.
+  // Hook, for the feature hub's automatic login (a later issue): its waitToNextLogin clears
+  // here so that it may try again.
 }
 
 // -88: close dialogs, back to the server screen.

@@ -83,8 +83,9 @@ void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg
   // the sheets, the store or the server), else eyes and hair whose colour and shape the
   // part number picks.
   if (const int picture = headPicture(head); picture >= 0) {
+    // Drawing asks for a picture the client lacks; until it is there the plain head stands in.
     SmallImage::drawSmallImage(g, picture, x, top + 2, mGraphics::TRANS_NONE, mGraphics::BOTTOM | mGraphics::HCENTER);
-    return;
+    if (SmallImage::canDraw(picture)) return;
   }
   const int hy = top - 12;
   g.setColor(kSkin);

@@ -106,21 +106,40 @@ void SmallImage::clearBig() {
   s.imageRaw.clear();
 }
 
+namespace {
+// The sheet and region that hold `id`, when the table and that sheet are loaded.
+const SmallImage::IconRecord* sheetRegion(int id, ImagePtr* sheetOut) {
+  auto& s = SmallImage::S();
+  if (!s.smallImg || !s.imgbig || static_cast<size_t>(id) >= s.smallImg->size()) return nullptr;
+  const SmallImage::IconRecord& rec = (*s.smallImg)[static_cast<size_t>(id)];
+  const bool inRange = rec[0] >= 0 && rec[0] < 5 &&
+                       std::all_of(rec.begin() + 1, rec.end(), [](int v) { return v >= 0 && v <= 255; });
+  if (!inRange) return nullptr;
+  const ImagePtr& sheet = (*s.imgbig)[static_cast<size_t>(rec[0])];
+  if (!sheet) return nullptr;
+  *sheetOut = sheet;
+  return &rec;
+}
+}  // namespace
+
+bool SmallImage::canDraw(int id) {
+  if (id < 0) return false;
+  ImagePtr sheet;
+  if (sheetRegion(id, &sheet)) return true;
+  const auto& s = S();
+  if (!s.imgNew || static_cast<size_t>(id) >= s.imgNew->size()) return false;
+  const Small* small = (*s.imgNew)[static_cast<size_t>(id)].get();
+  return small && small->img && small->img != s.imgEmpty;
+}
+
 void SmallImage::drawSmallImage(mGraphics& g, int id, int x, int y, int transform, int anchor) {
   if (id < 0) return;
   auto& s = S();
   if (!s.imgNew || s.imgNew->size() < static_cast<size_t>(id) + 1) createImage(id);
-  if (s.smallImg && s.imgbig && static_cast<size_t>(id) < s.smallImg->size()) {
-    const IconRecord& rec = (*s.smallImg)[static_cast<size_t>(id)];
-    const bool inRange = rec[0] >= 0 && rec[0] < 5 &&
-                         std::all_of(rec.begin() + 1, rec.end(), [](int v) { return v >= 0 && v <= 255; });
-    if (inRange) {
-      const ImagePtr& sheet = (*s.imgbig)[static_cast<size_t>(rec[0])];
-      if (sheet) {
-        g.drawRegionDevice(sheet, rec[1], rec[2], rec[3], rec[4], transform, x, y, anchor);
-        return;
-      }
-    }
+  ImagePtr sheet;
+  if (const IconRecord* rec = sheetRegion(id, &sheet)) {
+    g.drawRegionDevice(sheet, (*rec)[1], (*rec)[2], (*rec)[3], (*rec)[4], transform, x, y, anchor);
+    return;
   }
   if (!s.smallImg && CanvasState::isCurrent(CanvasState::S().gameScr)) return;
   Small* small = static_cast<size_t>(id) < s.imgNew->size() ? (*s.imgNew)[static_cast<size_t>(id)].get() : nullptr;

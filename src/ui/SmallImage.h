@@ -62,6 +62,9 @@ class SmallImage {
   static void loadBigRMS();   // loads the five sheets (no-op while loaded)
   static void loadBigImage(); // creates imgEmpty and loads the sheets
   static void drawSmallImage(mGraphics& g, int id, int x, int y, int transform, int anchor);
+  // Whether drawing `id` now shows its picture (from a sheet or a loaded single picture), not
+  // the placeholder of an icon still on its way.
+  static bool canDraw(int id);
   static void createImage(int id);
   static void update();       // per-frame housekeeping
 

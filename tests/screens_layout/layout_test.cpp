@@ -31,7 +31,10 @@
 #include "ui/TField.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "content/Content.h"
+#include "world/Templates.h"
 #include "../support/HeadlessClient.h"
+#include "../support/RealContent.h"
 #include "../support/RecordingSession.h"
 
 namespace rs {
@@ -87,6 +90,14 @@ class FrontLayout : public test::RunningClientTest, public testing::WithParamInt
 
 TEST_P(FrontLayout, NothingCoversAnything) {
   auto& c = CanvasState::S();
+  // The game's parts and icon tables, as a data check leaves them: heads are drawn as the
+  // player sees them.
+  const content::Content& game = test::realContent();
+  const auto parts = content::encodeParts(game), table = content::encodeImages(game, mGraphics::S().zoomLevel);
+  Rms::saveRMS("TV_part", Rms::Bytes(parts.begin(), parts.end()));
+  Rms::saveRMS("TV_image", Rms::Bytes(table.begin(), table.end()));
+  Templates::readAnimationTables();
+  ChooseCharScr::prepareSelection();
   check("splash", [] { return SplashScr::instance().laidOut(); });
 
   ASSERT_TRUE(ServerListScreen::setServerArrays(ServerListScreen::S().linkDefault));
