@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "wire/CharacterMessages.h"
+#include "wire/IconMessages.h"
 #include "wire/ItemMessages.h"
 #include "wire/LoginMessages.h"
 #include "wire/TemplateMessages.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t pick = data[0];
   const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
   const ItemSwitches sw{(pick & 0x40) != 0, (pick & 0x80) != 0};
-  switch (pick % 20) {
+  switch (pick % 22) {
     case 0: roundTrip<Notice>(in); break;
     case 1: roundTrip<LoginWait>(in); break;
     case 2: roundTrip<QuickPlayAccount>(in); break;
@@ -69,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 16: roundTrip<ImageTable>(in); break;
     case 17: roundTrip<PartTable>(in); break;
     case 18: roundTrip<SkillPaintTable>(in); break;
+    case 19: roundTrip<IconVersions>(in); break;
+    case 20:
+      roundTrip<IconPicture>(in, (pick & 0x40) != 0);
+      // Whatever arrives sealed opens or is refused; it never reads past its bytes.
+      (void)openIconPicture(std::string_view("key"), in);
+      break;
     default: {
       myReader r(in);
       try {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "content/Races.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 
@@ -12,10 +13,22 @@ namespace rs::world {
 
 namespace {
 
-// Hair values the creation screen sends, by race (its hairIDOld table).
-constexpr int kHair[3][3] = {{64, 30, 31}, {9, 29, 32}, {6, 27, 28}};
-constexpr int kBody[3] = {157, 149, 151};
-constexpr int kLeg[3] = {158, 150, 152};
+using rules::AccountForm;
+using rules::Verdict;
+
+// The hair style (0..2) of a race's hair value, or -1.
+int hairStyle(int gender, int hair) {
+  if (gender < 0 || gender >= content::kRaces) return -1;
+  const auto& values = content::hairIDOld[static_cast<size_t>(gender)];
+  const auto it = std::find(values.begin(), values.end(), hair);
+  return it == values.end() ? -1 : static_cast<int>(it - values.begin());
+}
+
+size_t race(int gender) { return static_cast<size_t>(std::clamp(gender, 0, content::kRaces - 1)); }
+
+void tell(Verdict* why, Verdict v) {
+  if (why) *why = v;
+}
 
 std::vector<uint8_t> pbkdf2(std::string_view password, std::span<const uint8_t> salt, int iterations) {
   std::vector<uint8_t> out(kHashSize);
@@ -27,8 +40,6 @@ std::vector<uint8_t> pbkdf2(std::string_view password, std::span<const uint8_t> 
 }
 
 int64_t unixNow() { return plat::nowMillis() / 1000; }
-
-bool isAlnum(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); }
 
 PasswordHash storedHash(const Statement& s, int firstColumn) {
   return {s.getBlob(firstColumn), s.getBlob(firstColumn + 1), static_cast<int>(s.getInt(firstColumn + 2))};
@@ -66,33 +77,40 @@ bool verifyPassword(std::string_view password, const PasswordHash& stored) {
   return plat::constantTimeEqual(pbkdf2(password, stored.salt, stored.iterations), stored.hash);
 }
 
-bool validAccountName(std::string_view name) {
-  return name.size() >= 4 && name.size() <= 20 &&
-         std::all_of(name.begin(), name.end(), [](char ch) { return isAlnum(ch) || ch == '_'; });
+bool validAccountName(std::string_view name) { return rules::serverAccountName(name, AccountForm::Login).ok(); }
+
+bool validPassword(std::string_view password) {
+  return rules::serverPassword(password, AccountForm::Login) == Verdict::Ok;
 }
 
-bool validPassword(std::string_view password) { return !password.empty() && password.size() <= 64; }
+bool validCharacterName(std::string_view name) { return rules::serverCharacterName(name).ok(); }
 
-bool validCharacterName(std::string_view name) {
-  return name.size() >= 5 && name.size() <= 15 && std::all_of(name.begin(), name.end(), isAlnum);
+bool validLook(int gender, int hair) { return hairStyle(gender, hair) >= 0; }
+
+int headOf(int gender, int hair) {
+  const int style = hairStyle(gender, hair);
+  return content::hairID[race(gender)][static_cast<size_t>(std::max(style, 0))];
 }
+int defaultBody(int gender) { return content::defaultBody[race(gender)]; }
+int defaultLeg(int gender) { return content::defaultLeg[race(gender)]; }
 
-bool validLook(int gender, int hair) {
-  if (gender < 0 || gender > 2) return false;
-  return std::find(std::begin(kHair[gender]), std::end(kHair[gender]), hair) != std::end(kHair[gender]);
-}
-
-int defaultBody(int gender) { return kBody[std::clamp(gender, 0, 2)]; }
-int defaultLeg(int gender) { return kLeg[std::clamp(gender, 0, 2)]; }
-
-RegisterResult AccountStore::registerAccount(std::string_view name, std::string_view password) {
-  if (!validAccountName(name)) return RegisterResult::BadName;
-  if (!validPassword(password)) return RegisterResult::BadPassword;
+RegisterResult AccountStore::registerAccount(std::string_view rawName, std::string_view password,
+                                             AccountForm form, Verdict* why) {
+  const rules::Checked name = rules::serverAccountName(rawName, form);
+  if (!name.ok()) {
+    tell(why, name.verdict);
+    return RegisterResult::BadName;
+  }
+  if (const Verdict v = rules::serverPassword(password, form); v != Verdict::Ok) {
+    tell(why, v);
+    return RegisterResult::BadPassword;
+  }
   const PasswordHash h = hashPassword(password, iterations_);
   try {
-    auto s = db_.prepare("INSERT INTO accounts (name, salt, hash, iterations, quick_play, created_at) "
-                         "VALUES (?1, ?2, ?3, ?4, 0, ?5)");
-    s.bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, int64_t{h.iterations}).bind(5, unixNow()).step();
+    auto s = db_.prepare("INSERT INTO accounts (name, name_key, salt, hash, iterations, quick_play, created_at) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6)");
+    s.bind(1, name.text).bind(2, name.key).bind(3, h.salt).bind(4, h.hash).bind(5, int64_t{h.iterations});
+    s.bind(6, unixNow()).step();
   } catch (const DbError& e) {
     if (e.uniqueViolation()) return RegisterResult::NameTaken;
     throw;
@@ -101,19 +119,30 @@ RegisterResult AccountStore::registerAccount(std::string_view name, std::string_
 }
 
 RegisterResult AccountStore::bindQuickPlay(std::string_view quickName, std::string_view quickPassword,
-                                           std::string_view expectedQuickPassword, std::string_view name,
-                                           std::string_view password) {
-  if (!validAccountName(name)) return RegisterResult::BadName;
-  if (!validPassword(password)) return RegisterResult::BadPassword;
+                                           std::string_view expectedQuickPassword, std::string_view rawName,
+                                           std::string_view password, Verdict* why) {
+  const rules::Checked name = rules::serverAccountName(rawName, AccountForm::InScreen);
+  if (!name.ok()) {
+    tell(why, name.verdict);
+    return RegisterResult::BadName;
+  }
+  if (const Verdict v = rules::serverPassword(password, AccountForm::InScreen); v != Verdict::Ok) {
+    tell(why, v);
+    return RegisterResult::BadPassword;
+  }
+  const rules::Checked quick = rules::serverAccountName(quickName, AccountForm::Login);
+  if (!quick.ok()) return RegisterResult::BadQuickPlay;
   const auto* a = reinterpret_cast<const uint8_t*>(quickPassword.data());
   const auto* b = reinterpret_cast<const uint8_t*>(expectedQuickPassword.data());
   if (!plat::constantTimeEqual({a, quickPassword.size()}, {b, expectedQuickPassword.size()}))
     return RegisterResult::BadQuickPlay;
   const PasswordHash h = hashPassword(password, iterations_);
   try {
-    auto s = db_.prepare("UPDATE accounts SET name = ?1, salt = ?2, hash = ?3, iterations = ?4, quick_play = 0 "
-                         "WHERE name = ?5 AND quick_play = 1");
-    s.bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, int64_t{h.iterations}).bind(5, quickName).step();
+    auto s = db_.prepare(
+        "UPDATE accounts SET name = ?1, name_key = ?2, salt = ?3, hash = ?4, iterations = ?5, quick_play = 0 "
+        "WHERE name_key = ?6 AND quick_play = 1");
+    s.bind(1, name.text).bind(2, name.key).bind(3, h.salt).bind(4, h.hash).bind(5, int64_t{h.iterations});
+    s.bind(6, quick.key).step();
   } catch (const DbError& e) {
     if (e.uniqueViolation()) return RegisterResult::NameTaken;
     throw;
@@ -130,8 +159,9 @@ Account AccountStore::createQuickPlay(std::string_view quickPlayPassword) {
     std::string name(kQuickPlayPrefix);
     for (uint8_t b : plat::randomBytes(15)) name += kSymbols[b % 36];
     try {
-      auto s = db_.prepare("INSERT INTO accounts (name, salt, hash, iterations, quick_play, created_at) "
-                           "VALUES (?1, ?2, ?3, ?4, 1, ?5)");
+      // The name is made of small letters and digits: it is its own key.
+      auto s = db_.prepare("INSERT INTO accounts (name, name_key, salt, hash, iterations, quick_play, created_at) "
+                           "VALUES (?1, ?1, ?2, ?3, ?4, 1, ?5)");
       s.bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, int64_t{h.iterations}).bind(5, unixNow()).step();
       return {db_.lastInsertId(), name, true};
     } catch (const DbError& e) {
@@ -141,11 +171,12 @@ Account AccountStore::createQuickPlay(std::string_view quickPlayPassword) {
   throw std::runtime_error("no free quick-play name");
 }
 
-std::optional<Account> AccountStore::authenticate(std::string_view name, std::string_view password,
+std::optional<Account> AccountStore::authenticate(std::string_view rawName, std::string_view password,
                                                   bool quickPlay) {
-  auto s = db_.prepare("SELECT id, name, quick_play, salt, hash, iterations FROM accounts WHERE name = ?1");
-  s.bind(1, name);
-  if (!s.step()) {
+  const rules::Checked name = rules::serverAccountName(rawName, AccountForm::Login);
+  auto s = db_.prepare("SELECT id, name, quick_play, salt, hash, iterations FROM accounts WHERE name_key = ?1");
+  s.bind(1, name.key);
+  if (!name.ok() || !s.step()) {
     // The same work as for a real account: the answer time does not tell which names exist.
     verifyPassword(password, {std::vector<uint8_t>(kSaltSize), std::vector<uint8_t>(kHashSize), iterations_});
     return std::nullopt;
@@ -170,9 +201,13 @@ std::optional<Character> AccountStore::character(int64_t accountId, int64_t char
   return readCharacter(s);
 }
 
-CreateResult AccountStore::createCharacter(int64_t accountId, std::string_view name, int gender, int hair,
-                                           Character* created) {
-  if (!validCharacterName(name)) return CreateResult::BadName;
+CreateResult AccountStore::createCharacter(int64_t accountId, std::string_view rawName, int gender, int hair,
+                                           Character* created, Verdict* why) {
+  const rules::Checked name = rules::serverCharacterName(rawName);
+  if (!name.ok()) {
+    tell(why, name.verdict);
+    return CreateResult::BadName;
+  }
   if (!validLook(gender, hair)) return CreateResult::BadLook;
   // Count and insert in one transaction, so two connections of one account cannot both
   // take the last free slot.
@@ -183,9 +218,10 @@ CreateResult AccountStore::createCharacter(int64_t accountId, std::string_view n
     if (count.step() && count.getInt(0) >= kMaxCharactersPerAccount) return CreateResult::TooMany;
   }
   try {
-    auto s = db_.prepare("INSERT INTO characters (account_id, name, gender, hair, created_at) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5)");
-    s.bind(1, accountId).bind(2, name).bind(3, int64_t{gender}).bind(4, int64_t{hair}).bind(5, unixNow()).step();
+    auto s = db_.prepare("INSERT INTO characters (account_id, name, name_key, gender, hair, created_at) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    s.bind(1, accountId).bind(2, name.text).bind(3, name.key).bind(4, int64_t{gender}).bind(5, int64_t{hair});
+    s.bind(6, unixNow()).step();
   } catch (const DbError& e) {
     if (e.uniqueViolation()) return CreateResult::NameTaken;
     throw;
@@ -197,10 +233,9 @@ CreateResult AccountStore::createCharacter(int64_t accountId, std::string_view n
 }
 
 std::string LoginThrottle::key(std::string_view name) {
-  std::string k(name);
-  for (char& ch : k)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return k;
+  // The account's key, so every spelling of a name counts against the one account.
+  const rules::Checked checked = rules::serverAccountName(name, AccountForm::Login);
+  return checked.ok() ? checked.key : std::string(name.substr(0, rules::kMaxAccountBytes));
 }
 
 void LoginThrottle::prune(int64_t nowMs) {

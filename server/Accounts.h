@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Database.h"
+#include "wire/Rules.h"
 
 namespace rs::world {
 
@@ -31,15 +32,18 @@ PasswordHash hashPassword(std::string_view password, int iterations);
 // Recomputes with the stored salt and iteration count; compares in constant time.
 bool verifyPassword(std::string_view password, const PasswordHash& stored);
 
-// 4..20 of [A-Za-z0-9_]; uniqueness ignores case.
+// The name rules are the client's and the server's own (wire/Rules.h): names are stored
+// in their composed form and are unique by their folded key, so neither case nor the way a
+// letter was typed makes a second account or character of one name.
+// A name some account may have (what a login may name); a password a login may carry.
 bool validAccountName(std::string_view name);
-// 1..64 bytes.
 bool validPassword(std::string_view password);
-// 5..15 of [A-Za-z0-9] (the creation screen refuses 4 or fewer and 16 or more).
 bool validCharacterName(std::string_view name);
 // Race 0..2 and one of that race's three hair values.
 bool validLook(int gender, int hair);
-// The preview parts of a race: body and leg.
+// The look of a character as the client draws it: the head part of its race and hair value
+// (the creation screen's preview), and the race's body and leg.
+int headOf(int gender, int hair);
 int defaultBody(int gender);
 int defaultLeg(int gender);
 
@@ -70,12 +74,16 @@ class AccountStore {
  public:
   AccountStore(Database& db, int iterations) : db_(db), iterations_(iterations) {}
 
-  RegisterResult registerAccount(std::string_view name, std::string_view password);
+  // `form` names the rules the name and password follow; `why` (when given) receives the
+  // rule a refused name or password broke.
+  RegisterResult registerAccount(std::string_view name, std::string_view password,
+                                 rules::AccountForm form = rules::AccountForm::Registration,
+                                 rules::Verdict* why = nullptr);
   // Turns the quick-play account `quickName` (its characters with it) into the ordinary
-  // account `name`; `quickPassword` must be the quick-play password.
+  // account `name` (the in-screen form's rules); `quickPassword` must be the quick-play password.
   RegisterResult bindQuickPlay(std::string_view quickName, std::string_view quickPassword,
                                std::string_view expectedQuickPassword, std::string_view name,
-                               std::string_view password);
+                               std::string_view password, rules::Verdict* why = nullptr);
   // A new quick-play account with a random name; its password is the quick-play password.
   Account createQuickPlay(std::string_view quickPlayPassword);
   // The account when the name exists, is of the requested kind and the password matches.
@@ -84,7 +92,8 @@ class AccountStore {
   std::vector<Character> characters(int64_t accountId);
   // Only a character of `accountId`.
   std::optional<Character> character(int64_t accountId, int64_t characterId);
-  CreateResult createCharacter(int64_t accountId, std::string_view name, int gender, int hair, Character* created);
+  CreateResult createCharacter(int64_t accountId, std::string_view name, int gender, int hair, Character* created,
+                               rules::Verdict* why = nullptr);
 
  private:
   Database& db_;

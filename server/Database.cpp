@@ -52,6 +52,18 @@ constexpr std::string_view kMigrations[][3] = {
         " given_at INTEGER NOT NULL)",
         "",
     },
+    {
+        // One account per name whatever its case or spelling: the composed name folded to
+        // small letters (wire/Rules.h). Names so far were ASCII, where lower() is that fold.
+        "ALTER TABLE accounts ADD COLUMN name_key TEXT NOT NULL DEFAULT ''",
+        "UPDATE accounts SET name_key = lower(name)",
+        "CREATE UNIQUE INDEX accounts_by_key ON accounts(name_key)",
+    },
+    {
+        "ALTER TABLE characters ADD COLUMN name_key TEXT NOT NULL DEFAULT ''",
+        "UPDATE characters SET name_key = lower(name)",
+        "CREATE UNIQUE INDEX characters_by_key ON characters(name_key)",
+    },
 };
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {

@@ -30,13 +30,13 @@ std::string loggable(const std::string& name) {
   return name;
 }
 
-const char* registerText(RegisterResult r) {
+// What the player reads of a refused registration: the rule the name or password broke.
+std::string registerText(RegisterResult r, rules::Verdict why) {
   switch (r) {
     case RegisterResult::Ok: return "";
     case RegisterResult::NameTaken: return "Tài khoản đã tồn tại";
     case RegisterResult::BadName:
-      return "Tên tài khoản phải dài 4-20 kí tự, chỉ gồm chữ cái, chữ số và dấu gạch dưới";
-    case RegisterResult::BadPassword: return "Mật khẩu phải dài 1-64 kí tự";
+    case RegisterResult::BadPassword: return rules::refusalText(why);
     case RegisterResult::BadQuickPlay: return "Tài khoản chơi ngay không hợp lệ";
   }
   return "";
@@ -48,12 +48,11 @@ struct Refusal {
   const char* text;
 };
 
-Refusal createRefusal(CreateResult r) {
+Refusal createRefusal(CreateResult r, rules::Verdict why) {
   switch (r) {
     case CreateResult::Ok: return {"", ""};
     case CreateResult::NameTaken: return {"name taken", "Tên nhân vật đã tồn tại"};
-    case CreateResult::BadName:
-      return {"invalid name", "Tên nhân vật phải dài 5-15 kí tự, chỉ gồm chữ cái và chữ số"};
+    case CreateResult::BadName: return {"invalid name", rules::refusalText(why, true)};
     case CreateResult::BadLook: return {"invalid race or hair", "Lựa chọn không hợp lệ"};
     case CreateResult::TooMany: return {"account full", "Tài khoản đã có đủ nhân vật"};
   }
@@ -82,16 +81,12 @@ void send(Connection& c, const M& m) {
 ServedData ServedData::from(const content::Content& c) {
   ServedData d;
   d.versions = smsg::payloadOf(content::dataVersions(c.versions, kPowerPerLevel));
-  d.gameData = smsg::payloadOf(content::gameData(c));
   d.maps = smsg::payloadOf(content::mapTemplateSet(c));
   d.skills = smsg::payloadOf(content::skillTemplateSet(c));
   for (const auto& part : content::itemParts(c)) d.items.push_back(smsg::payloadOf(part));
   return d;
 }
 
-void LoginRoad::handle(Connection& c, const req::UpdateData&, int64_t) {
-  c.send(code(smsg::GameData::kCommand), data_.gameData);
-}
 void LoginRoad::handle(Connection& c, const req::UpdateMap&, int64_t) {
   c.send(code(smsg::MapTemplateSet::kCommand), data_.maps);
 }
@@ -106,7 +101,7 @@ void LoginRoad::handle(Connection& c, const req::UpdateItem&, int64_t) {
 smsg::CharacterList characterListOf(const std::vector<Character>& characters) {
   smsg::CharacterList m;
   for (const Character& c : characters)
-    m.characters.push_back({static_cast<int32_t>(c.id), c.name, static_cast<int16_t>(c.hair),
+    m.characters.push_back({static_cast<int32_t>(c.id), c.name, static_cast<int16_t>(headOf(c.gender, c.hair)),
                             static_cast<int16_t>(defaultBody(c.gender)), static_cast<int16_t>(defaultLeg(c.gender)),
                             c.power});
   return m;
@@ -116,7 +111,7 @@ smsg::OwnCharacter ownCharacterOf(const Character& c) {
   smsg::OwnCharacter m;
   m.charID = static_cast<int32_t>(c.id);
   m.cgender = static_cast<int8_t>(c.gender);
-  m.head = static_cast<int16_t>(c.hair);
+  m.head = static_cast<int16_t>(headOf(c.gender, c.hair));
   m.cName = c.name;
   m.cPower = c.power;
   m.classId = static_cast<int8_t>(c.gender);  // one class per race
@@ -125,7 +120,7 @@ smsg::OwnCharacter ownCharacterOf(const Character& c) {
   m.luong = c.gems;
   // The items follow as their own messages; no head table. The information bar shows the
   // character's own look.
-  m.infoMeCharId = {static_cast<int16_t>(c.hair), static_cast<int16_t>(defaultBody(c.gender)),
+  m.infoMeCharId = {static_cast<int16_t>(headOf(c.gender, c.hair)), static_cast<int16_t>(defaultBody(c.gender)),
                     static_cast<int16_t>(defaultLeg(c.gender))};
   return m;
 }
@@ -213,18 +208,22 @@ void LoginRoad::registerAccount(Connection& c, const std::string& name, const st
                                 const std::string& quickName, const std::string& quickPassword,
                                 std::optional<bool> acceptedTerms) {
   RegisterResult r;
+  rules::Verdict why = rules::Verdict::Ok;
   if (acceptedTerms && !*acceptedTerms) {
     plat::logInfo("#", c.id(), " register ", loggable(name), ": refused, terms not accepted");
     send(c, smsg::RegistrationResult{false, "Bạn cần đồng ý với điều khoản sử dụng"});
     return;
   }
+  // The registration screen's form carries the terms; the login screen's form asks for an
+  // e-mail address or a phone number.
+  const rules::AccountForm form = acceptedTerms ? rules::AccountForm::Registration : rules::AccountForm::InScreen;
   if (!quickName.empty())
-    r = store_.bindQuickPlay(quickName, quickPassword, quickPlayPassword_, name, password);
+    r = store_.bindQuickPlay(quickName, quickPassword, quickPlayPassword_, name, password, &why);
   else
-    r = store_.registerAccount(name, password);
+    r = store_.registerAccount(name, password, form, &why);
   plat::logInfo("#", c.id(), " register ", loggable(name), quickName.empty() ? "" : " from quick play", ": ",
                 registerLog(r));
-  send(c, smsg::RegistrationResult{r == RegisterResult::Ok, registerText(r)});
+  send(c, smsg::RegistrationResult{r == RegisterResult::Ok, registerText(r, why)});
 }
 
 void LoginRoad::clientOk(Connection& c, Session& s) {
@@ -255,15 +254,17 @@ bool LoginRoad::mayPickCharacter(Connection& c, const Session& s) {
 void LoginRoad::createCharacter(Connection& c, Session& s, const req::CreateChar& q) {
   if (!mayPickCharacter(c, s)) return;
   Character ch;
-  const auto r = store_.createCharacter(s.accountId, q.name, q.gender, q.hair, &ch);
+  rules::Verdict rule = rules::Verdict::Ok;
+  const auto r = store_.createCharacter(s.accountId, q.name, q.gender, q.hair, &ch, &rule);
   if (r != CreateResult::Ok) {
-    const Refusal why = createRefusal(r);
+    const Refusal why = createRefusal(r, rule);
     plat::logInfo("#", c.id(), " ", loggable(s.account), ": character refused, ", why.log);
     notice(c, why.text);
     return;
   }
   // Back to the choice screen with the new character listed; choosing it enters.
-  plat::logInfo("#", c.id(), " ", loggable(s.account), ": created character ", ch.name, " (", ch.id, ")");
+  plat::logInfo("#", c.id(), " ", loggable(s.account), ": created character ", ch.name, " (", ch.id, ", race ",
+                ch.gender, ", head ", headOf(ch.gender, ch.hair), ")");
   send(c, characterListOf(store_.characters(s.accountId)));
 }
 
@@ -294,7 +295,7 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   send(c, smsg::Bag::whole(held.bag));
   plat::logInfo("#", c.id(), " ", ch.name, ": sent bag (-36/0): ", filled(held.bag), " of ", held.bag.size(),
                 " slots");
-  send(c, smsg::Body{0, static_cast<int16_t>(ch.hair), held.body});
+  send(c, smsg::Body{0, static_cast<int16_t>(headOf(ch.gender, ch.hair)), held.body});
   plat::logInfo("#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ", held.body.size(),
                 " slots");
 }

@@ -22,7 +22,6 @@ namespace rs::world {
 // command byte (smsg::payloadOf), the sub-command byte included.
 struct ServedData {
   std::vector<int8_t> versions;  // -28/4
-  std::vector<int8_t> gameData;  // -87
   std::vector<int8_t> maps;      // -28/6
   std::vector<int8_t> skills;    // -28/7
   std::vector<std::vector<int8_t>> items;  // -28/8, one message per part
@@ -48,8 +47,8 @@ class LoginRoad {
   void handle(Connection& c, const req::FinishUpdatePlayer& q, int64_t nowMs);
   // The template sets, answered on the connection they came on. They are public game data,
   // the same for everyone: they are served on either connection and before a login (the
-  // secondary connection carries no account).
-  void handle(Connection& c, const req::UpdateData& q, int64_t nowMs);
+  // secondary connection carries no account). The game data depends on the client's zoom:
+  // the server answers it (WorldServer).
   void handle(Connection& c, const req::UpdateMap& q, int64_t nowMs);
   void handle(Connection& c, const req::UpdateSkill& q, int64_t nowMs);
   void handle(Connection& c, const req::UpdateItem& q, int64_t nowMs);

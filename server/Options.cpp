@@ -38,6 +38,7 @@ std::string usageText() {
          "                         resources.tsv of the packaged resources)\n"
          "  --resource-interval-ms N  at most one resource file per N ms to a client (default 0)\n"
          "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
+         "  --seal-icons           send icon pictures sealed (for clients with icon sealing on)\n"
          "  --help                 this text\n"
          "The chosen ports are printed on stdout as \"port N\" and \"secondary-port M\".\n";
 }
@@ -58,6 +59,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (a == "--no-secondary") {
       o.secondary = false;
+      continue;
+    }
+    if (a == "--seal-icons") {
+      o.sealIcons = true;
       continue;
     }
     static const char* const kWithValue[] = {"--port", "--secondary-port", "--greeting", "--max-connections",

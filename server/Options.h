@@ -29,6 +29,8 @@ struct Options {
   // The game's content; empty: the source tree's content folder, else one next to the binary.
   std::string contentDir;
   std::optional<uint64_t> seed;
+  // Icon pictures go out sealed (the clients' icon switch must be on too).
+  bool sealIcons = false;
 };
 
 struct ParseResult {

@@ -25,7 +25,9 @@
 #include "platform/Paths.h"
 #include "platform/Log.h"
 #include "wire/RequestTable.h"
+#include "wire/IconMessages.h"
 #include "wire/LoginMessages.h"
+#include "wire/TemplateMessages.h"
 
 namespace rs::world {
 
@@ -67,6 +69,20 @@ int listenLoopback(int port, int& boundPort, std::string& error) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   boundPort = ntohs(addr.sin_port);
   return fd;
+}
+
+// The client's info blob for the log: printable ASCII only (lines joined by "; "), cut short.
+std::string printableInfo(const req::Bytes& info) {
+  std::string out;
+  for (uint8_t b : info) {
+    if (out.size() >= 120) return out + "...";
+    const char ch = static_cast<char>(b);
+    if (ch == '\n') out += out.empty() ? "" : "; ";
+    else if (ch >= 0x20 && ch < 0x7F) out += ch;
+    else out += '?';
+  }
+  if (out.size() >= 2 && out.compare(out.size() - 2, 2, "; ") == 0) out.resize(out.size() - 2);
+  return out;
 }
 
 std::string subText(int sub) { return sub == req::kNoSub ? std::string() : "/" + std::to_string(sub); }
@@ -133,6 +149,9 @@ bool WorldServer::start(std::string& error) {
   items_ = std::make_unique<ItemStore>(db_, std::move(*kit.kit));
   loginRoad_ =
       std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
+  icons_ = std::make_unique<IconService>(options_.sealIcons);
+  for (int z = 1; z <= IconService::kZooms; ++z)
+    gameData_[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
   if (!startResources(error)) return false;
   if (options_.greeting) greetingNotice_ = smsg::payloadOf(smsg::Notice{*options_.greeting});
@@ -358,6 +377,7 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::Login2>(Where::MainOnly),
       route<req::RequestRegister>(Where::MainOnly),
       route<req::RequestAccountRegistration>(Where::MainOnly),
+      route<req::RequestIcon>(Where::Either),
       route<req::ClientOk>(Where::MainOnly),
       route<req::CreateChar>(Where::MainOnly),
       route<req::FinishUpdatePlayer>(Where::MainOnly),
@@ -383,11 +403,24 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
 void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ", q.typeClient,
                 ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
+  icons_->describe(c.id(), q.zoomLevel);
+  if (q.info)
+    plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": info blob of ", q.info->size(), " bytes \"",
+                  printableInfo(*q.info), "\"");
   // The greeting is for the player, once: the secondary connection describes the same client.
   if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
   // Then the resource version: a client without the current set downloads it before anything.
   if (c.endpoint() == Endpoint::Main) resources_->describe(c, q.zoomLevel);
+  // The icon versions of the client's zoom, once per client as well.
+  if (c.endpoint() == Endpoint::Main)
+    c.send(code(smsg::IconVersions::kCommand), icons_->versionsPayload(icons_->zoomOf(c.id())));
 }
+
+void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
+  c.send(code(smsg::GameData::kCommand), gameData_[static_cast<size_t>(icons_->zoomOf(c.id()) - 1)]);
+}
+
+void WorldServer::handle(Connection& c, const req::RequestIcon& q, int64_t now) { icons_->handle(c, q, now); }
 
 void WorldServer::closeConnection(int fd, const std::string& reason) {
   auto it = connections_.find(fd);
@@ -396,6 +429,7 @@ void WorldServer::closeConnection(int fd, const std::string& reason) {
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
   if (loginRoad_) loginRoad_->forget(c.id());
   if (resources_) resources_->forget(c.id());
+  if (icons_) icons_->forget(c.id());
   connections_.erase(it);
 }
 

@@ -3,6 +3,7 @@
 // turns SIGINT/SIGTERM (or stop()) into a clean shutdown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "Accounts.h"
 #include "Connection.h"
 #include "Database.h"
+#include "Icons.h"
 #include "Items.h"
 #include "LoginRoad.h"
 #include "Options.h"
@@ -59,6 +61,9 @@ class WorldServer {
   void handle(Connection& c, const req::SetClientType& q, int64_t now);
   void handle(Connection& c, const req::GetResource& q, int64_t now) { resources_->handle(c, q, now); }
   void handle(Connection& c, const req::ReportResourceProgress& q, int64_t now) { resources_->handle(c, q, now); }
+  // The game data carries the icon table of the asking connection's zoom.
+  void handle(Connection& c, const req::UpdateData& q, int64_t now);
+  void handle(Connection& c, const req::RequestIcon& q, int64_t now);
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);
@@ -78,6 +83,8 @@ class WorldServer {
   std::unique_ptr<ItemStore> items_;
   std::unique_ptr<LoginRoad> loginRoad_;
   std::unique_ptr<ResourceService> resources_;
+  std::unique_ptr<IconService> icons_;
+  std::array<std::vector<int8_t>, IconService::kZooms> gameData_;  // -87 by zoom - 1
   SecondaryAnnounce announce_;
   std::optional<std::vector<int8_t>> greetingNotice_;  // the same for every client: encoded once
   int mainFd_ = -1;

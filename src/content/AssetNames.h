@@ -74,6 +74,16 @@ inline std::string bigSheet(int i) { return "/img/Big" + std::to_string(i) + ".p
 inline constexpr int kSmallIconSize = 16;
 inline std::string smallIcon(int id) { return "/smallimage/Small" + std::to_string(id) + ".png"; }
 
+// The packaged resource set: its version (a store that never downloaded resources holds
+// these, and remembers so as "ResVersion"), and the "info" blob the client describes itself
+// with, read as "res" + "/info": text lines naming the set.
+inline constexpr int kPackagedResourceVersion = 1;
+inline constexpr std::string_view kInfoResource = "res/info";
+inline std::string infoText(int iconCount) {
+  return "realmside-assets " + std::to_string(kPackagedResourceVersion) + "\nicons " + std::to_string(iconCount) +
+         "\nsheets " + std::to_string(kBigSheets) + "\n";
+}
+
 // Engine font files, per zoom: "FontSys/x<zoom>/<name>.ttf".
 inline std::string engineFont(int zoom, std::string_view name) {
   return "FontSys/x" + std::to_string(zoom) + "/" + std::string(name) + ".ttf";

@@ -174,7 +174,10 @@ LoadResult load(const std::filesystem::path& dir);
 // their values from the content, and the encode* shorthands give the bytes that follow the
 // command (and sub-command) byte.
 smsg::DataVersions dataVersions(const Versions& v, std::span<const int64_t> powerPerLevel);
-smsg::GameData gameData(const Content& c);
+// The icon table inside depends on the client's zoom (1..4).
+smsg::GameData gameData(const Content& c, int zoom = 1);
+// Where the numbered icons lie on the icon sheets at `zoom` (content/IconSheets.h).
+smsg::ImageTable imageTable(int zoom);
 smsg::DartTable dartTable(const Content& c);
 smsg::ArrowTable arrowTable(const Content& c);
 smsg::EffectTable effectTable(const Content& c);
@@ -195,12 +198,12 @@ std::vector<smsg::ItemTemplatePart> itemParts(const Content& c);
 // -28/4 after the sub-command: the four versions, an unused byte, the power per level.
 std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel);
 // -87: the data version and the six animation and picture records.
-std::vector<int8_t> encodeGameData(const Content& c);
+std::vector<int8_t> encodeGameData(const Content& c, int zoom = 1);
 // The six records of -87, each in the layout the client stores and decodes.
 std::vector<int8_t> encodeDarts(const Content& c);        // "TV_dart"
 std::vector<int8_t> encodeArrows(const Content& c);       // "TV_arrow"
 std::vector<int8_t> encodeEffects(const Content& c);      // "TV_effect"
-std::vector<int8_t> encodeImages(const Content& c);       // "TV_image": an empty table
+std::vector<int8_t> encodeImages(const Content& c, int zoom = 1);  // "TV_image" at zoom
 std::vector<int8_t> encodeParts(const Content& c);        // "TV_part"
 std::vector<int8_t> encodeSkillPaints(const Content& c);  // "TV_skill"
 std::vector<int8_t> encodeMapTemplates(const Content& c);  // -28/6

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/Content.h"
+#include "content/IconSheets.h"
 
 namespace rs::content {
 
@@ -37,10 +38,10 @@ smsg::DataVersions dataVersions(const Versions& v, std::span<const int64_t> powe
   return {v.data, v.map, v.skill, v.item, {powerPerLevel.begin(), powerPerLevel.end()}};
 }
 
-smsg::GameData gameData(const Content& c) {
+smsg::GameData gameData(const Content& c, int zoom) {
   // In record order: darts, arrows, effects, icons, body parts, skill paints.
   return {c.versions.data,
-          {encodeDarts(c), encodeArrows(c), encodeEffects(c), encodeImages(c), encodeParts(c),
+          {encodeDarts(c), encodeArrows(c), encodeEffects(c), encodeImages(c, zoom), encodeParts(c),
            encodeSkillPaints(c)}};
 }
 
@@ -159,12 +160,26 @@ std::vector<smsg::ItemTemplatePart> itemParts(const Content& c) {
 std::vector<int8_t> encodeVersions(const Versions& v, std::span<const int64_t> powerPerLevel) {
   return dataVersions(v, powerPerLevel).encode();
 }
-std::vector<int8_t> encodeGameData(const Content& c) { return gameData(c).encode(); }
+std::vector<int8_t> encodeGameData(const Content& c, int zoom) { return gameData(c, zoom).encode(); }
 std::vector<int8_t> encodeDarts(const Content& c) { return dartTable(c).encode(); }
 std::vector<int8_t> encodeArrows(const Content& c) { return arrowTable(c).encode(); }
 std::vector<int8_t> encodeEffects(const Content& c) { return effectTable(c).encode(); }
-// The icon record has no layout the client reads yet.
-std::vector<int8_t> encodeImages(const Content&) { return smsg::ImageTable{}.encode(); }
+std::vector<int8_t> encodeImages(const Content&, int zoom) { return imageTable(zoom).encode(); }
+
+smsg::ImageTable imageTable(int zoom) {
+  smsg::ImageTable t;
+  const int count = icons::maxId() + 1;
+  t.regions.reserve(static_cast<size_t>(count));
+  for (int id = 0; id < count; ++id) {
+    const auto r = icons::place(id, zoom);
+    // Numbers off the sheets get a sheet index out of range: the client draws the single picture.
+    t.regions.push_back(r ? smsg::IconRegion{static_cast<uint8_t>(r->sheet), static_cast<int16_t>(r->x),
+                                             static_cast<int16_t>(r->y), static_cast<int16_t>(r->w),
+                                             static_cast<int16_t>(r->h)}
+                          : smsg::IconRegion{icons::kNoSheet, 0, 0, 0, 0});
+  }
+  return t;
+}
 std::vector<int8_t> encodeParts(const Content& c) { return partTable(c).encode(); }
 std::vector<int8_t> encodeSkillPaints(const Content& c) { return skillPaintTable(c).encode(); }
 std::vector<int8_t> encodeMapTemplates(const Content& c) { return mapTemplateSet(c).encode(); }

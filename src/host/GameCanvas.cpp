@@ -13,6 +13,7 @@
 #include "screens/ConnectionFlow.h"
 #include "ui/Dialogs.h"
 #include "ui/Scenery.h"
+#include "ui/SmallImage.h"
 #include "base/mSystem.h"
 #include "net/ISession.h"
 #include "platform/Clock.h"
@@ -178,7 +179,9 @@ void GameCanvas::initGame() {
   // Display options (the panel's graphics option and the aura switches plug in here).
   s.lowGraphic = Rms::loadRMSInt("lowGraphic") == 1;
   GameScr::S().isPaintChatVip = Rms::loadRMSInt("serverchat") != 1;
-  // Fixed-point tables, the big icon sheets, the panel width and the character ids plug in here.
+  // Fixed-point tables, the panel width and the character ids plug in here.
+  SmallImage::loadBigImage();
+  SmallImage::S().requestIcon = [](int id) { Service::gI().requestIcon(id); };
   auto& cmd = Command::S();
   const auto load = [](const assets::Picture& p) -> ImagePtr {
     try {
@@ -235,6 +238,12 @@ void GameCanvas::update() {
     Scenery::gI().update();
     // The tab strip's pointer hold skips this input block once the strip exists.
     if (s.currentScreen) {
+      // The loading overlay covers everything: what was pressed under it reaches nothing.
+      if (ConnectionFlow::isLoadingOverlayUp()) {
+        CanvasState::clearKeyPressed();
+        CanvasState::clearKeyHold();
+        CanvasState::clearAllPointerEvent();
+      }
       // Chat pop-ups take the input first here once they exist.
       if (s.currentDialog) {
         s.currentDialog->update();
@@ -288,8 +297,7 @@ void GameCanvas::paint(mGraphics& gr) {
       s.menu.paintMenu(gr);
     // Then the info lines, the play screen's yes/no pop-up, chat pop-ups and
     // hints paint here once they exist.
-    const bool loading = s.isLoadingMap || MsgDlg::S().isContinueToLogin ||
-                         ServerListScreen::S().waitToLogin || ServerListScreen::S().isWait;
+    const bool loading = ConnectionFlow::isLoadingOverlayUp();
     if (loading) {
       const int64_t t = now();
       if (!loadingOverlayOn) s.timeBreakLoading = t + kBreakLoadingMs;
@@ -372,7 +380,9 @@ void GameCanvas::keyPressedz(int keyCode) {
 
 void GameCanvas::mapKeyPress(int keyCode) {
   auto& s = CanvasState::S();
-  if (s.currentDialog) {
+  if (ConnectionFlow::isLoadingOverlayUp()) {
+    s.keyAsciiPress = 0;  // nothing under the loading overlay takes a key
+  } else if (s.currentDialog) {
     s.currentDialog->keyPress(keyCode);
     s.keyAsciiPress = 0;
   } else if (s.menu.showMenu) {

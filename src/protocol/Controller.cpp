@@ -12,6 +12,7 @@
 #include "protocol/Controller2.h"
 #include "protocol/ControllerItems.h"
 #include "protocol/ControllerLogin.h"
+#include "wire/IconMessages.h"
 #include "wire/LoginMessages.h"
 #include "resources/ResourceDownload.h"
 #include "screens/LoginScr.h"
@@ -20,6 +21,7 @@
 #include "ui/MsgDlg.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/SmallImage.h"
 #include "ui/CanvasState.h"
 #include "ui/Dialogs.h"
 #include "base/mSystem.h"
@@ -35,14 +37,16 @@ constexpr int kActionRestart = 8885;
 void handleNotice(Message& msg) {
   const std::string text = smsg::Notice::decode(msg.reader()).text;
   ServerListScreen::S().testConnect = 2;
-  // For the power-limit text and the empty text the hub's automatic point allocation stops
-  // and an information line says so, once both exist.
-  Dialogs::startOKDlg(text);
+  // Hook, for the feature hub's point allocation and the information lines (later issues):
+  // on the power-limit text or an empty one the automatic allocation stops and the line
+  // "Chỉ số đã đạt tối đa" is added.
+  Dialogs::startOKDlg(text);  // in place of the wait dialog
   CanvasState::Statics& c = CanvasState::S();
   c.isLoadingMap = false;
   MsgDlg::S().isContinueToLogin = false;
   if (c.loginScr && c.currentScreen == c.loginScr && c.serverScreen) c.serverScreen->switchToMe();
-  // The automatic login may try again here once it exists.
+  // Hook, for the feature hub's automatic login (a later issue): its waitToNextLogin clears
+  // here so that it may try again.
 }
 
 // -88: close dialogs, back to the server screen.
@@ -61,6 +65,26 @@ void handleClientType(Message& msg) {
   Rms::saveRMSInt("lastZoomlevel", mGraphics::S().zoomLevel);
   if (!Rms::loadRMSString("ResVersion"))
     Dialogs::startOK(mResources::S().plsRestartGame, kActionRestart, std::any{});
+}
+
+// -77: the icon versions; the icons loaded so far are loaded again (from the store while
+// their version holds).
+void handleIconVersions(Message& msg) {
+  SmallImage::onIconVersions(smsg::IconVersions::decode(msg.reader()).versions);
+}
+
+// -67: one icon's picture, sealed when the icon switch says so. A picture that does not open
+// is dropped: the icon keeps its placeholder.
+void handleIconPicture(Message& msg) {
+  const bool sealed = SmallImage::S().isEncryptIcon;
+  smsg::IconPicture m = smsg::IconPicture::decode(msg.reader(), sealed);
+  if (sealed) {
+    auto plain = smsg::openIconPicture(m.key.value_or(""), m.bytes);
+    if (!plain) throw ReadError("icon " + std::to_string(m.id) + ": the sealed picture does not open");
+    m.bytes = std::move(*plain);
+  }
+  SmallImage::onIconPicture(m.id, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m.bytes.data()),
+                                                           m.bytes.size()));
 }
 
 // -71: the administrator pop-up reads the rest of the payload itself.
@@ -163,7 +187,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::ItemCombination, "item combination panel", nullptr},
     {Cmd::Friends, "friend list and friend changes", nullptr},
     {Cmd::PlayerInfo, "another player's information", nullptr},
-    {Cmd::SmallImageVersion, "small-image set version and count", nullptr},
+    {Cmd::SmallImageVersion, "small-image set version and count", handleIconVersions},
     {Cmd::Achievements, "achievements list", nullptr},
     {Cmd::MonsterBossLevel, "a monster becomes boss-level", nullptr},
     {Cmd::ResourceDownload, "resource download", ResourceDownload::onMessage},
@@ -172,7 +196,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::NpcBigMessage, "big message from an NPC", nullptr},
     {Cmd::MaxStamina, "the player's maximum stamina", nullptr},
     {Cmd::Stamina, "the player's stamina", nullptr},
-    {Cmd::IconImage, "an icon image by id", nullptr},
+    {Cmd::IconImage, "an icon image by id", handleIconPicture},
     {Cmd::EffectData, "effect animation data by id", nullptr},
     {Cmd::Teleport, "teleport of a character", nullptr},
     {Cmd::BackItem, "a character's back item and its effect", nullptr},

@@ -84,13 +84,15 @@ void LoginRoad::characterList(Message& msg) {
   screen.updateChooseCharacter(n);
 }
 
-// 1: the registration result; a refusal shows its reason.
+// 1: the registration result; a refusal shows its reason and leaves nothing remembered.
 void LoginRoad::registrationResult(Message& msg) {
   const smsg::RegistrationResult result = smsg::RegistrationResult::decode(msg.reader());
   if (!result.ok) {
+    PendingRegistration::forget();
     Dialogs::startOKDlg(result.reason);
     return;
   }
+  PendingRegistration::remember();
   LoginScr::S().isLogin2 = false;
   Rms::DeleteStorage(LoginRecordNames::current().userAo);
   Dialogs::endDlg();
@@ -101,8 +103,10 @@ void LoginRoad::registrationResult(Message& msg) {
 void LoginRoad::createOrder(Message&) {
   Char::isLoadingMap() = false;
   LoginScr::S().isLoggingIn = false;
-  // Preparing the play screen for the selection and clearing its background-item cache come
-  // with the play screen.
+  // The play screen holds no map yet, so there is always a selection to prepare.
+  ChooseCharScr::prepareSelection();
+  // Hook: the decoration pictures of the maps (the background-item cache) clear here once
+  // the map model keeps them; nothing caches them before it.
   Dialogs::endDlg();
   CreateCharScr::S().isCreateChar = true;
   CreateCharScr::gI().switchToMe();

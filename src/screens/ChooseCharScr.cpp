@@ -16,6 +16,8 @@
 #include "screens/ConnectionFlow.h"
 #include "screens/ScreenSlot.h"
 #include "ui/Scenery.h"
+#include "ui/SmallImage.h"
+#include "world/Templates.h"
 
 namespace rs {
 
@@ -29,6 +31,17 @@ constexpr int kCloth[] = {0xe07020, 0x2060c0, 0x30a040, 0xa02030, 0x7040a0, 0x20
 constexpr int kSkin = 0xf2c9a0;
 
 int pick(const int* table, int n, int part) { return table[std::abs(part) % n]; }
+
+// The feet of a slot's figure: the figure stands in the slot, clear of its frame.
+int figureFeet(int slotY) { return slotY + 15; }
+
+// The picture at rest of head part `head` (type 0), or -1.
+int headPicture(int head) {
+  const auto& parts = Templates::S().parts;
+  if (head < 0 || static_cast<size_t>(head) >= parts.size()) return -1;
+  const auto& p = parts[static_cast<size_t>(head)];
+  return p.type == 0 && !p.pi.empty() ? p.pi[0].id : -1;
+}
 }  // namespace
 
 std::string formatPower(int64_t value) {
@@ -66,7 +79,14 @@ void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg
   g.fillRect(x + 7, top + 2, 3, 9);
   g.setColor(0x3a2a20);
   g.fillRect(x - 7, top + 10, 14, 2);
-  // Head, eyes, hair: the head part picks colour and shape.
+  // The head: the head part's picture when the parts table names one (an icon, drawn from
+  // the sheets, the store or the server), else eyes and hair whose colour and shape the
+  // part number picks.
+  if (const int picture = headPicture(head); picture >= 0) {
+    // Drawing asks for a picture the client lacks; until it is there the plain head stands in.
+    SmallImage::drawSmallImage(g, picture, x, top + 2, mGraphics::TRANS_NONE, mGraphics::BOTTOM | mGraphics::HCENTER);
+    if (SmallImage::canDraw(picture)) return;
+  }
   const int hy = top - 12;
   g.setColor(kSkin);
   g.fillRect(x - 6, hy, 12, 12, 3);
@@ -89,6 +109,11 @@ void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg
       g.fillRect(x - 2, hy - 6, 5, 3);
       break;
   }
+}
+
+LayoutBox charFigureBox(const std::string& what, int x, int yFeet, const std::string& inside) {
+  // Arms reach 10 either side; the head (its picture or the hair) rises 40 above the feet.
+  return {what, x - 10, yFeet - 41, 21, 44, inside};
 }
 
 ChooseCharScr& ChooseCharScr::gI() {
@@ -115,13 +140,19 @@ void ChooseCharScr::layoutPanel() {
   rectPanel = {c.w / 2 - kPanelW / 2, c.h / 2 - kPanelH / 2, kPanelW, kPanelH};
 }
 
+void ChooseCharScr::prepareSelection() {
+  SmallImage::init();
+  SmallImage::loadBigRMS();
+  // The play screen's selection backdrop: its scenery, loaded once.
+  if (!Scenery::gI().isLoadBGok) Scenery::gI().loadBG(0);
+}
+
 void ChooseCharScr::switchToMe() {
   MsgDlg::S().isContinueToLogin = false;
   ServerListScreen::S().waitToLogin = false;
   auto& c = CanvasState::S();
   c.isLoadingMap = false;
-  // The play screen's selection backdrop: its scenery, loaded once.
-  if (!Scenery::gI().isLoadBGok) Scenery::gI().loadBG(0);
+  prepareSelection();
   mScreen::switchToMe();
 }
 
@@ -211,6 +242,30 @@ void ChooseCharScr::perform(int idAction, const std::any&) {
   }
 }
 
+Layout ChooseCharScr::laidOut() const {
+  const auto& F = mFont::S();
+  Layout out;
+  const std::string panel = "panel";
+  out.push_back({panel, rectPanel[0] - 10, rectPanel[1], rectPanel[2] + 20, rectPanel[3], {}});
+  for (size_t i = 0; i < vc_players.size(); ++i) layout::add(out, "command " + std::to_string(i), vc_players[i], panel);
+  const auto& list = S().playerData;
+  for (int i = 0; i < static_cast<int>(list.size()) && isSlot(i); ++i) {
+    const int x = cx[static_cast<size_t>(i)], y = cy[static_cast<size_t>(i)];
+    const std::string slot = "slot " + std::to_string(i);
+    out.push_back({slot, x - 20, offsetY + y, rectPanel[2], kSlotH, panel});
+    out.push_back(charFigureBox(slot + " figure", x + 10, figureFeet(y), slot));
+    const mFont* font = i == focus ? F.tahoma_7b_yellow : F.tahoma_7b_dark;
+    const int tx = x + rectPanel[2] - 33, ty = y + offsetY + 12;
+    const PlayerData& p = list[static_cast<size_t>(i)];
+    layout::addText(out, slot + " name", font, p.name, tx, ty, mFont::RIGHT, slot);
+    if (font)
+      layout::addText(out, slot + " power", font, mResources::S().power_point + " " + formatPower(p.ppoint), tx,
+                      ty + font->getHeight(), mFont::RIGHT, slot);
+  }
+  layout::addSoftKeys(out, *this);
+  return out;
+}
+
 void ChooseCharScr::paint(mGraphics& g) {
   Scenery::gI().paintBGGameScr(g);
   PopUp::paintPopUp(g, rectPanel[0] - 10, rectPanel[1], rectPanel[2] + 20, rectPanel[3], 0xffffff,
@@ -226,7 +281,7 @@ void ChooseCharScr::paint(mGraphics& g) {
     const bool on = i == focus;
     PopUp::paintPopUp(g, x - 20, offsetY + y, rectPanel[2], kSlotH, on ? 0x6a4424 : 0xffffff, false);
     // Yellow names need the dark fill of the highlighted slot to read.
-    paintCharFigure(g, x + 10, y + 20, p.head, p.body, p.leg, cf);
+    paintCharFigure(g, x + 10, figureFeet(y), p.head, p.body, p.leg, cf);
     const mFont* font = on ? F.tahoma_7b_yellow : F.tahoma_7b_dark;
     if (!font) continue;
     const int tx = x + rectPanel[2] - 33;  // clear of the slot frame

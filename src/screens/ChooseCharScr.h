@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "ui/mScreen.h"
 #include "screens/PlayerData.h"
 #include "ui/Command.h"
@@ -35,7 +36,11 @@ class ChooseCharScr : public mScreen {
   ~ChooseCharScr() override;
 
   const char* className() const override { return "ChooseCharScr"; }
-  // Clears the waiting-for-login flags and becomes current.
+  // What the play screen prepares before a character is chosen or made: the icon table
+  // the characters are drawn with (record "TV_image"), the icon sheets and the selection
+  // scenery. Decorations of the play screen's maps clear here once the map model holds them.
+  static void prepareSelection();
+  // Clears the waiting-for-login flags, prepares the selection and becomes current.
   void switchToMe() override;
   // Lays out n slots and the two panel commands; call after playerData is filled.
   void updateChooseCharacter(int n);
@@ -46,6 +51,7 @@ class ChooseCharScr : public mScreen {
 
   // Whether `i` names a listed character (and a laid-out slot).
   bool isSlot(int i) const;
+  Layout laidOut() const;
 
   std::array<Command, 2> vc_players;  // [0] back, [1] enter
   Command cmdNewChar;                 // centre soft key
@@ -62,9 +68,12 @@ class ChooseCharScr : public mScreen {
 }  // namespace rs
 
 namespace rs {
-// A character drawn from plain shapes, standing with its feet at (x, yFeet); the part
-// numbers pick its colours and hair shape, `frame` (0 or 1) its breathing pose.
+// A character standing with its feet at (x, yFeet): body and legs from plain shapes whose
+// colours the part numbers pick, the head part's picture on top (plain shapes too while the
+// parts table is not loaded); `frame` (0 or 1) is its breathing pose.
 void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg, int frame);
+// What paintCharFigure covers, shadow and head included.
+LayoutBox charFigureBox(const std::string& what, int x, int yFeet, const std::string& inside);
 // Power points with a dot every three digits ("1.234.567").
 std::string formatPower(int64_t value);
 }  // namespace rs

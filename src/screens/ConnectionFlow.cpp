@@ -87,8 +87,31 @@ void ConnectionFlow::onDisconnected(bool isMain) {
   s.isLoadingMap = false;
   if (isMain) ServerListScreen::S().testConnect = 0;
   resetToLoginScr = true;
-  Dialogs::startOKDlg(mResources::S().maychutathoacmatsong);
+  showLostConnection();
   CanvasState::endKey();
+}
+
+bool ConnectionFlow::isLoadingOverlayUp() {
+  const auto& list = ServerListScreen::S();
+  return CanvasState::S().isLoadingMap || MsgDlg::S().isContinueToLogin || list.waitToLogin || list.isWait;
+}
+
+void ConnectionFlow::showLostConnection() {
+  auto& c = CanvasState::S();
+  if (!c.msgdlg) return;
+  noticeOk_ = Command(mResources::S().OK, this, kActNoticeOK, std::any{});
+  c.msgdlg->setInfo(mResources::S().maychutathoacmatsong, nullptr, &noticeOk_, nullptr);
+  c.msgdlg->isWait = false;
+  c.currentDialog = c.msgdlg;
+}
+
+bool ConnectionFlow::isLostConnectionShown() const {
+  const auto& c = CanvasState::S();
+  return c.msgdlg && c.currentDialog == c.msgdlg && c.msgdlg->center == &noticeOk_;
+}
+
+void ConnectionFlow::perform(int idAction, const std::any&) {
+  if (idAction == kActNoticeOK && isLostConnectionShown()) Dialogs::endDlg();
 }
 
 void ConnectionFlow::onConnectionFail(bool isMain) {

@@ -3,15 +3,29 @@
 // on them on the frame thread, once per step, main session first.
 #pragma once
 
+#include <any>
+
 #include "base/ClientInstance.h"
+#include "ui/Command.h"
+#include "ui/IActionListener.h"
 
 namespace rs {
 
 class mScreen;
 
-class ConnectionFlow {
+class ConnectionFlow : public IActionListener {
  public:
+  static constexpr int kActNoticeOK = 1;
   static ConnectionFlow& gI() { return per<ConnectionFlow>(); }
+
+  // The loading overlay (black, "Xin chờ") is up: a map, a login or a reconnect is under
+  // way. While it is, the step's keys and pointer events reach no screen or dialog.
+  static bool isLoadingOverlayUp();
+  // The lost-connection notice. It stays until the player answers it; its OK only closes it,
+  // so the front screen's connect loop goes on (the canvas's OK would stop the loop).
+  void showLostConnection();
+  bool isLostConnectionShown() const;
+  void perform(int idAction, const std::any& p) override;
 
   // Once per step, after the current screen updated.
   void update();
@@ -24,6 +38,9 @@ class ConnectionFlow {
 
   // The reset waits for the next update (set from paint and from connection events).
   bool resetToLoginScr = false;
+
+ private:
+  Command noticeOk_;
 };
 
 }  // namespace rs

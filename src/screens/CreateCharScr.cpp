@@ -9,7 +9,7 @@
 #include "world/Char.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
-#include "wire/Utf8.h"
+#include "wire/Rules.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
@@ -203,12 +203,12 @@ void CreateCharScr::perform(int idAction, const std::any&) {
     case kActionCreate: {
       const std::string& name = tAddName.getText();
       // Length in letters: a Vietnamese letter takes up to three bytes.
-      const int len = static_cast<int>(utf8::decode(name).size());
-      if (name.empty()) {
+      const rules::Verdict v = rules::characterNameLength(name);
+      if (v == rules::Verdict::Empty) {
         Dialogs::startOKDlg(r.char_name_blank);
-      } else if (len <= kNameTooShort) {
+      } else if (v == rules::Verdict::NameShort) {
         Dialogs::startOKDlg(r.char_name_short);
-      } else if (len >= kNameTooLong) {
+      } else if (v == rules::Verdict::NameLong) {
         Dialogs::startOKDlg(r.char_name_long);
       } else {
         Dialogs::startWaitDlg(r.PLEASEWAIT);
@@ -240,6 +240,28 @@ void CreateCharScr::perform(int idAction, const std::any&) {
     default:
       break;
   }
+}
+
+Layout CreateCharScr::laidOut() const {
+  const auto& c = CanvasState::S();
+  const auto& F = mFont::S();
+  Layout out;
+  const std::string box = "creation box";
+  out.push_back({box, xPopup - 20, yPopup - 60, 200, 220, {}});
+  layout::addField(out, "name", tAddName, box);
+  layout::addText(out, "race", mFontGender ? mFontGender : F.tahoma_7b_dark, raceName(), c.w / 2, yPopup + 30,
+                  mFont::CENTER, box);
+  // The arrows are 13 × 16, centred where they are painted.
+  const auto arrow = [&](const char* what, int x, int y) { out.push_back({what, x - 6, y - 8, 13, 16, box}); };
+  arrow("race left", xPopup + 20, yPopup + 35);
+  arrow("race right", xPopup + 140, yPopup + 35);
+  arrow("hair left", xPopup + 20, cy + 30);
+  arrow("hair right", xPopup + 140, cy + 30);
+  out.push_back(charFigureBox("preview", cx, cy + dy, box));
+  layout::addText(out, "hair", selected == 2 ? F.tahoma_7b_blue : F.tahoma_7b_dark, hairName(), c.w / 2, cy + dy + 8,
+                  mFont::CENTER, box);
+  layout::addSoftKeys(out, *this);
+  return out;
 }
 
 void CreateCharScr::paintArrow(mGraphics& g, int x, int y, bool rightSide) {

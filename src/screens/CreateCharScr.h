@@ -10,6 +10,7 @@
 
 #include "base/ClientInstance.h"
 #include "content/Races.h"
+#include "screens/Layout.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 #include "ui/TField.h"
@@ -24,8 +25,6 @@ class CreateCharScr : public mScreen {
   static constexpr int kRaces = content::kRaces, kHairs = content::kHairs;
   static constexpr int kActionCreate = 8000, kActionClose = 8001, kActionYes = 10019,
                        kActionNo = 10020, kActionClear = 8002;
-  // A name must be longer than this and shorter than kNameTooLong (code points).
-  static constexpr int kNameTooShort = 4, kNameTooLong = 16;
 
   static constexpr auto hairID = content::hairID;
   static constexpr auto hairIDOld = content::hairIDOld;
@@ -62,6 +61,7 @@ class CreateCharScr : public mScreen {
   std::array<int, 4> previewBox() const;
   std::array<int, 4> raceArrowBox(bool right) const;
   std::array<int, 4> hairArrowBox(bool right) const;
+  Layout laidOut() const;
 
   TField tAddName;
   int indexGender = 1;  // race 0..2

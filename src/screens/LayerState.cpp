@@ -22,6 +22,7 @@ void makeScreensState(ClientInstance& ci) {
   ci.make<LoginScr::Statics>();
   ci.make<AccountRegisterScreen::Statics>();
   ci.make<RegisterScreen::Statics>();
+  ci.make<PendingRegistration>();
   ci.make<ChooseCharScr::Statics>();
   ci.make<CreateCharScr::Statics>();
   ci.make<ConnectionFlow>();

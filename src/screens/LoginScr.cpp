@@ -1,7 +1,6 @@
 #include "screens/LoginScr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "store/Rms.h"
@@ -9,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "requests/Service.h"
+#include "screens/RegisterScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
@@ -23,6 +23,7 @@
 #include "ui/Scenery.h"
 #include "ui/Camera.h"
 #include "ui/ClientDescription.h"
+#include "wire/Rules.h"
 
 namespace rs {
 
@@ -34,10 +35,11 @@ constexpr const char* kRestartForGraphics = "Xin khởi động lại game để
 constexpr const char* kNoAccount = "Bạn chưa nhập email hoặc số di động.";
 constexpr const char* kNoPassword = "Bạn chưa nhập mật khẩu";
 constexpr const char* kRegistering = "Đang đăng ký";
+constexpr const char* kRememberText = "Nhớ tài khoản";
 constexpr const char* kBadPhone =
     "Số di động không hợp lệ. Xin nhập theo mẫu 0912345678 hoặc 84918765432";
 constexpr const char* kTips[] = {
-    "Chọn \"Nhớ\" để lần sau không phải nhập lại tài khoản.",
+    "Đánh dấu Nhớ tài khoản để lần sau không phải nhập lại.",
     "Chơi ngay tạo một tài khoản tạm, hãy đăng ký để giữ nhân vật.",
     "Không chia sẻ mật khẩu với bất kỳ ai.",
 };
@@ -45,15 +47,13 @@ constexpr const char* kTips[] = {
 using text::asciiLower;
 using text::trimmed;
 
-bool isWholeNumber(const std::string& s) {
-  if (s.empty()) return false;
-  size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-  if (i == s.size() || s.size() - i > 18) return false;
-  return std::all_of(s.begin() + static_cast<long>(i), s.end(),
-                     [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 std::string stored(const std::string& name) { return Rms::loadRMSString(name).value_or(""); }
+
+// Tips and the countdown stand on the scenery under the box: dark, to read on sky and snow.
+const mFont* tipFont() {
+  const auto& f = mFont::S();
+  return f.tahoma_7b_dark ? f.tahoma_7b_dark : f.tahoma_7;
+}
 
 }  // namespace
 
@@ -129,8 +129,13 @@ LoginScr::~LoginScr() {
 void LoginScr::layout() {
   auto& c = CanvasState::S();
   const auto& labels = mResources::S().LOGINLABELS;
+  const auto& F = mFont::S();
   wC = c.w > 200 ? 160 : 140;
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
+  // Each field's title stands on its own line above it, clear of the field before.
+  const int label = layout::fieldTitleHeight();
+  const mFont* title = F.tahoma_7b_green ? F.tahoma_7b_green : F.tahoma_8b;
+  const int titleH = title ? title->getHeight() : 12;
   defYL = c.hh - 40;
   yL = defYL;
   for (TField* f : {&tfUser, &tfPass}) {
@@ -139,10 +144,17 @@ void LoginScr::layout() {
     f->x = c.hw - wC / 2;
   }
   tfUser.y = yL;
-  tfPass.y = yL + fh + 20;
+  tfPass.y = yL + fh + std::max(20, label + 6);
   tfUser.title = labels.size() > 0 ? labels[0] : "Tài khoản";
   tfPass.title = labels.size() > 1 ? labels[1] : "Mật khẩu";
   yt = tfPass.y + fh + 8;
+  markY = tfPass.y + fh + 6;
+  boxW = wC + 40;
+  boxX = c.hw - boxW / 2;
+  boxY = tfUser.y - label - titleH - 10;
+  titleY = boxY + 6;
+  const mFont* t7 = F.tahoma_7 ? F.tahoma_7 : F.tahoma_7b_dark;
+  boxH = std::max(markY + 11, markY + (t7 ? t7->getHeight() : 11)) + 8 - boxY;
 }
 
 void LoginScr::focusField(int f) {
@@ -247,13 +259,11 @@ std::string LoginScr::registerError() const {
   const std::string user = trimmed(tfUser.getText());
   if (user.empty()) return kNoAccount;
   if (tfPass.getText().empty()) return kNoPassword;
-  const bool emailLike = user.find('@') != std::string::npos && user.find('.') != std::string::npos;
-  if (mResources::S().language == 2 || !isWholeNumber(user)) {
-    return emailLike ? std::string() : mResources::S().emailInvalid;
+  switch (rules::inScreenAccount(user, mResources::S().language)) {
+    case rules::Verdict::Ok: return {};
+    case rules::Verdict::BadPhone: return kBadPhone;
+    default: return mResources::S().emailInvalid;
   }
-  const bool prefixOk = user.rfind("0", 0) == 0 || user.rfind("84", 0) == 0;
-  if (!prefixOk || user.size() <= 4) return kBadPhone;
-  return {};
 }
 
 void LoginScr::doRegister() {
@@ -282,8 +292,8 @@ void LoginScr::doRegister(const std::string& user) {
   const LoginRecordNames n = LoginRecordNames::current();
   Service::gI().requestRegister(user, passRe, stored(n.userAo), stored(n.passAo),
                                 mSystem::S().VERSION);
-  Rms::saveRMSString(n.acc, user);
-  Rms::saveRMSString(n.pass, passRe);
+  // Remembered once the server has made the account (command 1), never before.
+  PendingRegistration::S() = {user, passRe, true};
   t = 20;
   isRegistering = true;
 }
@@ -427,25 +437,24 @@ void LoginScr::paint(mGraphics& gr) {
   gr.setClip(0, 0, c.w, c.h);
   Scenery::gI().paintBGGameScr(gr);
   const auto& f = mFont::S();
-  const int fh = mScreen::S().ITEM_HEIGHT + 2;
-  const int boxW = wC + 40, boxX = c.hw - boxW / 2;
-  const int boxY = tfUser.y - 38, boxH = yt + 22 - boxY;
-  Logo::paint(gr, c.hw, std::max(0, boxY - 4 - Logo::height() + ylogo / 3), c.gameTick);
+  // Light texts over the sky and the snow read with a grey rim, as on the front screen.
+  if (const mFont* w = f.tahoma_7_white) {
+    if (!S().serverName.empty()) w->drawStringBorder(gr, S().serverName, 4, 4, mFont::LEFT, f.tahoma_7_grey);
+    w->drawStringBorder(gr, "v" + mSystem::S().VERSION, c.w - 4, 4, mFont::RIGHT, f.tahoma_7_grey);
+  }
+  // A menu opened over the screen stands alone: the logo and the form under it would show
+  // around its entries.
+  if (c.menu.showMenu && c.currentScreen == this) {
+    mScreen::paint(gr);
+    return;
+  }
+  Logo::paint(gr, c.hw, logoTop(), c.gameTick);
   Paint::paintPopUp(gr, boxX, boxY, boxW, boxH);
-  const mFont* title = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b;
-  if (title) {
-    // The menu caption is split into lines; as a title it reads on one.
-    std::string caption = isRes ? mResources::S().registerNewAcc : mResources::S().login;
-    std::replace(caption.begin(), caption.end(), '\n', ' ');
-    title->drawString(gr, caption, c.hw, boxY + 6 + ylogo / 4, mFont::CENTER);
-  }
-  // A field leaves its own clip behind: restore the full screen after each.
-  for (TField* f : {&tfUser, &tfPass}) {
-    f->paint(gr);
-    gr.setClip(0, 0, c.w, c.h);
-  }
+  if (const mFont* title = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
+    title->drawString(gr, titleText(), c.hw, titleY, mFont::CENTER);
+  for (TField* field : {&tfUser, &tfPass}) field->paint(gr);
   // Remember mark.
-  const int mx = tfPass.x, my = tfPass.y + fh + 6;
+  const int mx = tfPass.x, my = markY;
   gr.setColor(0xffffff);
   gr.fillRect(mx, my, 11, 11);
   gr.setColor(0x555555);
@@ -454,17 +463,52 @@ void LoginScr::paint(mGraphics& gr) {
     gr.setColor(0x33cc33);
     gr.fillRect(mx + 2, my + 2, 8, 8);
   }
-  if (const mFont* t7 = f.tahoma_7 ? f.tahoma_7 : f.tahoma_7b_dark) {
-    t7->drawString(gr, "Nhớ tài khoản", mx + 17, my, mFont::LEFT);
-  }
-  if (const mFont* w = f.tahoma_7_white ? f.tahoma_7_white : f.tahoma_7) {
-    if (!S().serverName.empty()) w->drawString(gr, S().serverName, 4, 4, mFont::LEFT);
-    w->drawString(gr, "v" + mSystem::S().VERSION, c.w - 4, 4, mFont::RIGHT);
-    if (tipid >= 0) w->drawString(gr, kTips[tipid], c.hw, boxY + boxH + 8, mFont::CENTER);
-    if (S().timeLogin > 0)
-      w->drawString(gr, std::to_string(S().timeLogin), c.hw, boxY - 16, mFont::CENTER);
+  if (const mFont* t7 = f.tahoma_7 ? f.tahoma_7 : f.tahoma_7b_dark)
+    t7->drawString(gr, kRememberText, mx + 17, my, mFont::LEFT);
+  if (const mFont* d = tipFont()) {
+    if (tipid >= 0) d->drawString(gr, kTips[tipid], c.hw, boxY + boxH + 8, mFont::CENTER);
+    if (S().timeLogin > 0) d->drawString(gr, std::to_string(S().timeLogin), c.hw, boxY - 16, mFont::CENTER);
   }
   mScreen::paint(gr);
+}
+
+int LoginScr::logoTop() const {
+  return std::max(0, boxY - 4 - Logo::height() + ylogo / 3);
+}
+
+std::string LoginScr::titleText() const {
+  // The menu caption is split into lines; as a title it reads on one.
+  std::string caption = isRes ? mResources::S().registerNewAcc : mResources::S().login;
+  std::replace(caption.begin(), caption.end(), '\n', ' ');
+  return caption;
+}
+
+Layout LoginScr::laidOut() const {
+  const auto& c = CanvasState::S();
+  const auto& f = mFont::S();
+  Layout out;
+  const mFont* w = f.tahoma_7_white ? f.tahoma_7_white : f.tahoma_7;
+  layout::addText(out, "server name", w, S().serverName, 4, 4, mFont::LEFT);
+  layout::addText(out, "version", w, "v" + mSystem::S().VERSION, c.w - 4, 4, mFont::RIGHT);
+  if (!(c.menu.showMenu && c.currentScreen == this)) {
+    // The logo bounces a little: its whole range must stay clear.
+    if (Logo::S().strip)
+      out.push_back({"logo", c.hw - Logo::width() / 2, std::max(0, boxY - 4 - Logo::height() - 2), Logo::width(),
+                     Logo::height() + 4, {}});
+    const std::string box = "login box";
+    out.push_back({box, boxX, boxY, boxW, boxH, {}});
+    layout::addText(out, "title", f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b, titleText(), c.hw, titleY,
+                    mFont::CENTER, box);
+    layout::addField(out, "account", tfUser, box);
+    layout::addField(out, "password", tfPass, box);
+    out.push_back({"remember mark", tfPass.x, markY, 12, 12, box});
+    layout::addText(out, "remember", f.tahoma_7 ? f.tahoma_7 : f.tahoma_7b_dark, kRememberText, tfPass.x + 17, markY,
+                    mFont::LEFT, box);
+    if (tipid >= 0) layout::addText(out, "tip", tipFont(), kTips[tipid], c.hw, boxY + boxH + 8, mFont::CENTER);
+  }
+  layout::addSoftKeys(out, *this);
+  layout::addMenu(out, *this);
+  return out;
 }
 
 }  // namespace rs

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 #include "ui/TField.h"
@@ -81,6 +82,11 @@ class LoginScr : public mScreen {
   // Send the registration (on confirmation).
   void doRegister(const std::string& user);
   void doMenu();
+  // The next tip under the form (every 100 steps).
+  void doChangeTip();
+  // Everything painted, as boxes: the form in its box, the logo, texts and soft keys; a menu
+  // open over the screen stands alone (the form gives way to it).
+  Layout laidOut() const;
   void actRegister();
   void actRegisterLeft();
 
@@ -92,8 +98,9 @@ class LoginScr : public mScreen {
   std::string passRe;
   Command cmdLogin, cmdCheck, cmdRes, cmdMenu, cmdBackFromRegister, cmdSelect, cmdOK;
 
-  // Layout.
+  // Layout: the form's box (boxX, boxY, boxW, boxH) and the rows inside it.
   int wC = 160, yL = 0, defYL = 0, yt = 0, yy = 0, xLog = 0, yLog = 0, t = 20;
+  int boxX = 0, boxY = 0, boxW = 0, boxH = 0, titleY = 0, markY = 0;
   int ylogo = 0, dir = 1, v = 2, g = 0;
   int tipid = -1;
 
@@ -108,7 +115,8 @@ class LoginScr : public mScreen {
  private:
   void layout();
   void focusField(int f);
-  void doChangeTip();
+  int logoTop() const;
+  std::string titleText() const;
   // Validation of the in-screen registration; empty when the account and password pass.
   std::string registerError() const;
   std::unique_ptr<Command> menuCmds_[5];

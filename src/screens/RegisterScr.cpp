@@ -10,7 +10,7 @@
 #include "screens/LoginScr.h"
 #include "screens/ServerListScreen.h"
 #include "ui/Paint.h"
-#include "wire/Utf8.h"
+#include "wire/Rules.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
@@ -28,10 +28,11 @@ constexpr const char* kAccLength = "Tài khoản phải dài từ 4 đến 20 k�
 constexpr const char* kPassLength = "Mật khẩu phải dài từ 6 đến 100 ký tự.";
 constexpr const char* kTerms = "Bạn cần đồng ý với Điều khoản để đăng ký.";
 constexpr const char* kFillAll = "Vui lòng điền đầy đủ thông tin";
+constexpr const char* kTitle = "ĐĂNG KÝ TÀI KHOẢN";
+constexpr const char* kTermsText = "Tôi đồng ý với Điều khoản";
+constexpr const char* kFormTitle = "THÔNG TIN TÀI KHOẢN";
 
 using text::trimmed;
-
-int cpLength(const std::string& s) { return static_cast<int>(utf8::decode(s).size()); }
 
 // The screen the back and exit actions return to: the front screen once it exists.
 void backToFront() {
@@ -45,6 +46,18 @@ const mFont* bodyFont() {
 }
 
 }  // namespace
+
+// --- the registration in progress ------------------------------------------------------
+
+bool PendingRegistration::remember() {
+  PendingRegistration& p = S();
+  if (!p.active) return false;
+  const LoginRecordNames names = LoginRecordNames::current();
+  Rms::saveRMSString(names.acc, p.account);
+  Rms::saveRMSString(names.pass, p.password);
+  forget();
+  return true;
+}
 
 // --- AccountRegisterScreen ------------------------------------------------------------
 
@@ -76,21 +89,49 @@ AccountRegisterScreen::AccountRegisterScreen()
 AccountRegisterScreen::~AccountRegisterScreen() = default;
 
 int AccountRegisterScreen::boxX() const { return (CanvasState::S().w - kBoxW) / 2; }
-int AccountRegisterScreen::boxY() const { return (CanvasState::S().h - kBoxH) / 2; }
+int AccountRegisterScreen::boxY() const { return (CanvasState::S().h - boxH) / 2; }
+
+namespace {
+const mFont* titleFont() {
+  const auto& f = mFont::S();
+  return f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b;
+}
+int heightOf(const mFont* f, int otherwise) { return f ? f->getHeight() : otherwise; }
+}  // namespace
 
 void AccountRegisterScreen::layout() {
   const int fh = mScreen::S().ITEM_HEIGHT + 2;
+  // Rows from the top of the box: the title, then each field under its own label line, then
+  // the terms mark; the box is as tall as they need (the fonts differ by zoom).
+  const int label = layout::fieldTitleHeight();
+  const int titleBottom = 9 + heightOf(titleFont(), 12);
+  const int userY = titleBottom + 6 + label;
+  const int passY = userY + fh + 6 + label;
+  const int termsRow = passY + fh + 8;
+  boxH = std::max(kBoxH, termsRow + std::max(11, heightOf(bodyFont(), 11)) + 10);
   for (TField* f : {&username, &password}) {
     f->x = boxX() + 10;
     f->width = 220;
     f->height = fh;
   }
-  // Labels sit above each field, so the fields start one label line lower than the box rows.
-  const int label = bodyFont() ? bodyFont()->getHeight() + 2 : 12;
-  username.y = boxY() + 28 + label;
-  password.y = boxY() + 62 + label + 4;
+  username.y = boxY() + userY;
+  password.y = boxY() + passY;
   termsX = boxX() + 13;
-  termsY = password.y + fh + 8;
+  termsY = boxY() + termsRow;
+}
+
+Layout AccountRegisterScreen::laidOut() const {
+  const auto& c = CanvasState::S();
+  Layout out;
+  const std::string box = "registration box";
+  out.push_back({box, boxX(), boxY(), kBoxW, boxH, {}});
+  layout::addText(out, "title", titleFont(), kTitle, c.hw, boxY() + 9, mFont::CENTER, box);
+  layout::addField(out, "account", username, box);
+  layout::addField(out, "password", password, box);
+  out.push_back({"terms mark", termsX, termsY, 12, 12, box});
+  layout::addText(out, "terms", bodyFont(), kTermsText, termsX + 17, termsY, mFont::LEFT, box);
+  layout::addSoftKeys(out, *this);
+  return out;
 }
 
 void AccountRegisterScreen::focusField(int f) {
@@ -141,9 +182,8 @@ void AccountRegisterScreen::keyPress(int keyCode) {
 std::string AccountRegisterScreen::validate(const std::string& account, const std::string& pass,
                                             bool terms) {
   // An empty or short account gets the length text too: it names the rule to follow.
-  const int accLength = cpLength(trimmed(account));
-  if (accLength < 4 || accLength > 20) return kAccLength;
-  if (cpLength(pass) < 6 || cpLength(pass) > 100) return kPassLength;
+  if (rules::registrationAccount(trimmed(account)) != rules::Verdict::Ok) return kAccLength;
+  if (rules::registrationPassword(pass) != rules::Verdict::Ok) return kPassLength;
   if (!terms) return kTerms;
   return {};
 }
@@ -163,12 +203,9 @@ void AccountRegisterScreen::perform(int idAction, const std::any&) {
     Dialogs::startOKDlg(err);
     return;
   }
-  // The answer logs in "with the new account": keep it where the login looks, as the
-  // in-screen registration does.
-  const LoginRecordNames names = LoginRecordNames::current();
-  const std::string account = text::asciiLower(trimmed(username.getText()));
-  Rms::saveRMSString(names.acc, account);
-  Rms::saveRMSString(names.pass, password.getText());
+  // The answer logs in "with the new account"; it is remembered only then, so a refused
+  // one is never offered.
+  PendingRegistration::S() = {text::asciiLower(trimmed(username.getText())), password.getText(), true};
   Sessions::connect();
   Dialogs::startWaitDlg(mResources::S().REGISTERING);
   Service::gI().requestAccountRegistration(trimmed(username.getText()), password.getText(),
@@ -181,15 +218,9 @@ void AccountRegisterScreen::paint(mGraphics& g) {
   g.setClip(0, 0, c.w, c.h);
   Scenery::gI().paintBGGameScr(g);
   const int bx = boxX(), by = boxY();
-  Paint::paintPopUp(g, bx, by, kBoxW, kBoxH);
-  const auto& f = mFont::S();
-  if (const mFont* t = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
-    t->drawString(g, "ĐĂNG KÝ TÀI KHOẢN", c.hw, by + 9, mFont::CENTER);
-  // A field leaves its own clip behind: restore the full screen after each.
-  for (TField* f : {&username, &password}) {
-    f->paint(g);
-    g.setClip(0, 0, c.w, c.h);
-  }
+  Paint::paintPopUp(g, bx, by, kBoxW, boxH);
+  if (const mFont* t = titleFont()) t->drawString(g, kTitle, c.hw, by + 9, mFont::CENTER);
+  for (TField* f : {&username, &password}) f->paint(g);
   g.setColor(0xffffff);
   g.fillRect(termsX, termsY, 11, 11);
   g.setColor(0x555555);
@@ -198,7 +229,7 @@ void AccountRegisterScreen::paint(mGraphics& g) {
     g.setColor(0x33cc33);
     g.fillRect(termsX + 2, termsY + 2, 8, 8);
   }
-  if (const mFont* b = bodyFont()) b->drawString(g, "Tôi đồng ý với Điều khoản", termsX + 17, termsY, mFont::LEFT);
+  if (const mFont* b = bodyFont()) b->drawString(g, kTermsText, termsX + 17, termsY, mFont::LEFT);
   mScreen::paint(g);
 }
 
@@ -240,19 +271,40 @@ TField* RegisterScreen::field(int i) {
   }
 }
 
+const TField* RegisterScreen::field(int i) const { return const_cast<RegisterScreen*>(this)->field(i); }
+
 void RegisterScreen::layout() {
   auto& c = CanvasState::S();
   const int w = c.w > 200 ? 160 : 140, fh = mScreen::S().ITEM_HEIGHT + 2;
-  const int label = bodyFont() ? bodyFont()->getHeight() + 4 : 14;
-  int y = c.hh - (3 * (fh + label)) / 2 + label;
+  const int label = layout::fieldTitleHeight();
+  const int titleH = heightOf(titleFont(), 12);
+  // The title, then three fields each under its label line, centred on the screen.
+  const int inner = titleH + 6 + 3 * (label + fh) + 2 * 6;
+  boxW = w + 40;
+  boxH = inner + 8 + 14;
+  boxX = c.hw - boxW / 2;
+  boxY = std::max(0, c.hh - boxH / 2 - 10);
+  titleY = boxY + 8;
+  int y = titleY + titleH + 6 + label;
   for (int i = 0; i < 3; ++i) {
     TField* f = field(i);
     f->x = c.hw - w / 2;
     f->y = y;
     f->width = w;
     f->height = fh;
-    y += fh + label + 4;
+    y += fh + 6 + label;
   }
+}
+
+Layout RegisterScreen::laidOut() const {
+  const auto& c = CanvasState::S();
+  Layout out;
+  const std::string box = "form box";
+  out.push_back({box, boxX, boxY, boxW, boxH, {}});
+  layout::addText(out, "title", titleFont(), kFormTitle, c.hw, titleY, mFont::CENTER, box);
+  for (int i = 0; i < 3; ++i) layout::addField(out, "field " + std::to_string(i), *field(i), box);
+  layout::addSoftKeys(out, *this);
+  return out;
 }
 
 void RegisterScreen::focusField(int f) {
@@ -314,16 +366,9 @@ void RegisterScreen::paint(mGraphics& g) {
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   g.setClip(0, 0, c.w, c.h);
   Scenery::gI().paintBGGameScr(g);
-  const int bw = tfUsername.width + 40, bx = c.hw - bw / 2;
-  const int by = tfUsername.y - 40, bh = tfMaGioiThieu.y + tfMaGioiThieu.height + 12 - by;
-  Paint::paintPopUp(g, bx, by, bw, bh);
-  const auto& f = mFont::S();
-  if (const mFont* t = f.tahoma_7b_green ? f.tahoma_7b_green : f.tahoma_8b)
-    t->drawString(g, "THÔNG TIN TÀI KHOẢN", c.hw, by + 6, mFont::CENTER);
-  for (int i = 0; i < 3; ++i) {
-    field(i)->paint(g);
-    g.setClip(0, 0, c.w, c.h);
-  }
+  Paint::paintPopUp(g, boxX, boxY, boxW, boxH);
+  if (const mFont* t = titleFont()) t->drawString(g, kFormTitle, c.hw, titleY, mFont::CENTER);
+  for (int i = 0; i < 3; ++i) field(i)->paint(g);
   mScreen::paint(g);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
 #include "ui/TField.h"
@@ -15,11 +16,23 @@ namespace rs {
 
 class mGraphics;
 
+// The account a registration in progress asked for (either registration form). The server's
+// success (command 1) stores it as the remembered account and logs it in; a refusal forgets it.
+struct PendingRegistration {
+  std::string account, password;
+  bool active = false;
+  static PendingRegistration& S() { return per<PendingRegistration>(); }
+  // Stores the account where the login looks for it; false when none was pending.
+  static bool remember();
+  static void forget() { S() = {}; }
+};
+
 // New account: name, password and the terms mark; sends requestAccountRegistration.
 class AccountRegisterScreen : public mScreen {
  public:
   static constexpr int kActRegister = 1, kActBack = 2, kActPlayNow = 3;
   static constexpr const char* kPlayNow = "Chơi ngay";
+  // The box is 240 wide and at least 145 high; it grows to the rows its fonts need.
   static constexpr int kBoxW = 240, kBoxH = 145;
 
   struct Statics {
@@ -44,12 +57,15 @@ class AccountRegisterScreen : public mScreen {
   static std::string validate(const std::string& account, const std::string& password,
                               bool acceptedTerms);
 
+  Layout laidOut() const;
+
   TField username, password;
   // Right soft key: play at once with a quick-play account instead of registering.
   Command register_, back, playNow;
   int focus = 0;
   int termsX = 0, termsY = 0;
   bool acceptedTerms = false;
+  int boxH = kBoxH;
 
  private:
   void layout();
@@ -85,6 +101,7 @@ class RegisterScreen : public mScreen {
   void keyPress(int keyCode) override;
   void paint(mGraphics& g) override;
   void perform(int idAction, const std::any& p) override;
+  Layout laidOut() const;
 
   TField tfUsername, tfPassword, tfMaGioiThieu;
   Command cmdExit, cmdOK;
@@ -94,6 +111,9 @@ class RegisterScreen : public mScreen {
   void layout();
   void focusField(int f);
   TField* field(int i);
+  const TField* field(int i) const;
+  // The box round the fields and the title's place in it.
+  int boxX = 0, boxY = 0, boxW = 0, boxH = 0, titleY = 0;
 };
 
 }  // namespace rs

@@ -90,13 +90,18 @@ std::string changeServerQuestion() {
   return r.maychutathoacmatsong + ". " + r.confirmChangeServer;
 }
 
+// The open dialog is the loop's own: its wait or its change-server question.
+bool isLoopDialog() {
+  auto& c = CanvasState::S();
+  if (!c.msgdlg || c.currentDialog != c.msgdlg) return false;
+  const std::string& text = c.msgdlg->text;
+  return text == mResources::S().PLEASEWAIT || text == changeServerQuestion();
+}
+
 // Closes the wait or the change-server question of the loop, never another dialog: a
 // message the server sends right after connecting must stay up.
 void endLoopDialog() {
-  auto& c = CanvasState::S();
-  if (!c.msgdlg || c.currentDialog != c.msgdlg) return;
-  const std::string& text = c.msgdlg->text;
-  if (text == mResources::S().PLEASEWAIT || text == changeServerQuestion()) Dialogs::endDlg();
+  if (isLoopDialog()) Dialogs::endDlg();
 }
 
 }  // namespace
@@ -397,7 +402,10 @@ void ServerListScreen::update() {
       endLoopDialog();
     }
   }
-  if (s.flagServer <= 0 && s.isAutoConect) {
+  // A message the player has not answered yet (the lost-connection notice) stays up: no
+  // attempt starts or counts under it, and none covers it with its wait.
+  const bool held = c.currentDialog && !isLoopDialog();
+  if (s.flagServer <= 0 && s.isAutoConect && !held) {
     if (++s.countDieConnect > kAttemptsWrap) s.countDieConnect = 0;
   }
   for (size_t i = 0; i < cmd.size(); ++i) cmd[i]->isFocus = static_cast<int>(i) == s.selected;
@@ -405,6 +413,7 @@ void ServerListScreen::update() {
   if (!s.loadScreen && (ResourceDownload::S().bigOk || ResourceDownload::S().percent == 100)) s.cmdDownload.reset();
   if (c.isLoadingMap) return;
   if (!s.loadScreen || !s.isAutoConect || c.currentScreen != this || s.testConnect == 2) return;
+  if (held) return;
   if (s.countDieConnect <= kAttemptsBeforeQuestion - 1) {
     if (s.flagServer <= 0) {
       s.flagServer = kAttemptSteps;
@@ -485,16 +494,45 @@ void ServerListScreen::paint(mGraphics& g) {
   if (!s.linkweb.empty() && F.tahoma_7_white)
     F.tahoma_7_white->drawString(g, s.linkweb, c.hw, c.h - 14, mFont::CENTER);
   if (s.cmdDeleteRMS) s.cmdDeleteRMS->paint(g);
-  // The logo stands over the commands, no higher than y = 25.
-  const int cmdTop = cmd.empty() ? c.hh - 32 : cmd.front()->y;
-  Logo::paint(g, c.hw, std::max(25, cmdTop - 6 - Logo::height()), c.gameTick);
+  Logo::paint(g, c.hw, logoTop(), c.gameTick);
+  // A menu opened over the screen (the options) stands alone: the commands under it would
+  // show around its entries.
+  const bool menuOpen = c.menu.showMenu && c.currentScreen == this;
   if (s.loadScreen) {
-    for (const auto& k : cmd) k->paint(g);
+    if (!menuOpen)
+      for (const auto& k : cmd) k->paint(g);
   } else if (s.cmdDownload) {
     s.cmdDownload->paint(g);
   }
   paintDownload(g);
   mScreen::paint(g);
+}
+
+int ServerListScreen::logoTop() const {
+  // The logo stands over the commands, no higher than y = 25.
+  const auto& c = CanvasState::S();
+  const int cmdTop = cmd.empty() ? c.hh - 32 : cmd.front()->y;
+  return std::max(25, cmdTop - 6 - Logo::height());
+}
+
+Layout ServerListScreen::laidOut() const {
+  const auto& s = S();
+  const auto& c = CanvasState::S();
+  const auto& F = mFont::S();
+  Layout out;
+  layout::addText(out, "version", F.tahoma_7_white,
+                  "v" + mSystem::S().VERSION + " (x" + std::to_string(mGraphics::S().zoomLevel) + ")", c.w - 2, 22,
+                  mFont::RIGHT);
+  if (!s.linkweb.empty()) layout::addText(out, "home page", F.tahoma_7_white, s.linkweb, c.hw, c.h - 14, mFont::CENTER);
+  if (s.cmdDeleteRMS) layout::add(out, "wipe", *s.cmdDeleteRMS);
+  if (Logo::S().strip) out.push_back({"logo", c.hw - Logo::width() / 2, logoTop(), Logo::width(), Logo::height(), {}});
+  const bool menuOpen = c.menu.showMenu && c.currentScreen == this;
+  if (s.loadScreen && !menuOpen)
+    for (const auto& k : cmd) layout::add(out, k->caption, *k);
+  if (!s.loadScreen && s.cmdDownload) layout::add(out, "download", *s.cmdDownload);
+  layout::addSoftKeys(out, *this);
+  layout::addMenu(out, *this);
+  return out;
 }
 
 void ServerListScreen::perform(int idAction, const std::any& p) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "screens/ScreenSlot.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
@@ -141,6 +142,12 @@ class ServerListScreen : public mScreen {
   static void updateDeleteRMSPosition();
   // Fires the wipe command when pressed (the splash serves it too).
   static void updateDeleteData();
+
+  // Everything painted, as boxes; while a menu is open over the screen its commands give way
+  // to the menu's entries.
+  Layout laidOut() const;
+  // Top of the logo over the commands.
+  int logoTop() const;
 
   // The play command's caption for the stored account / guest state.
   static std::string playCaption(const std::string& account, bool hasGuest);

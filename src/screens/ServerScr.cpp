@@ -70,8 +70,11 @@ void ServerScr::sort() {
   numh = (n + numw - 1) / numw;
   for (int i = 0; i < n; ++i) {
     Command& e = *vecServer[i];
-    e.x = c.hw + (wc + w2c) * (i % numw) - numw * (wc + w2c) / 2;
-    e.y = c.hh + (w2c + hc) * (i / numw) - numh * (w2c + hc) / 2;
+    // Each row is centred on the entries it holds: a last row that is not full (a single
+    // server) sits in the middle, not in the first column of a full row.
+    const int row = i / numw, inRow = std::min(numw, n - row * numw);
+    e.x = c.hw + (wc + w2c) * (i % numw) - (inRow * (wc + w2c) - w2c) / 2;
+    e.y = c.hh + (w2c + hc) * row - numh * (w2c + hc) / 2;
     e.w = wc;
     e.h = hc;
   }
@@ -152,6 +155,15 @@ void ServerScr::updateKey() {
   const bool fire = c.keyPressed[5] || c.keyPressed[15] || c.keyPressed[25];
   CanvasState::clearKeyPressed();
   if (fire) perform(vecServer[mainSelect]->idAction, std::any{});
+}
+
+Layout ServerScr::laidOut() const {
+  Layout out;
+  if (cmdVietNam) layout::add(out, "tab VIỆT NAM", *cmdVietNam);
+  if (cmdGlobal) layout::add(out, "tab GLOBAL", *cmdGlobal);
+  for (size_t i = 0; i < vecServer.size(); ++i) layout::add(out, "server " + vecServer[i]->caption, *vecServer[i]);
+  layout::addSoftKeys(out, *this);
+  return out;
 }
 
 void ServerScr::paint(mGraphics& g) {

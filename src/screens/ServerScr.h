@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "screens/ScreenSlot.h"
 #include "ui/mScreen.h"
 #include "ui/Command.h"
@@ -34,6 +35,8 @@ class ServerScr : public mScreen {
   void sort();
   // Columns for `entries` entries on a screen `w` wide.
   static int columnsFor(int entries, int w);
+  // The tabs, the entries and the soft keys as painted.
+  Layout laidOut() const;
 
   std::vector<std::unique_ptr<Command>> vecServer;
   std::unique_ptr<Command> cmdGlobal, cmdVietNam, cmdCheck;

@@ -29,6 +29,11 @@ void SplashScr::LoadImg() {
 void SplashScr::loadSplashScr() {
   S().splashScrStat = 0;
   S().lossReported = false;
+  // The packaged resources are a resource set of their own: a store that never downloaded
+  // one still holds a version, so a client-type message (-92) keeps the store and the front
+  // screen starts in its normal state.
+  if (Rms::loadRMSString("ResVersion").value_or("").empty())
+    Rms::saveRMSString("ResVersion", std::to_string(assets::kPackagedResourceVersion));
   Scenery::gI().loadBG(0);
 }
 
@@ -72,6 +77,16 @@ void SplashScr::update() {
       Sessions::mainEvents().disconnected.store(true);
     }
   }
+}
+
+Layout SplashScr::laidOut() const {
+  const auto& c = CanvasState::S();
+  Layout out;
+  const ImagePtr& art = S().imgSplash;
+  const int artW = art ? art->getWidth() : 0, artH = art ? art->getHeight() : 0;
+  if (art) out.push_back({"art", c.hw - artW / 2, c.hh - artH / 2, artW, artH, {}});
+  layout::addText(out, "status", mFont::S().tahoma_7b_white, statusText(), c.hw, c.hh + artH / 2 + 6, mFont::CENTER);
+  return out;
 }
 
 void SplashScr::paint(mGraphics& g) {

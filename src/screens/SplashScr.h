@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ClientInstance.h"
+#include "screens/Layout.h"
 #include "screens/ScreenSlot.h"
 #include "ui/mScreen.h"
 #include "ui/Image.h"
@@ -38,6 +39,7 @@ class SplashScr : public mScreen {
   void paint(mGraphics& g) override;
   // The status line shown under the art.
   static const char* statusText();
+  Layout laidOut() const;
 };
 
 }  // namespace rs

@@ -8,12 +8,11 @@
 #include "platform/Log.h"
 #include "content/AssetNames.h"
 #include "ui/CanvasState.h"
+#include "wire/TemplateMessages.h"
 
 namespace rs {
 
 namespace {
-
-int16_t be16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 
 ImagePtr placeholder() {
   auto& s = SmallImage::S();
@@ -28,6 +27,23 @@ void request(int id) {
   if (s.requestIcon) s.requestIcon(id);
 }
 
+// The version the server announced for `id`, or nullopt before it announced any.
+std::optional<int8_t> announcedVersion(int id) {
+  const auto& v = SmallImage::S().newSmallVersion;
+  if (v.empty()) return std::nullopt;
+  return static_cast<size_t>(id) < v.size() ? v[static_cast<size_t>(id)] : int8_t{0};
+}
+
+// A picture kept from an earlier answer, while its version is the announced one.
+ImagePtr storedPicture(int id) {
+  const auto rec = Rms::loadRMS(SmallImage::storedIconRecord(id));
+  if (!rec || rec->size() < 2) return nullptr;
+  const auto announced = announcedVersion(id);
+  if (announced && *announced != (*rec)[0]) return nullptr;
+  return Image::createImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rec->data()) + 1,
+                                                     rec->size() - 1));
+}
+
 }  // namespace
 
 SmallImage::Statics& SmallImage::S() { return per<SmallImage::Statics>(); }
@@ -39,26 +55,15 @@ void Small::paint(mGraphics& g, int transform, int x, int y, int anchor) {
 
 SmallImage::IconTable SmallImage::decodeIconTable(std::span<const uint8_t> bytes) {
   IconTable out;
-  if (bytes.size() < 2) {
-    out.error = "table too short";
-    return out;
+  std::vector<smsg::IconRegion> regions;
+  myReader r(std::span<const int8_t>(reinterpret_cast<const int8_t*>(bytes.data()), bytes.size()));
+  try {
+    smsg::ImageTable::decodeInto(r, regions);
+  } catch (const ReadError& e) {
+    out.error = e.what();  // the regions read so far stay
   }
-  const int n = be16(bytes.data());
-  if (n < 0) {
-    out.error = "negative count " + std::to_string(n);
-    return out;
-  }
-  constexpr size_t kRecord = 9;
-  out.records.reserve(std::min<size_t>(static_cast<size_t>(n), (bytes.size() - 2) / kRecord));
-  for (int i = 0; i < n; ++i) {
-    const size_t at = 2 + static_cast<size_t>(i) * kRecord;
-    if (at + kRecord > bytes.size()) {
-      out.error = "table ends early";
-      return out;
-    }
-    const uint8_t* p = bytes.data() + at;
-    out.records.push_back(IconRecord{p[0], be16(p + 1), be16(p + 3), be16(p + 5), be16(p + 7)});
-  }
+  out.records.reserve(regions.size());
+  for (const auto& g : regions) out.records.push_back(IconRecord{g.sheet, g.x, g.y, g.w, g.h});
   return out;
 }
 
@@ -110,21 +115,40 @@ void SmallImage::clearBig() {
   s.imageRaw.clear();
 }
 
+namespace {
+// The sheet and region that hold `id`, when the table and that sheet are loaded.
+const SmallImage::IconRecord* sheetRegion(int id, ImagePtr* sheetOut) {
+  auto& s = SmallImage::S();
+  if (!s.smallImg || !s.imgbig || static_cast<size_t>(id) >= s.smallImg->size()) return nullptr;
+  const SmallImage::IconRecord& rec = (*s.smallImg)[static_cast<size_t>(id)];
+  const bool inRange = rec[0] >= 0 && rec[0] < 5 &&
+                       std::all_of(rec.begin() + 1, rec.end(), [](int v) { return v >= 0 && v <= 255; });
+  if (!inRange) return nullptr;
+  const ImagePtr& sheet = (*s.imgbig)[static_cast<size_t>(rec[0])];
+  if (!sheet) return nullptr;
+  *sheetOut = sheet;
+  return &rec;
+}
+}  // namespace
+
+bool SmallImage::canDraw(int id) {
+  if (id < 0) return false;
+  ImagePtr sheet;
+  if (sheetRegion(id, &sheet)) return true;
+  const auto& s = S();
+  if (!s.imgNew || static_cast<size_t>(id) >= s.imgNew->size()) return false;
+  const Small* small = (*s.imgNew)[static_cast<size_t>(id)].get();
+  return small && small->img && small->img != s.imgEmpty;
+}
+
 void SmallImage::drawSmallImage(mGraphics& g, int id, int x, int y, int transform, int anchor) {
   if (id < 0) return;
   auto& s = S();
   if (!s.imgNew || s.imgNew->size() < static_cast<size_t>(id) + 1) createImage(id);
-  if (s.smallImg && s.imgbig && static_cast<size_t>(id) < s.smallImg->size()) {
-    const IconRecord& rec = (*s.smallImg)[static_cast<size_t>(id)];
-    const bool inRange = rec[0] >= 0 && rec[0] < 5 &&
-                         std::all_of(rec.begin() + 1, rec.end(), [](int v) { return v >= 0 && v <= 255; });
-    if (inRange) {
-      const ImagePtr& sheet = (*s.imgbig)[static_cast<size_t>(rec[0])];
-      if (sheet) {
-        g.drawRegionDevice(sheet, rec[1], rec[2], rec[3], rec[4], transform, x, y, anchor);
-        return;
-      }
-    }
+  ImagePtr sheet;
+  if (const IconRecord* rec = sheetRegion(id, &sheet)) {
+    g.drawRegionDevice(sheet, (*rec)[1], (*rec)[2], (*rec)[3], (*rec)[4], transform, x, y, anchor);
+    return;
   }
   if (!s.smallImg && CanvasState::isCurrent(CanvasState::S().gameScr)) return;
   Small* small = static_cast<size_t>(id) < s.imgNew->size() ? (*s.imgNew)[static_cast<size_t>(id)].get() : nullptr;
@@ -156,6 +180,11 @@ void SmallImage::createImage(int id) {
       slot = std::make_unique<Small>(it->second, id);
       return;
     }
+  }
+  if (ImagePtr kept = storedPicture(id)) {
+    slot = std::make_unique<Small>(kept, id);
+    if (mGraphics::S().zoomLevel >= 2) s.imageRaw[id] = kept;
+    return;
   }
   slot = std::make_unique<Small>(placeholder(), id);
   request(id);
@@ -197,6 +226,15 @@ void SmallImage::onIconPicture(int id, std::span<const uint8_t> pictureBytes) {
   else
     slot = std::make_unique<Small>(img, id);
   if (mGraphics::S().zoomLevel >= 2) s.imageRaw[id] = img;
+  Rms::Bytes rec;
+  rec.reserve(pictureBytes.size() + 1);
+  rec.push_back(announcedVersion(id).value_or(0));
+  rec.insert(rec.end(), pictureBytes.begin(), pictureBytes.end());
+  Rms::saveRMS(storedIconRecord(id), rec);
+}
+
+std::string SmallImage::storedIconRecord(int id) {
+  return "x" + std::to_string(mGraphics::S().zoomLevel) + "icon" + std::to_string(id);
 }
 
 }  // namespace rs

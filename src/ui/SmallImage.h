@@ -49,9 +49,12 @@ class SmallImage {
     std::map<int, ImagePtr> imageRaw;
     ImagePtr imgEmpty;
     int smallCount = 0;
-    // Set by the network layer.
+    // Set by the canvas (the icon request of Service); tests set their own.
     std::function<void(int)> requestIcon;  // ask the server for icon id
     int requests = 0;                       // icon requests made (sent or not)
+    // Icon pictures arrive sealed with a key (-67 carries it): the feature hub's switch,
+    // shared with the server's deployment.
+    bool isEncryptIcon = false;
   };
   static Statics& S();
 
@@ -59,12 +62,18 @@ class SmallImage {
   static void loadBigRMS();   // loads the five sheets (no-op while loaded)
   static void loadBigImage(); // creates imgEmpty and loads the sheets
   static void drawSmallImage(mGraphics& g, int id, int x, int y, int transform, int anchor);
+  // Whether drawing `id` now shows its picture (from a sheet or a loaded single picture), not
+  // the placeholder of an icon still on its way.
+  static bool canDraw(int id);
   static void createImage(int id);
   static void update();       // per-frame housekeeping
 
-  // Server messages, already decoded.
+  // Server messages, already decoded (a sealed picture already opened).
   static void onIconVersions(const std::vector<int8_t>& versions);
+  // The picture is shown and kept in the store ("x<zoom>icon<id>": its version byte, then
+  // the picture), so a later start draws it without asking while its version holds.
   static void onIconPicture(int id, std::span<const uint8_t> pictureBytes);
+  static std::string storedIconRecord(int id);
   // Stored sheets invalidated: drawing falls back to single icons.
   static void clearBig();
 };

@@ -486,7 +486,11 @@ void TField::paint(mGraphics& g) {
   const int inner = std::max(0, width - 8);
   const int scroll = std::max(0, caretW - inner);
 
-  const int cx = g.getClipX(), cy = g.getClipY(), cw = g.getClipWidth(), ch = g.getClipHeight();
+  // The clip set before, restored after the text: getClipX.. report the camera, not the clip.
+  struct SavedClip {
+    int x, y, w, h, tx, ty;
+    bool on;
+  } const saved{g.clipX, g.clipY, g.clipW, g.clipH, g.clipTX, g.clipTY, g.isClip};
   g.setClip(x + 2, y + 1, std::max(0, width - 4), std::max(0, height - 2));
   if (!shown.empty()) font->drawString(g, shown, x + 4 - scroll, textY, mFont::LEFT);
   if (isFocus && (plat::nowMillis() / CARET_BLINK_MS) % 2 == 0) {
@@ -494,7 +498,13 @@ void TField::paint(mGraphics& g) {
     const int caretX = x + 4 + caretW - scroll;
     g.drawLine(caretX, y + 3, caretX, y + height - 4);
   }
-  g.setClip(cx, cy, cw, ch);
+  g.clipX = saved.x;
+  g.clipY = saved.y;
+  g.clipW = saved.w;
+  g.clipH = saved.h;
+  g.clipTX = saved.tx;
+  g.clipTY = saved.ty;
+  g.isClip = saved.on;
 
   if (isFocus && !S().isQwerty && inputType != INPUT_TYPE_NUMERIC)
     font->drawString(g, modeNames[mode], x + width - 2, y - font->getHeight() - 2, mFont::RIGHT);

@@ -191,9 +191,39 @@ EffectTable EffectTable::decode(myReader& r) {
   return t;
 }
 
+std::vector<int8_t> ImageTable::encode() const {
+  myWriter w(static_cast<int>(regions.size()) * 9 + 2);
+  layout::count16(w, regions.size(), "icon regions");
+  for (const IconRegion& e : regions) {
+    w.writeUnsignedByte(e.sheet);
+    for (int16_t v : {e.x, e.y, e.w, e.h}) w.writeShort(v);
+  }
+  return w.bytes();
+}
+
+void ImageTable::decodeInto(myReader& r, std::vector<IconRegion>& out) {
+  const int n = r.readShort();
+  if (n < 0) throw ReadError("negative count " + std::to_string(n));
+  out.reserve(out.size() + static_cast<size_t>(std::min(n, r.available() / 9)));
+  for (int i = 0; i < n; ++i) {
+    IconRegion e;
+    e.sheet = static_cast<uint8_t>(r.readUnsignedByte());
+    e.x = r.readShort();
+    e.y = r.readShort();
+    e.w = r.readShort();
+    e.h = r.readShort();
+    out.push_back(e);
+  }
+}
+
 ImageTable ImageTable::decode(myReader& r) {
-  if (const int16_t n = r.readShort(); n != 0) throw ReadError("image table of " + std::to_string(n) + " entries");
-  return {};
+  // Whole or nothing: the count must fit before anything is read.
+  const int at = r.posRead;
+  layout::bounded(r, r.readShort(), 9);
+  r.posRead = at;
+  ImageTable t;
+  decodeInto(r, t.regions);
+  return t;
 }
 
 std::vector<int8_t> PartTable::encode() const {

@@ -76,11 +76,20 @@ struct EffectTable {
   bool operator==(const EffectTable&) const = default;
 };
 
-// "TV_image": an int16 count. Its entries have no layout yet, so only the empty table is
-// written, and decoding refuses any other.
+// "TV_image", where each numbered icon lies on the icon sheets: int16 n; each uint8 sheet,
+// int16 x, y, w, h in device pixels of the client's zoom. Entry i is icon i.
+struct IconRegion {
+  uint8_t sheet = 0;
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const IconRegion&) const = default;
+};
 struct ImageTable {
-  std::vector<int8_t> encode() const { return {0, 0}; }
+  std::vector<IconRegion> regions;
+  std::vector<int8_t> encode() const;
   static ImageTable decode(myReader& r);
+  // The same, into `out` entry by entry: when it throws, `out` holds the entries before the
+  // one that failed (the client keeps them).
+  static void decodeInto(myReader& r, std::vector<IconRegion>& out);
   bool operator==(const ImageTable&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "content/Content.h"
+#include "content/IconSheets.h"
 #include "base/ClientInstance.h"
 #include "store/Rms.h"
 #include "platform/Paths.h"
@@ -73,7 +74,11 @@ TEST_F(ClientStore, GameDataArrivesAsTheContentTables) {
     ASSERT_TRUE(rec) << name;
     EXPECT_EQ(*rec, bytes) << name;
   }
-  EXPECT_EQ(content::encodeImages(c), (std::vector<int8_t>{0, 0}));  // no icon table layout yet
+  // The icon table is the one the asset tool lays the sheets out by, byte for byte.
+  for (int zoom = 1; zoom <= 4; ++zoom) {
+    const std::vector<uint8_t> table = icons::encodeTable(zoom);
+    EXPECT_EQ(content::encodeImages(c, zoom), std::vector<int8_t>(table.begin(), table.end())) << zoom;
+  }
 
   Templates::readAnimationTables();
   const auto& s = Templates::S();

@@ -42,6 +42,13 @@ def shorts(text):
     return h(len(vals)) + b"".join(h(v) for v in vals)
 
 
+def icon_table(args, zoom):
+    """The icon table the asset tool wrote beside the icon sheets it laid out."""
+    path = os.path.join(os.path.dirname(args.client), "assets", "world", f"x{zoom}", "TV_image")
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def expected_records():
     parts = {int(r["id"]): r for r in rows("parts.tsv")}
     tv_part = h(max(parts) + 1)
@@ -81,7 +88,7 @@ def expected_records():
             tv_skill += b(len(mine)) + b"".join(b(f["status"]) + b"".join(h(f[c]) for c in cols) for f in mine)
 
     return {"TV_part": tv_part, "TV_effect": tv_effect, "TV_arrow": tv_arrow, "TV_dart": tv_dart,
-            "TV_skill": tv_skill, "TV_image": h(0)}
+            "TV_skill": tv_skill}
 
 
 def run(args, work):
@@ -94,7 +101,8 @@ def run(args, work):
         for line in ("updateData (-87)", "clientOk (-28/13)"):
             expect(line in log, f"the server log lacks {line!r}\n{log}")
         data = os.path.join(work, "data")
-        for name, want in expected_records().items():
+        # The icon table is the one of the client's zoom (800x480 is zoom 1).
+        for name, want in {**expected_records(), "TV_image": icon_table(args, 1)}.items():
             path = os.path.join(data, name)
             expect(os.path.exists(path), f"record {name} was not stored")
             with open(path, "rb") as f:

@@ -127,7 +127,9 @@ TEST_F(DispatchTest, ClientTypeWipesAndAsksForRestartOnlyWithoutResources) {
     SCOPED_TRACE(c.hasResources);
     Dialogs::endDlg();
     Rms::saveRMSString("acc", "player");
+    // A start stores the packaged set's version; a store without it is one that lost it.
     if (c.hasResources) Rms::saveRMSString("ResVersion", "1");
+    else Rms::DeleteStorage("ResVersion");
     deliver(msg(-92, [&](myWriter& w) { w.writeByte(c.type); }));
     EXPECT_EQ(mSystem::S().typeClient, c.type);
     EXPECT_EQ(Rms::loadRMSInt("clienttype"), c.type);

@@ -317,28 +317,38 @@ TEST_F(LoginRoadTest, LoginAgainUsesTheRememberedAccount) {
   EXPECT_EQ(session_.sent[0].signedData(), bytesOf(login));
 }
 
-TEST_F(LoginRoadTest, RegistrationResult) {
+TEST_F(LoginRoadTest, RegistrationResultRemembersTheAccountOnlyOnSuccess) {
   ServerListScreen::S().ipSelect = 1;
   const LoginRecordNames names = LoginRecordNames::current();
   Rms::saveRMSString(names.userAo, "ao1");
-  deliver(messageOf(smsg::RegistrationResult{false, "Tên đã có"}));
+  Rms::saveRMSString(names.acc, "truoc");
+  // A refusal: its text shows, the asked-for account is forgotten, the old one stays.
+  PendingRegistration::S() = {"taken@mail.vn", "secret77", true};
+  deliver(messageOf(smsg::RegistrationResult{false, "Tài khoản đã tồn tại"}));
   ASSERT_NE(CanvasState::S().msgdlg, nullptr);
   EXPECT_EQ(CanvasState::S().currentDialog, CanvasState::S().msgdlg);
-  EXPECT_EQ(CanvasState::S().msgdlg->text, "Tên đã có");
+  EXPECT_EQ(CanvasState::S().msgdlg->text, "Tài khoản đã tồn tại");
+  EXPECT_EQ(Rms::loadRMSString(names.acc).value_or(""), "truoc");
+  EXPECT_FALSE(Rms::loadRMSString(names.pass));
+  EXPECT_FALSE(PendingRegistration::S().active);
   EXPECT_TRUE(Rms::loadRMSString(names.userAo));
   EXPECT_TRUE(session_.sent.empty());
 
-  Rms::saveRMSString(names.acc, "moi");
-  Rms::saveRMSString(names.pass, "pw");
+  // A success remembers the account and logs in with it at once.
+  PendingRegistration::S() = {"moi@mail.vn", "secret77", true};
   LoginScr::S().isLogin2 = true;
   deliver(messageOf(smsg::RegistrationResult{true, ""}));
   EXPECT_FALSE(LoginScr::S().isLogin2);
   EXPECT_FALSE(Rms::loadRMSString(names.userAo));
   EXPECT_EQ(CanvasState::S().currentDialog, nullptr);
-  // The new account logs in at once.
-  bool loggedIn = false;
-  for (const auto& n : namesOf(session_)) loggedIn = loggedIn || n == "-29/0";
-  EXPECT_TRUE(loggedIn);
+  EXPECT_EQ(Rms::loadRMSString(names.acc).value_or(""), "moi@mail.vn");
+  EXPECT_EQ(Rms::loadRMSString(names.pass).value_or(""), "secret77");
+  const auto logins = session_.sentWith(-29);
+  ASSERT_EQ(logins.size(), 1u);
+  const auto login = logins[0].as<req::Login>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->username, "moi@mail.vn");
+  EXPECT_EQ(login->pass, "secret77");
 }
 
 TEST_F(LoginRoadTest, IdentityFormOpensTheRegistrationForm) {

@@ -109,6 +109,21 @@ TEST_F(CharScreens, AnEmptyListStillShowsTheChoiceWithTheNewCharacterCommand) {
   EXPECT_TRUE(CreateCharScr::S().isCreateChar);
 }
 
+// While the loading overlay is up (a login or a map under way) the step's keys reach nothing:
+// the soft key that opens the creation screen does nothing on the black wait screen.
+TEST_F(CharScreens, TheLoadingOverlayTakesTheKeys) {
+  ChooseCharScr& scr = listed({{11, "Kakaro", 106, 157, 158, 1500}});
+  Dialogs::startWaitDlg();  // the overlay
+  CanvasState::S().keyPressed[12] = true;
+  canvas().update();
+  EXPECT_EQ(CanvasState::S().currentScreen, &scr);
+  // Once it is down the same key works.
+  CanvasState::S().isLoadingMap = false;
+  CanvasState::S().keyPressed[12] = true;
+  canvas().update();
+  EXPECT_EQ(CanvasState::S().currentScreen, &CreateCharScr::gI());
+}
+
 TEST_F(CharScreens, ChoosingASlotSendsThatPlayersId) {
   ChooseCharScr& scr = listed({{11, "Kakaro", 106, 157, 158, 1500}, {22, "Vegeto", 111, 149, 150, 2}});
   ASSERT_EQ(scr.cy.size(), 2u);

@@ -278,6 +278,9 @@ TEST_F(LoginScreens, AccountRegistrationValidates) {
     const auto reg = regs[0].as<req::RequestAccountRegistration>();
     ASSERT_TRUE(reg) << c.acc;
     EXPECT_EQ(*reg, (req::RequestAccountRegistration{.username = c.acc, .password = c.pass, .acceptedTerms = true}));
+    // Sent, not remembered: only the server's success stores it.
+    EXPECT_FALSE(Rms::loadRMSString("acc")) << c.acc;
+    EXPECT_EQ(PendingRegistration::S().password, c.pass);
   }
 }
 
@@ -331,7 +334,10 @@ TEST_F(LoginScreens, InScreenRegistrationChecksAndBindsQuickPlay) {
   ASSERT_TRUE(reg);
   EXPECT_EQ(*reg, (req::RequestRegister{.username = "me@example.vn", .pass = "pw9999"}));  // no quick-play part
   EXPECT_TRUE(scr.isRegistering);
-  EXPECT_EQ(Rms::loadRMSString("acc").value_or(""), "me@example.vn");
+  // Nothing is remembered before the server's answer.
+  EXPECT_FALSE(Rms::loadRMSString("acc"));
+  EXPECT_FALSE(Rms::loadRMSString("pass"));
+  EXPECT_EQ(PendingRegistration::S().account, "me@example.vn");
   // ...and binds the stored one otherwise.
   main_.sent.clear();
   Rms::saveRMSString("userAo0", "guest1");

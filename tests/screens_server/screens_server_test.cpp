@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "screens/SplashScr.h"
 #include "ui/MsgDlg.h"
 #include "ui/mResources.h"
+#include "../support/Bytes.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
 #include "ui/CanvasState.h"
@@ -86,7 +88,9 @@ TEST_F(ServerScreensTest, ChooserGridHasTwoColumnsForFewEntriesAndThreeOnWideScr
     const Command& e = *scr.vecServer[last];
     EXPECT_EQ(e.caption, "S" + std::to_string(last));
     EXPECT_EQ(e.idAction, ServerScr::kServerBase + last);
-    EXPECT_EQ(e.x, c.hw + 81 * (last % k.columns) - k.columns * 81 / 2);
+    // Each row is centred on what it holds: a last row that is not full too.
+    const int inRow = std::min(k.columns, k.entries - (last / k.columns) * k.columns);
+    EXPECT_EQ(e.x, c.hw + 81 * (last % k.columns) - (inRow * 81 - 5) / 2);
     EXPECT_EQ(e.y, c.hh + 31 * (last / k.columns) - rows * 31 / 2);
     // The grid sits inside the screen.
     EXPECT_GE(scr.vecServer[0]->x, 0);
@@ -230,6 +234,47 @@ TEST_F(ServerScreensTest, TheConfirmationClosesOnlyTheLoopsOwnDialog) {
   Dialogs::startWaitDlg(mResources::S().PLEASEWAIT);
   s.flagServer = 5;
   front.update();
+  EXPECT_EQ(dialogText(), "");
+}
+
+// A connection lost while playing: the notice stays up over the front screen until the
+// player answers it, and answering it lets the loop connect again.
+TEST_F(ServerScreensTest, TheLostConnectionNoticeStaysUntilAnsweredThenTheLoopGoesOn) {
+  ASSERT_TRUE(ServerListScreen::setServerArrays(kTwo));
+  auto& s = ServerListScreen::S();
+  ServerListScreen& front = ServerListScreen::gI();
+  front.selectServer();
+  s.testConnect = 2;
+  front.switchToMe();
+  Dialogs::endDlg();
+  const size_t connects = fake_.connects.size();
+  Sessions::mainEvents().disconnected.store(true);
+  ConnectionFlow& flow = ConnectionFlow::gI();
+  const std::string notice = mResources::S().maychutathoacmatsong;
+  for (int step = 0; step < 3 * ServerListScreen::kAttemptSteps; ++step) {
+    flow.update();
+    if (CanvasState::S().currentScreen) CanvasState::S().currentScreen->update();
+    ASSERT_EQ(dialogText(), notice) << "step " << step;
+  }
+  EXPECT_EQ(CanvasState::S().currentScreen, &front);
+  EXPECT_EQ(fake_.connects.size(), connects) << "an attempt ran under the notice";
+  // Its OK closes it; the loop was not stopped by it and connects with its wait.
+  ASSERT_TRUE(flow.isLostConnectionShown());
+  CanvasState::S().msgdlg->center->performAction();
+  EXPECT_EQ(dialogText(), "");
+  EXPECT_TRUE(s.isAutoConect);
+  front.update();
+  EXPECT_EQ(fake_.connects.size(), connects + 1);
+  EXPECT_EQ(dialogText(), mResources::S().PLEASEWAIT);
+}
+
+// The packaged pictures are a resource set: a start remembers their version, so nothing
+// later takes the store for one without resources.
+TEST_F(ServerScreensTest, AStartRemembersThePackagedResourceVersion) {
+  EXPECT_EQ(Rms::loadRMSString("ResVersion").value_or(""), "1");
+  Rms::saveRMSString("acc", "hiep@mail.vn");
+  Controller::gI().onMessage(*test::msg(-92, [](myWriter& w) { w.writeByte(3); }));
+  EXPECT_EQ(Rms::loadRMSString("acc").value_or(""), "hiep@mail.vn") << "the client type wiped the store";
   EXPECT_EQ(dialogText(), "");
 }
 

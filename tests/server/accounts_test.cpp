@@ -48,8 +48,14 @@ struct Player : RequestClient {
     send(req::Login{.username = user, .pass = pass, .version = "1.0", .type = type});
     return read();
   }
-  // Registration result: true, or false with the text.
+  // Registration result: true, or false with the text. The registration screen's form
+  // (terms accepted), or the login screen's in-screen form.
   std::pair<bool, std::string> registerAccount(const std::string& user, const std::string& pass) {
+    send(req::RequestAccountRegistration{.username = user, .password = pass, .acceptedTerms = true});
+    const auto result = decodeAs<smsg::RegistrationResult>(read());
+    return {result.ok, result.reason};
+  }
+  std::pair<bool, std::string> registerInScreen(const std::string& user, const std::string& pass) {
     send(req::RequestRegister{.username = user, .pass = pass});
     const auto result = decodeAs<smsg::RegistrationResult>(read());
     return {result.ok, result.reason};
@@ -147,9 +153,8 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
   EXPECT_EQ(p.registerAccount("Alice_1", "s3cret-pw"), std::make_pair(true, std::string()));
 
   // Both registration requests refuse a name that differs only in case.
-  p.send(req::RequestAccountRegistration{.username = "alice_1", .password = "other", .acceptedTerms = true});
-  EXPECT_EQ(decodeAs<smsg::RegistrationResult>(p.read()), (smsg::RegistrationResult{false, "Tài khoản đã tồn tại"}));
-  p.send(req::RequestAccountRegistration{.username = "carol_3", .password = "pw", .acceptedTerms = false});
+  EXPECT_EQ(p.registerAccount("alice_1", "other-pw"), std::make_pair(false, std::string("Tài khoản đã tồn tại")));
+  p.send(req::RequestAccountRegistration{.username = "carol_3", .password = "secret-3", .acceptedTerms = false});
   auto terms = p.read();
   ASSERT_EQ(terms.command, 1);
   EXPECT_EQ(terms.payload.at(0), 0) << "registered without accepting the terms";
@@ -177,24 +182,38 @@ TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
       {"abcd", 1, 32, "too short"},
       {"abcdefghijklmnop", 1, 32, "too long"},
       {"x'); DROP TABLE characters;--", 1, 32, "SQL-looking"},
-      {"Hero Two", 1, 32, "a space"},
+      {"Hero  Two", 1, 32, "two spaces"},
+      {" HeroTwo", 1, 32, "a space in front"},
+      {"Hero\u200BTwo", 1, 32, "an invisible character"},
       {"HeroOne", 1, 64, "hair of another race"},
       {"HeroOne", 3, 6, "no such race"},
   };
   for (const auto& r : refused) EXPECT_EQ(p.createChar(r.name, r.gender, r.hair).command, code(Cmd::Notice)) << r.why;
+  EXPECT_EQ(noticeText(p.createChar("abcd")), "Tên nhân vật quá ngắn");
+  EXPECT_EQ(noticeText(p.createChar("Hiệp★Sĩ")), "Tên nhân vật chỉ gồm chữ cái, chữ số và dấu cách");
 
   const Character me = decodeOwn(p.createChar("Hero12345678901"));  // 15 characters
   EXPECT_GT(me.id, 0);
   EXPECT_EQ(me.name, "Hero12345678901");
   EXPECT_EQ(me.gender, 1);
-  EXPECT_EQ(me.hair, 32);
+  EXPECT_EQ(me.hair, 128);  // the head part the preview showed for race 1's third hair style
   EXPECT_EQ(me.gold, 0);
 
   // Another account cannot take the name in another case.
   Player q(server.port());
-  EXPECT_TRUE(q.registerAccount("bob_2", "pw2").first);
-  decodeVersions(q.login("bob_2", "pw2"));
+  EXPECT_TRUE(q.registerAccount("bob_2", "pass-w2").first);
+  decodeVersions(q.login("bob_2", "pass-w2"));
   EXPECT_EQ(noticeText(q.createChar("hero12345678901")), "Tên nhân vật đã tồn tại");
+  // Vietnamese letters and a space: stored composed, unique in every case and spelling.
+  q.send(req::CreateChar{.name = "Hie\u0323\u0302p Si\u0303", .gender = 2, .hair = 28});
+  const net::Frame listed = q.read();
+  ASSERT_EQ(listed.command, 0);
+  q.send(req::FinishUpdatePlayer{.playerID = listedId(listed, "Hiệp Sĩ")});
+  EXPECT_EQ(decodeOwn(q.read()).name, "Hiệp Sĩ");
+  Player r(server.port());
+  EXPECT_TRUE(r.registerAccount("carol_3", "secret-3").first);
+  decodeVersions(r.login("carol_3", "secret-3"));
+  EXPECT_EQ(noticeText(r.createChar("HIỆP SĨ")), "Tên nhân vật đã tồn tại");
 
   const std::string log = server.log();
   EXPECT_NE(log.find("login Alice_1: ok"), std::string::npos) << log;
@@ -206,42 +225,60 @@ TEST(LoginRoad, NameAndPasswordRulesAndSqlLookingInput) {
   ASSERT_TRUE(server.started());
   Player p(server.port());
   const std::string sql = "x'); DROP TABLE accounts;--";
+  // The registration screen's form: the client's lengths, and what the server adds.
   const struct {
     std::string user, pass;
     bool ok;
   } cases[] = {
-      {"abc", "pw", false},
-      {"abcd", "pw", true},
-      {std::string(20, 'n'), "pw", true},
-      {std::string(21, 'n'), "pw", false},
-      {"has space", "pw", false},
-      {"tên_việt", "pw", false},
-      {sql, "pw", false},
+      {"abc", "secret1", false},
+      {"abcd", "secret1", true},
+      {std::string(20, 'n'), "secret1", true},
+      {std::string(21, 'n'), "secret1", false},
+      {"hiep@mail.vn", "secret1", true},  // an e-mail address is an account name
+      {"tên việt", "secret1", true},
+      {"Tên Việt", "secret1", false},  // the same name in capitals
+      {"te\u0302n vie\u0323\u0302t", "secret1", false},  // the same letters typed apart
+      {"two  spaces", "secret1", false},
+      {"tab\tname", "secret1", false},
+      {sql, "secret1", false},
       {"emptypw", "", false},
-      {"longpw", std::string(65, 'p'), false},
-      {"maxpw", std::string(64, 'p'), true},
+      {"shortpw", "12345", false},
+      {"longpw", std::string(101, 'p'), false},
+      {"maxpw", std::string(100, 'p'), true},
       {"sqlpw", sql, true},  // stored as a hash of the literal text
   };
   for (const auto& c : cases) EXPECT_EQ(p.registerAccount(c.user, c.pass).first, c.ok) << c.user;
-  EXPECT_EQ(noticeText(p.login(sql, "pw")), kWrongLogin);
+  EXPECT_EQ(p.registerAccount("TÊN VIỆT", "secret1").second, "Tài khoản đã tồn tại");
+  EXPECT_EQ(p.registerAccount("abc", "secret1").second, "Tài khoản phải dài từ 4 đến 20 ký tự.");
+  EXPECT_EQ(p.registerAccount("shortpw2", "12345").second, "Mật khẩu phải dài từ 6 đến 100 ký tự.");
+  EXPECT_EQ(noticeText(p.login(sql, "secret1")), kWrongLogin);
   decodeVersions(p.login("sqlpw", sql));
-  decodeVersions(p.login("abcd", "pw"));  // the accounts table is still there
+  decodeVersions(p.login("abcd", "secret1"));  // the accounts table is still there
+  decodeVersions(p.login("TÊN VIE\u0323\u0302T", "secret1"));  // any case, any spelling
+
+  // The login screen's form: an e-mail address or a phone number, any password.
+  EXPECT_EQ(p.registerInScreen("tester7", "pw"),
+            std::make_pair(false, std::string("Tài khoản phải là email hoặc số di động")));
+  EXPECT_TRUE(p.registerInScreen("0912345678", "pw").first);
+  EXPECT_TRUE(p.registerInScreen("a.long.name.for.mail@some-mail.example.vn", "pw").first);
+  EXPECT_FALSE(p.registerInScreen("HIEP@MAIL.VN", "pw").first) << "taken in another case";
+  decodeVersions(p.login("0912345678", "pw"));
 }
 
 TEST(LoginRoad, RepeatedFailuresMakeTheClientWait) {
   ServerProcess server(serverArgs(":memory:"));
   ASSERT_TRUE(server.started());
   Player p(server.port());
-  ASSERT_TRUE(p.registerAccount("dave_4", "right").first);
+  ASSERT_TRUE(p.registerAccount("dave_4", "right-pw").first);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(noticeText(p.login("dave_4", "wrong")), kWrongLogin) << i;
   // Even the right password waits now, from another connection too.
   Player other(server.port());
-  const int seconds = decodeAs<smsg::LoginWait>(other.login("Dave_4", "right")).seconds;
+  const int seconds = decodeAs<smsg::LoginWait>(other.login("Dave_4", "right-pw")).seconds;
   EXPECT_GT(seconds, 290);
   EXPECT_LE(seconds, 300);
   // Other accounts are not held up.
-  ASSERT_TRUE(p.registerAccount("erin_5", "pw").first);
-  decodeVersions(p.login("erin_5", "pw"));
+  ASSERT_TRUE(p.registerAccount("erin_5", "pass-e1").first);
+  decodeVersions(p.login("erin_5", "pass-e1"));
 }
 
 // A quick-play name is its account's only credential: no log line carries it whole.
@@ -280,18 +317,23 @@ TEST(LoginRoad, QuickPlayThenBindToAnAccount) {
   const Character mine = decodeOwn(p.createChar("Guest1", 0, 64));
 
   Player q(server.port());
-  q.send(req::RequestRegister{.username = "frank_6", .pass = "pw6", .usernameAo = quick, .passAo = "wrong"});
+  q.send(req::RequestRegister{.username = "frank@mail.vn", .pass = "pw6", .usernameAo = quick, .passAo = "wrong"});
   EXPECT_EQ(q.read().payload.at(0), 0) << "bound with a wrong quick-play password";
   q.send(req::RequestRegister{.username = "frank_6", .pass = "pw6", .usernameAo = quick, .passAo = kQuickPassword});
+  EXPECT_EQ(q.read().payload.at(0), 0) << "bound to a name the in-screen form does not allow";
+  q.send(req::RequestRegister{.username = "frank@mail.vn", .pass = "pw6", .usernameAo = quick, .passAo = kQuickPassword});
   EXPECT_EQ(q.read().payload.at(0), 1);
   EXPECT_EQ(noticeText(q.login(quick, "", 1)), kWrongLogin) << "the quick-play account still exists";
-  decodeVersions(q.login("frank_6", "pw6"));
+  decodeVersions(q.login("Frank@Mail.vn", "pw6"));
   q.send(req::ClientOk{});
   const auto list = decodeList(q.read());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].playerID, mine.id);
   EXPECT_EQ(list[0].name, "Guest1");
-  EXPECT_EQ(list[0].head, 64);
+  // The look as the creation screen showed it: race 0's head for hair value 64 (style 0).
+  EXPECT_EQ(list[0].head, 106);
+  EXPECT_EQ(list[0].body, 157);
+  EXPECT_EQ(list[0].leg, 158);
 }
 
 // Sets a character's gold directly in the file, as an admin tool would.
@@ -316,10 +358,10 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
     ServerProcess server(serverArgs(db));
     ASSERT_TRUE(server.started());
     Player a(server.port()), b(server.port());
-    ASSERT_TRUE(a.registerAccount("alice_7", "pa").first);
-    ASSERT_TRUE(b.registerAccount("bob_8", "pb").first);
-    decodeVersions(a.login("alice_7", "pa"));
-    decodeVersions(b.login("bob_8", "pb"));
+    ASSERT_TRUE(a.registerAccount("alice_7", "pass-a1").first);
+    ASSERT_TRUE(b.registerAccount("bob_8", "pass-b1").first);
+    decodeVersions(a.login("alice_7", "pass-a1"));
+    decodeVersions(b.login("bob_8", "pass-b1"));
     aliceChar = static_cast<int32_t>(decodeOwn(a.createChar("Alicia", 2, 6)).id);
     bobChar = static_cast<int32_t>(decodeOwn(b.createChar("Roberto", 0, 31)).id);
     ASSERT_GT(aliceChar, 0);
@@ -327,8 +369,8 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
 
     // A character creation cut off mid-frame, then the server killed outright.
     Player c(server.port());
-    ASSERT_TRUE(c.registerAccount("carl_9", "pc").first);
-    decodeVersions(c.login("carl_9", "pc"));
+    ASSERT_TRUE(c.registerAccount("carl_9", "pass-c1").first);
+    decodeVersions(c.login("carl_9", "pass-c1"));
     const req::Row& row = req::rowOf<req::CreateChar>();
     auto body = req::encode(req::CreateChar{.name = "Halfway", .gender = 0, .hair = 30});
     ASSERT_TRUE(body);
@@ -342,13 +384,13 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
   ServerProcess server(serverArgs(db));
   ASSERT_TRUE(server.started());
   Player c(server.port());
-  decodeVersions(c.login("carl_9", "pc"));
+  decodeVersions(c.login("carl_9", "pass-c1"));
   c.send(req::ClientOk{});
   EXPECT_EQ(c.read().command, 2) << "the cut-off creation left a character";
   EXPECT_TRUE(decodeOwn(c.createChar("Halfway", 0, 30)).id > 0);
 
   Player b(server.port());
-  decodeVersions(b.login("bob_8", "pb"));
+  decodeVersions(b.login("bob_8", "pass-b1"));
   b.send(req::ClientOk{});
   const auto list = decodeList(b.read());
   ASSERT_EQ(list.size(), 1u);
@@ -363,8 +405,9 @@ TEST(LoginRoad, SurvivesACutConnectionAndARestartAndKeepsAccountsApart) {
   EXPECT_EQ(mine.gold, 123'456'789'012);
 }
 
-// A database of the first schema (accounts and characters, no items) is brought up to date
-// in place on start: its characters stay, and get their starting kit when next played.
+// A database of the first schema (accounts and characters, no items, no name keys) is
+// brought up to date in place on start: its accounts and characters stay, are found in any
+// case, and the characters get their starting kit when next played.
 TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
   TempDir dir;
   const std::string db = dir.path + "/world.db";
@@ -372,8 +415,8 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
     ServerProcess server(serverArgs(db));
     ASSERT_TRUE(server.started());
     Player p(server.port());
-    ASSERT_TRUE(p.registerAccount("olduser", "pw").first);
-    decodeVersions(p.login("olduser", "pw"));
+    ASSERT_TRUE(p.registerAccount("olduser", "pass-o1").first);
+    decodeVersions(p.login("olduser", "pass-o1"));
     p.send(req::ClientOk{});
     ASSERT_EQ(p.read().command, 2);
     p.send(req::CreateChar{.name = "Laoquan", .gender = 0, .hair = 30});
@@ -384,14 +427,17 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
     // Back to the first schema, as a server of that version left it.
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    for (const char* sql : {"DROP TABLE character_items", "DROP TABLE starting_kits", "PRAGMA user_version = 1"})
+    for (const char* sql : {"DROP TABLE character_items", "DROP TABLE starting_kits", "DROP INDEX accounts_by_key",
+                            "DROP INDEX characters_by_key", "ALTER TABLE accounts DROP COLUMN name_key",
+                            "ALTER TABLE characters DROP COLUMN name_key", "PRAGMA user_version = 1"})
       EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(h);
   }
   ServerProcess server(serverArgs(db));
   ASSERT_TRUE(server.started());
   Player p(server.port());
-  decodeVersions(p.login("olduser", "pw"));
+  decodeVersions(p.login("OldUser", "pass-o1"));
+  EXPECT_FALSE(p.registerAccount("OLDUSER", "pass-o2").first) << "a second account of one name";
   p.send(req::ClientOk{});
   const net::Frame list = p.read();
   ASSERT_EQ(list.command, 0);
@@ -403,7 +449,7 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
   sqlite3_stmt* s = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 4);
   sqlite3_finalize(s);
   sqlite3_close(h);
 }

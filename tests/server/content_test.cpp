@@ -97,7 +97,7 @@ TEST(ServerContent, LoggedInClientDownloadsEverySetOnEitherConnection) {
   ASSERT_TRUE(server.started()) << server.log();
   ASSERT_GT(server.secondaryPort(), 0);
   Client main(server.port());
-  const auto v = registerAndLogin(main, "content_1");
+  const auto v = registerAndLogin(main, "content1@mail.vn");
   ASSERT_GE(v.size(), 6u);
   const content::Versions& want = realContent().versions;
   EXPECT_EQ(v[0], want.data);
@@ -143,7 +143,7 @@ TEST(ServerContent, ContentOptionIsUsedAndBadContentStopsStart) {
     ServerProcess server(a);
     ASSERT_TRUE(server.started()) << server.log();
     Client p(server.port());
-    const auto v = registerAndLogin(p, "content_2");
+    const auto v = registerAndLogin(p, "content2@mail.vn");
     ASSERT_GE(v.size(), 4u);
     EXPECT_EQ(std::vector<int8_t>(v.begin(), v.begin() + 4), (std::vector<int8_t>{9, 8, 7, 6}));
   }

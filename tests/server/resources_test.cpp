@@ -12,6 +12,7 @@
 #include "ServerHarness.h"
 #include "platform/Crypto.h"
 #include "resources/ClientVerifier.h"
+#include "wire/IconMessages.h"
 #include "wire/ResourceMessages.h"
 
 namespace rs::test {
@@ -53,7 +54,9 @@ class ResourceServer : public ::testing::Test {
     return {t.begin(), t.end()};
   }
   static smsg::ResourceMessage readResource(RequestClient& rc) {
-    const net::Frame f = rc.read();
+    // The description is answered with the icon versions too; these tests pass them over.
+    net::Frame f = rc.read();
+    while (f.command == code(smsg::IconVersions::kCommand)) f = rc.read();
     EXPECT_EQ(f.command, code(Cmd::ResourceDownload));
     myReader r(f.payload);
     return smsg::decodeResourceMessage(r);

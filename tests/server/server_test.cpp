@@ -10,6 +10,8 @@
 #include "wire/myReader.h"
 #include "platform/Clock.h"
 #include "wire/RequestTable.h"
+#include "content/IconSheets.h"
+#include "wire/IconMessages.h"
 #include "wire/LoginMessages.h"
 
 namespace rs::test {
@@ -129,12 +131,25 @@ TEST(ServerSession, ScrambledBothWaysAndGreetingOnMainOnly) {
   const auto version = main.readFrame();
   ASSERT_TRUE(version);
   EXPECT_EQ(version->command, code(Cmd::ResourceDownload));
+  // Then the icon versions of the client's zoom: one per icon number, set where there is a picture.
+  const auto icons = main.readFrame();
+  ASSERT_TRUE(icons);
+  const auto versions = decodeAs<smsg::IconVersions>(*icons).versions;
+  ASSERT_EQ(versions.size(), static_cast<size_t>(icons::maxId() + 1));
+  EXPECT_NE(versions[2030], 0);
+  EXPECT_EQ(versions[0], 0);
 
   // A second description: the server's write cursor carried on correctly.
   main.send(-29, std::span<const uint8_t>(clientDescription()));
   const auto again = main.readFrame();
   ASSERT_TRUE(again);
   EXPECT_EQ(noticeText(*again), kGreeting);
+  const auto versionAgain = main.readFrame();
+  ASSERT_TRUE(versionAgain);
+  EXPECT_EQ(versionAgain->command, code(Cmd::ResourceDownload));
+  const auto iconsAgain = main.readFrame();
+  ASSERT_TRUE(iconsAgain);
+  EXPECT_EQ(decodeAs<smsg::IconVersions>(*iconsAgain).versions, versions);
 
   TestClient second(server.secondaryPort());
   ASSERT_TRUE(second.handshake());

@@ -10,6 +10,7 @@
 
 #include "wire/CharacterMessages.h"
 #include "wire/Framing.h"
+#include "wire/IconMessages.h"
 #include "wire/ItemMessages.h"
 #include "wire/LoginMessages.h"
 #include "wire/TemplateMessages.h"
@@ -165,7 +166,14 @@ std::vector<Case> cases() {
       caseOf("darts", DartTable{{{0, 1, 2, 3, {4, 5}, {}, {-6}, {7}, {{8, 9}, {}}, {{-10}}}, {1, 0, 0, 0, {}, {}, {}, {}, {}, {}}}}),
       caseOf("arrows", ArrowTable{{{1, {3200, 3201, -1}}, {2, {0, 0, 0}}}}),
       caseOf("effects", EffectTable{{{1, {{3000, -3, 4}, {3001, 0, 0}}}, {2, {}}}}),
-      caseOf("images", ImageTable{}),
+      caseOf("no images", ImageTable{}),
+      caseOf("images", ImageTable{{{2, 0, 32, 16, 16}, {0xFF, 0, 0, 0, 0}, {4, 240, 240, 16, 16}}}),
+      caseOf("icon versions", IconVersions{{0, 1, -128, 127}}),
+      caseOf("no icon versions", IconVersions{}),
+      {"icon picture", IconPicture{2030, std::nullopt, {-119, 80, 78, 71}}.encode(),
+       [](myReader& r) { return IconPicture::decode(r, false) == IconPicture{2030, std::nullopt, {-119, 80, 78, 71}}; }},
+      {"sealed icon picture", IconPicture{5, "k3y", {1, 2, 3}}.encode(),
+       [](myReader& r) { return IconPicture::decode(r, true) == IconPicture{5, "k3y", {1, 2, 3}}; }},
       caseOf("parts", PartTable{{{0, {{2000, 1, -1}, {2001, 0, 0}, {2002, 0, 0}}},
                                  {3, {{2010, 0, 0}, {2011, 5, 5}}},
                                  {2, std::vector<PartImage>(14, {2020, -1, 1})}}}),
@@ -233,7 +241,12 @@ TEST(WireMessages, CountsTheBytesCannotHoldAreRefusedBeforeReading) {
       {"a negative item count", {1, 1, -1, -1}, items},
       {"a range from a negative id", {1, 2, -1, -3, 0, 0}, items},
       {"a part of an unknown type", {0, 1, 9, 0, 0, 0, 0}, parts},
-      {"an image table with entries", {0, 1, 0, 0}, images},
+      {"an image table of 2 entries in 9 bytes", Spell{}.i16(2).i8(0).i16(0).i16(0).i16(16).i16(16).b, images},
+      {"a negative image count", {-1, -1}, images},
+      {"32767 icon versions in 3 bytes", {0x7f, -1, 0, 0, 0}, [](myReader& r) { IconVersions::decode(r); }},
+      {"an icon picture of 2 MB", Spell{}.i32(1).i32(2 << 20).b, [](myReader& r) { IconPicture::decode(r, false); }},
+      {"an icon picture longer than its bytes", Spell{}.i32(1).i32(10).i8(1).b,
+       [](myReader& r) { IconPicture::decode(r, false); }},
   };
   for (const auto& b : bad) {
     myReader r(b.bytes);
@@ -312,6 +325,11 @@ TEST(WireMessages, BytesAreTheLayouts) {
        Spell{}.i16(1).i16(1).i16(2).i16(3).i16(4).i16(1).i16(5).i16(0).i16(0).i16(0).i16(1).i16(1).i16(6).i16(0).b},
       {"arrows", ArrowTable{{{1, {2, 3, 4}}}}.encode(), Spell{}.i16(1).i16(1).i16(2).i16(3).i16(4).b},
       {"effects", EffectTable{{{1, {{3000, -3, 4}}}}}.encode(), Spell{}.i16(1).i16(1).i8(1).i16(3000).i8(-3).i8(4).b},
+      {"images", ImageTable{{{2, 0, 32, 16, 16}, {0xFF, 0, 0, 0, 0}}}.encode(),
+       Spell{}.i16(2).i8(2).i16(0).i16(32).i16(16).i16(16).i8(-1).i16(0).i16(0).i16(0).i16(0).b},
+      {"icon versions", payloadOf(IconVersions{{0, 7}}), Spell{}.i16(2).i8(0).i8(7).b},
+      {"icon picture", payloadOf(IconPicture{2030, std::nullopt, {9, 8}}), Spell{}.i32(2030).i32(2).i8(9).i8(8).b},
+      {"sealed icon picture", payloadOf(IconPicture{1, "ab", {9}}), Spell{}.i32(1).utf("ab").i32(1).i8(9).b},
       {"parts", PartTable{{{3, {{2010, 1, 2}, {2011, 3, 4}}}}}.encode(),
        Spell{}.i16(1).i8(3).i16(2010).i8(1).i8(2).i16(2011).i8(3).i8(4).b},
       {"skill paints", SkillPaintTable{{{5, 6, 7, {frame(1)}, {}}}}.encode(),
@@ -357,6 +375,8 @@ TEST(WireMessages, CommandsAreTheClientsCodes) {
   EXPECT_EQ(code(Bag::kCommand), -36);
   EXPECT_EQ(code(Body::kCommand), -37);
   EXPECT_EQ(code(GameData::kCommand), -87);
+  EXPECT_EQ(code(IconVersions::kCommand), -77);
+  EXPECT_EQ(code(IconPicture::kCommand), -67);
   for (int8_t cmd : {code(DataVersions::kCommand), code(MapTemplateSet::kCommand), code(SkillTemplateSet::kCommand),
                      code(ItemTemplatePart::kCommand)})
     EXPECT_EQ(cmd, -28);
@@ -391,6 +411,8 @@ TEST(WireMessages, ValuesTheLayoutCannotCarryAreRefused) {
       {"param 65536 in 16 bits", [] { Bag::whole({ItemRecord{1, 1, "", "", {{1, 65536}}}}).encode(kShortParams); }},
       {"negative template id", [] { Bag::whole({ItemRecord{-2, 1, "", "", {}}}).encode(); }},
       {"256 bag slots", [] { Bag::whole(ItemSlots(256)).encode(); }},
+      {"32768 icon versions", [] { IconVersions{Bytes(32768)}.encode(); }},
+      {"an icon picture over 1 MB", [] { IconPicture{1, std::nullopt, Bytes((1 << 20) + 1)}.encode(); }},
       {"128 box slots", [] {
          OwnCharacter c;
          c.arrItemBox.resize(128);
@@ -403,6 +425,24 @@ TEST(WireMessages, ValuesTheLayoutCannotCarryAreRefused) {
   EXPECT_NO_THROW(Bag::whole(ItemSlots(255)).encode());
   pastIds.start = 32766;
   EXPECT_NO_THROW(pastIds.encode());
+}
+
+// A sealed picture opens with its key only, and not once a byte of it changed.
+TEST(WireMessages, SealedIconPicturesOpenWithTheirKeyAndUnchanged) {
+  const Bytes png = {-119, 80, 78, 71, 13, 10, 26, 10, 1, 2, 3};
+  const Bytes sealed = sealIconPicture("a1b2", png);
+  EXPECT_NE(sealed, png);
+  EXPECT_EQ(openIconPicture("a1b2", sealed), png);
+  EXPECT_FALSE(openIconPicture("a1b3", sealed));
+  for (size_t i = 0; i < sealed.size(); ++i) {
+    Bytes bent = sealed;
+    bent[i] = static_cast<int8_t>(bent[i] ^ 1);
+    EXPECT_FALSE(openIconPicture("a1b2", bent)) << "byte " << i;
+  }
+  EXPECT_FALSE(openIconPicture("a1b2", Bytes(27)));
+  EXPECT_FALSE(openIconPicture("a1b2", {}));
+  // A fresh nonce each time: one picture never seals to the same bytes twice.
+  EXPECT_NE(sealIconPicture("a1b2", png), sealed);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "assetgen/Glyphs.h"
 #include "assetgen/Icons.h"
+#include "assetgen/Info.h"
 #include "assetgen/Logo.h"
 #include "assetgen/Output.h"
 #include "assetgen/Pictures.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   std::string error;
   bool ok = rs::assetgen::writeBitmapFonts(out, error) && rs::assetgen::writeEngineFonts(out, error) &&
             rs::assetgen::writePictures(out, error) && rs::assetgen::writeLogo(out, error) &&
-            rs::assetgen::writeIcons(out, error) &&
+            rs::assetgen::writeIcons(out, error) && rs::assetgen::writeInfo(out, error) &&
             rs::assetgen::writeScenery(out, error) && rs::assetgen::writeWorld(out, *content.content, error) &&
             rs::assetgen::writeResourceSet(out, error);  // last: it lists what the others made
   if (ok && !out.writeManifest()) ok = false, error = out.error();
