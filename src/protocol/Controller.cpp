@@ -6,6 +6,8 @@
 
 #include "store/Rms.h"
 #include "ui/mScreen.h"
+#include "net/Session_ME.h"
+#include "net/Session_ME2.h"
 #include "net/Sessions.h"
 #include "wire/Message.h"
 #include "platform/Log.h"
@@ -344,7 +346,11 @@ void Controller::onMessage(Message& msg) {
 Controller::Controller() : sessions_(Sessions::S()) {}
 
 Controller::~Controller() {
-  // A closed connection reports nothing more, so no session thread reaches a gone handler.
+  // A closed connection reports nothing more, so no session thread reaches a gone handler:
+  // the instance's own sessions and any installed in their place (tests install others and
+  // may have reported through this handler with the own ones before).
+  Session_ME::gI().close();
+  Session_ME2::gI().close();
   Sessions::main().close();
   Sessions::second().close();
 }
