@@ -66,7 +66,13 @@ int listenLoopback(int port, int& boundPort, std::string& error) {
   return fd;
 }
 
-std::string subText(int sub) { return sub == req::kNoSub ? std::string() : "/" + std::to_string(sub); }
+std::string subText(int sub) {
+  if (sub == req::kNoSub) return {};
+  // Appended, not "/" + to_string(): GCC 12's -Wrestrict misreads the inlined insert.
+  std::string text = "/";
+  text += std::to_string(sub);
+  return text;
+}
 
 
 // The content folder: the option, else the source tree's, else content/ next to the binary.
