@@ -8,8 +8,6 @@ namespace rs::world {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // Migration n (1-based) brings the schema from version n-1 to n. Append only: a shipped
 // migration never changes.
 constexpr std::string_view kMigrations[][3] = {
@@ -112,14 +110,14 @@ Database::~Database() { sqlite3_close_v2(db_); }
 
 int Database::latestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
-bool Database::open(const std::string& path, std::string& error) {
+bool Database::open(const std::string& path, std::string& error, int busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     error = "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
     return false;
   }
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyMs);
     sqlite3_extended_result_codes(db_, 1);
     {
       Statement wal(db_, "PRAGMA journal_mode=WAL");

@@ -50,8 +50,9 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   // Opens (creating) the file, sets WAL and the busy timeout, and brings the schema up to
-  // date. ":memory:" gives a private in-memory database.
-  bool open(const std::string& path, std::string& error);
+  // date. ":memory:" gives a private in-memory database. A database another program holds
+  // locked is waited for at most `busyMs` per statement: the caller's loop serves everyone.
+  bool open(const std::string& path, std::string& error, int busyMs = 100);
   Statement prepare(std::string_view sql) { return Statement(db_, sql); }
   int64_t lastInsertId() const;
   int changes() const;  // rows changed by the last statement
