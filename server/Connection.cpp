@@ -70,6 +70,7 @@ std::optional<std::string> Connection::answerKeyRequest(const SecondaryAnnounce&
   if (!wantsWrite()) outputMovedMs_ = plat::monotonicMillis();
   reserveOutput(payload.size() + 4);
   net::encodeServerFrame(net::kKeyCommand, payload, nullptr, out_);
+  newOutput_ = true;
   ks_.setKey(km.chainedKey());
   decoder_.setKeyStream(&ks_);
   log_.info(LogKind::Key, "#", id_, " ", endpointName(endpoint_), ": key sent, ", km.rawKey.size(), " bytes");
@@ -112,6 +113,7 @@ bool Connection::send(int8_t command, std::span<const int8_t> payload) {
     if (!wantsWrite()) outputMovedMs_ = plat::monotonicMillis();
     reserveOutput(payload.size() + 4);
     net::encodeServerFrame(command, payload, &ks_, out_);
+    newOutput_ = true;
   } catch (const std::exception& e) {
     plat::logError("#", id_, ": cannot encode command ", int(command), ": ", e.what());
     return false;
@@ -120,6 +122,7 @@ bool Connection::send(int8_t command, std::span<const int8_t> payload) {
 }
 
 bool Connection::flush(int64_t nowMs) {
+  newOutput_ = false;
   if (fd_ < 0) return true;
   while (outHead_ < out_.size()) {
     const ssize_t n = ::send(fd_, out_.data() + outHead_, out_.size() - outHead_, MSG_NOSIGNAL);

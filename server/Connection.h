@@ -86,6 +86,8 @@ class Connection {
   // Writes what the socket takes now. False on a write error (closeReason() says which).
   bool flush(int64_t nowMs);
   bool wantsWrite() const { return outHead_ < out_.size(); }
+  // Output was queued since the last flush (worth a write before the next poll).
+  bool hasNewOutput() const { return newOutput_; }
   std::size_t queuedOutput() const { return out_.size() - outHead_; }
   // Since when waiting output has not moved: the last write that took some, or when output
   // began to wait. Meaningful while wantsWrite().
@@ -111,6 +113,7 @@ class Connection {
   bool loggedIn_ = false;
   bool held_ = false;
   bool framesMayWait_ = false;
+  bool newOutput_ = false;
   net::KeyStream ks_;
   net::FrameDecoder decoder_{net::Direction::ClientToServer, kMaxRequestPayload};
   int preKeyGot_ = 0;  // bytes of E5 00 00 seen so far

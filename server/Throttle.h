@@ -34,7 +34,7 @@ ThrottleKey throttleKey(char kind, std::string_view a, std::string_view b = {});
 template <class V>
 class BoundedMap {
  public:
-  explicit BoundedMap(size_t capacity) : capacity_(capacity < 1 ? 1 : capacity) { index_.reserve(capacity_); }
+  explicit BoundedMap(size_t capacity) : capacity_(capacity < 1 ? 1 : capacity) {}
   V* find(const ThrottleKey& k) {
     auto it = index_.find(k);
     return it == index_.end() ? nullptr : &it->second->value;

@@ -87,6 +87,17 @@ std::string subText(int sub) {
 }
 
 
+// Client text as a log shows it: control bytes as '?', at most 80 bytes, so a client cannot
+// forge lines or make one line 32 KB long.
+std::string printable(std::string_view text) {
+  constexpr size_t kMax = 80;
+  std::string out(text.substr(0, kMax));
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  if (text.size() > kMax) out += "...";
+  return out;
+}
+
 // The content folder: the option, else the source tree's, else content/ next to the binary.
 std::string findContentDir(const std::string& given, std::string& tried) {
   if (!given.empty()) return given;
@@ -255,18 +266,19 @@ bool WorldServer::run() {
         stopping = stopping || std::find(bytes, bytes + n, kStopByte) != bytes + n;
       if (stopping) break;
     }
+    std::vector<int> writable;
     if (ready > 0) {
       for (size_t i = firstConnection; i < fds.size(); ++i) {
+        const int id = ids[i - firstConnection];
+        if (fds[i].revents & POLLOUT) writable.push_back(id);
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        if (Connection* c = find(ids[i - firstConnection])) readFrom(*c, now);
+        if (Connection* c = find(id)) readFrom(*c, now);
       }
     }
     serve(now);
-    // What the turn produced goes out now, not a poll later.
-    std::vector<std::pair<int, std::string>> failed;
-    for (const auto& [id, c] : connections_)
-      if (c->wantsWrite() && !c->flush(now)) failed.emplace_back(id, c->closeReason());
-    for (const auto& [id, why] : failed) closeConnection(id, why);
+    // What the turn produced goes out now, not a poll later; a backlog when poll says the
+    // socket takes more (`writable` is in id order, as the poll list was made).
+    flush(now, &writable);
     // New connections after the existing ones, so a burst cannot starve them.
     if (ready > 0 && (fds[1].revents & POLLIN)) acceptAll(mainFd_, Endpoint::Main, now);
     if (ready > 0 && secondaryFd_ >= 0 && (fds[2].revents & POLLIN))
@@ -321,7 +333,7 @@ void WorldServer::acceptAll(int listenFd, Endpoint endpoint, int64_t now) {
     const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) plat::logWarn("accept: ", std::strerror(errno));
+      if (errno != EAGAIN && errno != EWOULDBLOCK) log_.warn(LogKind::Refused, "accept: ", std::strerror(errno));
       return;
     }
     char ip[INET_ADDRSTRLEN] = "?";
@@ -397,6 +409,20 @@ void WorldServer::takeRequests(Connection& c, int64_t now) {
     if (!find(id)) return;
   }
   if (!c.closeReason().empty()) closeConnection(id, c.closeReason());
+}
+
+void WorldServer::flush(int64_t now, const std::vector<int>* only) {
+  std::vector<std::pair<int, std::string>> failed;
+  for (const auto& [id, c] : connections_) {
+    // A continuation's answer may have gone over the output bound.
+    if (!c->closeReason().empty()) {
+      failed.emplace_back(id, c->closeReason());
+      continue;
+    }
+    const bool due = !only || c->hasNewOutput() || std::binary_search(only->begin(), only->end(), id);
+    if (due && c->wantsWrite() && !c->flush(now)) failed.emplace_back(id, c->closeReason());
+  }
+  for (const auto& [id, why] : failed) closeConnection(id, why);
 }
 
 void WorldServer::expire(int64_t now) {
@@ -478,7 +504,8 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
 
 void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
   log_.info(LogKind::Request, "#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ",
-            q.typeClient, ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
+            q.typeClient, ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", printable(q.platform),
+            "\"");
   // The greeting is for the player, once: the secondary connection describes the same client.
   if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
 }

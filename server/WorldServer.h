@@ -57,6 +57,9 @@ class WorldServer {
   // The continuations of finished password work, then every connection's waiting requests
   // (a bounded number each).
   void serve(int64_t now);
+  // Writes what every socket takes of its connection's waiting output (`only`: of those
+  // whose output is new or whose socket poll found writable; ids in ascending order).
+  void flush(int64_t now, const std::vector<int>* only = nullptr);
   // Closes connections past a deadline or a limit of Options.
   void expire(int64_t now);
   Connection* find(int id);

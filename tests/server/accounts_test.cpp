@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Accounts.h"
+#include "Database.h"
 #include "Options.h"
 #include "Throttle.h"
 #include "ServerHarness.h"
@@ -535,6 +536,30 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
   ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+}
+
+// Commits on the loop do not wait for the disk: the log is copied into the database file by
+// a thread of its own within about a second (the file alone then holds the rows).
+TEST(Database, TheLogReachesTheFileWithoutTheLoop) {
+  TempDir dir;
+  const std::string path = dir.path + "/world.db";
+  world::Database db;
+  std::string error;
+  ASSERT_TRUE(db.open(path, error)) << error;
+  for (int i = 0; i < 50; ++i)
+    db.prepare("INSERT INTO accounts (name, salt, hash, iterations, created_at) VALUES (?1, x'00', x'00', 1, 0)")
+        .bind(1, "user" + std::to_string(i))
+        .step();
+  plat::sleepMillis(1500);
+  std::filesystem::copy_file(path, dir.path + "/alone.db");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path + "/alone.db").c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM accounts", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 50);
   sqlite3_finalize(s);
   sqlite3_close(h);
 }
