@@ -5,10 +5,12 @@
 //
 // Script, one step after another until the input ends:
 //   step byte: bits 0-1 the connection (3 is never keyed by the host), bits 2-3 what happens:
-//     0  a frame: command byte, length byte n, n payload bytes (scrambled as the client does)
+//     0  a frame: command byte, length byte n (255: two more bytes, big-endian), n payload
+//        bytes, scrambled as the client does
 //     1  raw bytes: length byte n, n bytes as they are (garbage, cut frames, key requests)
 //     2  time passes: one byte, times 250 ms (deadlines, idle limits, growing delays)
-//     3  a large frame: command byte, two length bytes (big-endian), that many payload bytes
+//     3  a request of the login road, built as the client builds it: a byte picks which, the
+//        fields follow (a text: a byte picking one of a few names, or a length byte and bytes)
 //   After every step the server serves what waits, writes, and closes what is due.
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,6 +62,65 @@ class Input {
   size_t size_;
   size_t at_ = 0;
 };
+
+// A text field: mostly one of a few names and passwords, so that registrations, logins and
+// choices meet each other; else the bytes that follow.
+std::string text(Input& in) {
+  static const char* const kTexts[] = {"fuzzer_one", "Fuzzer_One", "fuzzer_two", "password", "Hero12345",
+                                       "", "a", "x'); DROP TABLE accounts;--"};
+  const uint8_t pick = in.byte();
+  if (pick < 2 * std::size(kTexts)) return kTexts[pick % std::size(kTexts)];
+  const auto b = in.bytes(pick - 2 * std::size(kTexts));
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+int number(Input& in) { return static_cast<int8_t>(in.byte()); }
+
+// The payload (sub-command byte first for -28/-29) of one login-road request; false when the
+// table will not encode it as given.
+template <rs::req::Request Q>
+bool payloadOf(const Q& q, int8_t& command, std::vector<int8_t>& out) {
+  const rs::req::Row& row = rs::req::rowOf<Q>();
+  const auto body = rs::req::encode(q);
+  if (!body) return false;
+  command = row.command;
+  out.clear();
+  if (row.hasSub()) out.push_back(static_cast<int8_t>(row.sub));
+  out.insert(out.end(), body->begin(), body->end());
+  return true;
+}
+
+bool loginRoadRequest(Input& in, int8_t& command, std::vector<int8_t>& out) {
+  namespace req = rs::req;
+  switch (in.byte() % 12) {
+    case 0: {
+      req::Login q{.username = text(in), .pass = text(in), .version = "1.0", .type = in.byte() & 1};
+      return payloadOf(q, command, out);
+    }
+    case 1: return payloadOf(req::Login2{.user = text(in)}, command, out);
+    case 2: {
+      req::RequestRegister q{.username = text(in), .pass = text(in), .usernameAo = text(in), .passAo = text(in)};
+      return payloadOf(q, command, out);
+    }
+    case 3: {
+      req::RequestAccountRegistration q{.username = text(in), .password = text(in),
+                                        .acceptedTerms = (in.byte() & 1) != 0};
+      return payloadOf(q, command, out);
+    }
+    case 4: return payloadOf(req::ClientOk{}, command, out);
+    case 5: return payloadOf(req::CreateChar{.name = text(in), .gender = number(in), .hair = number(in)}, command, out);
+    case 6: return payloadOf(req::FinishUpdatePlayer{.playerID = number(in)}, command, out);
+    case 7: {
+      req::SetClientType q{.typeClient = number(in), .zoomLevel = number(in), .w = number(in), .h = number(in),
+                           .platform = text(in)};
+      return payloadOf(q, command, out);
+    }
+    case 8: return payloadOf(req::UpdateData{}, command, out);
+    case 9: return payloadOf(req::UpdateMap{}, command, out);
+    case 10: return payloadOf(req::UpdateSkill{}, command, out);
+    default: return payloadOf(req::UpdateItem{}, command, out);
+  }
+}
 
 rs::world::Options options() {
   rs::world::Options o;
@@ -131,10 +192,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch ((step >> 2) & 3) {
       case 0:
       case 3: {
-        const auto command = static_cast<int8_t>(in.byte());
-        size_t n = in.byte();
-        if (((step >> 2) & 3) == 3) n = (n << 8) | in.byte();
-        const auto payload = in.bytes(n);
+        int8_t command = 0;
+        std::vector<int8_t> payload;
+        if (((step >> 2) & 3) == 3) {
+          if (!loginRoadRequest(in, command, payload)) break;
+        } else {
+          command = static_cast<int8_t>(in.byte());
+          size_t n = in.byte();
+          if (n == 255) n = (size_t{in.byte()} << 8) | in.byte();
+          const auto b = in.bytes(n);
+          payload.assign(b.begin(), b.end());
+        }
         std::vector<int8_t> frame;
         if (p.keyed) {
           rs::net::encodeClientFrame(command, payload, &p.ks, frame);

@@ -393,7 +393,7 @@ void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) 
   const auto ch = store_.character(s.accountId, characterId);
   if (!ch) {
     log_.warn(LogKind::Play, "#", c.id(), " ", loggable(s.account), ": refused character ", characterId,
-                  " (not of this account)");
+              " (not of this account)");
     notice(c, kNoSuchCharacter);
     return;
   }
@@ -405,7 +405,8 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   log_.info(LogKind::Play, "#", c.id(), " ", loggable(s.account), ": playing ", ch.name, " (", ch.id, ")");
   send(c, ownCharacterOf(ch));
   // Then the bag and the worn items; a new character gets its starting kit first.
-  if (items_.giveStartingKit(ch.id, ch.gender)) log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": starting kit given");
+  if (items_.giveStartingKit(ch.id, ch.gender))
+    log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": starting kit given");
   const CharacterItems held = items_.load(ch.id);
   auto filled = [](const smsg::ItemSlots& slots) {
     size_t n = 0;
@@ -413,11 +414,11 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
     return n;
   };
   send(c, smsg::Bag::whole(held.bag));
-  log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": sent bag (-36/0): ", filled(held.bag), " of ", held.bag.size(),
-                " slots");
+  log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": sent bag (-36/0): ", filled(held.bag), " of ",
+            held.bag.size(), " slots");
   send(c, smsg::Body{0, static_cast<int16_t>(ch.hair), held.body});
-  log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ", held.body.size(),
-                " slots");
+  log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ",
+            held.body.size(), " slots");
 }
 
 }  // namespace rs::world

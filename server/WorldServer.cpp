@@ -393,6 +393,8 @@ void WorldServer::serve(int64_t now) {
     if (c->framesMayWait() && c->runnable()) ready.push_back(id);
   for (int id : ready)
     if (Connection* c = find(id)) takeRequests(*c, now);
+  // What was done meanwhile (or at once, without worker threads) is answered this turn.
+  if (workers_) workers_->collect();
 }
 
 void WorldServer::takeRequests(Connection& c, int64_t now) {

@@ -54,8 +54,8 @@ class WorldServer {
   int adopt(int fd, Endpoint endpoint, uint32_t address, const std::string& peer, int64_t now);
   // Bytes read from the connection's socket; false when it was closed because of them.
   bool receive(int id, std::span<const int8_t> bytes, int64_t now);
-  // The continuations of finished password work, then every connection's waiting requests
-  // (a bounded number each).
+  // The continuations of finished password work, every connection's waiting requests (a
+  // bounded number each), then the continuations of what finished meanwhile.
   void serve(int64_t now);
   // Writes what every socket takes of its connection's waiting output (`only`: of those
   // whose output is new or whose socket poll found writable; ids in ascending order).
