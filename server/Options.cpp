@@ -18,9 +18,11 @@ std::optional<T> parseNumber(const std::string& text, T lo, T hi) {
   return value;
 }
 
-// The numeric settings: name, where the value goes, its range and its help line.
+// The numeric settings: name, the value's name in the help, where it goes, its range and its
+// help text ("\n" starts a continuation line).
 struct Setting {
   const char* name;
+  const char* value;
   int Options::*field = nullptr;
   int Limits::*limit = nullptr;
   int lo, hi;
@@ -28,46 +30,57 @@ struct Setting {
 };
 
 constexpr Setting kSettings[] = {
-    {"--hash-workers", &Options::hashWorkers, nullptr, 1, 256,
+    {"--hash-workers", "N", &Options::hashWorkers, nullptr, 1, 256,
      "threads that hash and check passwords (default: the core count)"},
-    {"--max-per-address", nullptr, &Limits::maxPerAddress, 1, 100000,
+    {"--max-per-address", "N", nullptr, &Limits::maxPerAddress, 1, 100000,
      "connections open at once from one address (default 8)"},
-    {"--key-seconds", nullptr, &Limits::keySeconds, 1, 3600,
-     "a connection that has not asked for its key after S seconds is closed (default 5)"},
-    {"--login-seconds", nullptr, &Limits::loginSeconds, 1, 86400,
-     "a connection not logged in after S seconds gives its slot up to a newcomer when the\n"
-     "                         server or its address is full (default 10)"},
-    {"--idle-seconds-before-login", nullptr, &Limits::idleSecondsBeforeLogin, 1, 86400,
-     "idle limit before the login (default 120; never above --idle-seconds)"},
-    {"--write-stall-seconds", nullptr, &Limits::writeStallSeconds, 1, 86400,
+    {"--key-seconds", "S", nullptr, &Limits::keySeconds, 1, 3600,
+     "close a connection that has not asked for its key after S seconds (default 5)"},
+    {"--login-seconds", "S", nullptr, &Limits::loginSeconds, 1, 86400,
+     "a connection not logged in after S seconds gives its slot up to a newcomer\n"
+     "when the server or its address is full (default 10)"},
+    {"--idle-seconds-before-login", "S", nullptr, &Limits::idleSecondsBeforeLogin, 1, 86400,
+     "the idle limit before the login (default 120; never above --idle-seconds)"},
+    {"--write-stall-seconds", "S", nullptr, &Limits::writeStallSeconds, 1, 86400,
      "close a client that takes none of its waiting output for S seconds (default 30)"},
-    {"--max-output-kb", nullptr, &Limits::maxOutputKb, 64, 1 << 20,
-     "output waiting for one client before it is closed (default 8192)"},
-    {"--login-free-failures", nullptr, &Limits::loginFreeFailures, 1, 1000,
-     "failed logins of one account from one address before delays begin (default 3; an\n"
-     "                         address over all accounts and an account from new addresses: 4x)"},
-    {"--login-max-delay-seconds", nullptr, &Limits::loginMaxDelaySeconds, 1, 32767,
+    {"--max-output-kb", "N", nullptr, &Limits::maxOutputKb, 64, 1 << 20,
+     "close a client once this much output waits for it (default 8192)"},
+    {"--login-free-failures", "N", nullptr, &Limits::loginFreeFailures, 1, 1000,
+     "failed logins of one account from one address before waits begin (default 3);\n"
+     "an address over all accounts, and an account from new addresses, get 4 N"},
+    {"--login-max-delay-seconds", "S", nullptr, &Limits::loginMaxDelaySeconds, 1, 32767,
      "the longest wait after failed logins; each failure doubles it from 1 s (default 60)"},
-    {"--login-forget-minutes", nullptr, &Limits::loginForgetMinutes, 1, 10080,
+    {"--login-forget-minutes", "M", nullptr, &Limits::loginForgetMinutes, 1, 10080,
      "failed logins are forgotten after M quiet minutes (default 15)"},
-    {"--throttle-entries", nullptr, &Limits::throttleEntries, 16, 1 << 22,
+    {"--throttle-entries", "N", nullptr, &Limits::throttleEntries, 16, 1 << 22,
      "names and addresses the login throttle and the account limit keep (default 32768)"},
-    {"--accounts-per-hour", nullptr, &Limits::accountsPerHour, 1, 1000000,
+    {"--accounts-per-hour", "N", nullptr, &Limits::accountsPerHour, 1, 1000000,
      "registrations and quick-play accounts per address and hour (default 10)"},
-    {"--log-lines-per-second", nullptr, &Limits::logLinesPerSecond, 1, 1000000,
-     "repeated log lines of one kind beyond this are counted, not written (default 20)"},
-    {"--db-wait-ms", nullptr, &Limits::dbWaitMs, 1, 60000,
-     "the longest the server waits for a database another program has locked (default 100)"},
+    {"--log-lines-per-second", "N", nullptr, &Limits::logLinesPerSecond, 1, 1000000,
+     "log lines of one kind (connections, requests, logins) beyond this, after a\n"
+     "burst of 5 N, are counted instead of written (default 20)"},
+    {"--db-wait-ms", "N", nullptr, &Limits::dbWaitMs, 1, 60000,
+     "the longest a statement waits for a database another program has locked\n"
+     "(default 100)"},
 };
 
 }  // namespace
 
 std::string settingsHelp() {
+  constexpr size_t kColumn = 25;  // where the help text begins, as in the lines above
   std::string text;
   for (const Setting& st : kSettings) {
-    std::string head = std::string("  ") + st.name + " N";
-    head.resize(std::max<size_t>(head.size() + 1, 25), ' ');
-    text += head + st.help + "\n";
+    std::string line = std::string("  ") + st.name + " " + st.value;
+    if (line.size() + 1 > kColumn) {
+      text += line + "\n";
+      line.clear();
+    }
+    line.resize(kColumn, ' ');
+    for (const char* h = st.help; *h; ++h) {
+      line += *h;
+      if (*h == '\n') line.append(kColumn, ' ');
+    }
+    text += line + "\n";
   }
   return text;
 }
