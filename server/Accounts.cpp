@@ -94,8 +94,14 @@ int headOf(int gender, int hair) {
 int defaultBody(int gender) { return content::defaultBody[race(gender)]; }
 int defaultLeg(int gender) { return content::defaultLeg[race(gender)]; }
 
-RegisterResult AccountStore::registerAccount(std::string_view rawName, std::string_view password,
-                                             AccountForm form, Verdict* why) {
+bool AccountStore::nameTaken(const std::string& key) {
+  auto s = db_.prepare("SELECT 1 FROM accounts WHERE name_key = ?1");
+  s.bind(1, key);
+  return s.step();
+}
+
+RegisterResult AccountStore::checkNewAccount(std::string_view rawName, std::string_view password, AccountForm form,
+                                             Verdict* why) {
   const rules::Checked name = rules::serverAccountName(rawName, form);
   if (!name.ok()) {
     tell(why, name.verdict);
@@ -105,22 +111,28 @@ RegisterResult AccountStore::registerAccount(std::string_view rawName, std::stri
     tell(why, v);
     return RegisterResult::BadPassword;
   }
-  const PasswordHash h = hashPassword(password, iterations_);
+  return nameTaken(name.key) ? RegisterResult::NameTaken : RegisterResult::Ok;
+}
+
+RegisterResult AccountStore::insertAccount(std::string_view rawName, const PasswordHash& h, AccountForm form) {
+  const rules::Checked name = rules::serverAccountName(rawName, form);
+  if (!name.ok()) return RegisterResult::BadName;
   try {
     auto s = db_.prepare("INSERT INTO accounts (name, name_key, salt, hash, iterations, quick_play, created_at) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6)");
     s.bind(1, name.text).bind(2, name.key).bind(3, h.salt).bind(4, h.hash).bind(5, int64_t{h.iterations});
     s.bind(6, unixNow()).step();
   } catch (const DbError& e) {
+    // Taken meanwhile by another connection.
     if (e.uniqueViolation()) return RegisterResult::NameTaken;
     throw;
   }
   return RegisterResult::Ok;
 }
 
-RegisterResult AccountStore::bindQuickPlay(std::string_view quickName, std::string_view quickPassword,
-                                           std::string_view expectedQuickPassword, std::string_view rawName,
-                                           std::string_view password, Verdict* why) {
+RegisterResult AccountStore::checkBinding(std::string_view quickName, std::string_view quickPassword,
+                                          std::string_view expectedQuickPassword, std::string_view rawName,
+                                          std::string_view password, Verdict* why) {
   const rules::Checked name = rules::serverAccountName(rawName, AccountForm::InScreen);
   if (!name.ok()) {
     tell(why, name.verdict);
@@ -136,7 +148,18 @@ RegisterResult AccountStore::bindQuickPlay(std::string_view quickName, std::stri
   const auto* b = reinterpret_cast<const uint8_t*>(expectedQuickPassword.data());
   if (!plat::constantTimeEqual({a, quickPassword.size()}, {b, expectedQuickPassword.size()}))
     return RegisterResult::BadQuickPlay;
-  const PasswordHash h = hashPassword(password, iterations_);
+  auto s = db_.prepare("SELECT 1 FROM accounts WHERE name_key = ?1 AND quick_play = 1");
+  s.bind(1, quick.key);
+  if (!s.step()) return RegisterResult::BadQuickPlay;
+  return nameTaken(name.key) ? RegisterResult::NameTaken : RegisterResult::Ok;
+}
+
+RegisterResult AccountStore::bindQuickPlay(std::string_view quickName, std::string_view rawName,
+                                           const PasswordHash& h) {
+  const rules::Checked name = rules::serverAccountName(rawName, AccountForm::InScreen);
+  const rules::Checked quick = rules::serverAccountName(quickName, AccountForm::Login);
+  if (!name.ok()) return RegisterResult::BadName;
+  if (!quick.ok()) return RegisterResult::BadQuickPlay;
   try {
     auto s = db_.prepare(
         "UPDATE accounts SET name = ?1, name_key = ?2, salt = ?3, hash = ?4, iterations = ?5, quick_play = 0 "
@@ -150,11 +173,10 @@ RegisterResult AccountStore::bindQuickPlay(std::string_view quickName, std::stri
   return db_.changes() == 1 ? RegisterResult::Ok : RegisterResult::BadQuickPlay;
 }
 
-Account AccountStore::createQuickPlay(std::string_view quickPlayPassword) {
+Account AccountStore::insertQuickPlay(const PasswordHash& h) {
   // The name is all a quick-play player holds (the password is shared by every such
   // account), so it carries enough secure randomness not to be guessed: 15 of 36 symbols.
   static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  const PasswordHash h = hashPassword(quickPlayPassword, iterations_);
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name(kQuickPlayPrefix);
     for (uint8_t b : plat::randomBytes(15)) name += kSymbols[b % 36];
@@ -171,19 +193,17 @@ Account AccountStore::createQuickPlay(std::string_view quickPlayPassword) {
   throw std::runtime_error("no free quick-play name");
 }
 
-std::optional<Account> AccountStore::authenticate(std::string_view rawName, std::string_view password,
-                                                  bool quickPlay) {
+std::optional<AccountStore::StoredLogin> AccountStore::storedLogin(std::string_view rawName) {
   const rules::Checked name = rules::serverAccountName(rawName, AccountForm::Login);
+  if (!name.ok()) return std::nullopt;
   auto s = db_.prepare("SELECT id, name, quick_play, salt, hash, iterations FROM accounts WHERE name_key = ?1");
   s.bind(1, name.key);
-  if (!name.ok() || !s.step()) {
-    // The same work as for a real account: the answer time does not tell which names exist.
-    verifyPassword(password, {std::vector<uint8_t>(kSaltSize), std::vector<uint8_t>(kHashSize), iterations_});
-    return std::nullopt;
-  }
-  const bool ok = verifyPassword(password, storedHash(s, 3));
-  if (!ok || (s.getInt(2) != 0) != quickPlay) return std::nullopt;
-  return Account{s.getInt(0), s.getText(1), quickPlay};
+  if (!s.step()) return std::nullopt;
+  return StoredLogin{Account{s.getInt(0), s.getText(1), s.getInt(2) != 0}, storedHash(s, 3)};
+}
+
+PasswordHash AccountStore::absentHash() const {
+  return {std::vector<uint8_t>(kSaltSize), std::vector<uint8_t>(kHashSize), iterations_};
 }
 
 std::vector<Character> AccountStore::characters(int64_t accountId) {
@@ -231,39 +251,5 @@ CreateResult AccountStore::createCharacter(int64_t accountId, std::string_view r
   if (created) *created = character(accountId, id).value_or(Character{});
   return CreateResult::Ok;
 }
-
-std::string LoginThrottle::key(std::string_view name) {
-  // The account's key, so every spelling of a name counts against the one account.
-  const rules::Checked checked = rules::serverAccountName(name, AccountForm::Login);
-  return checked.ok() ? checked.key : std::string(name.substr(0, rules::kMaxAccountBytes));
-}
-
-void LoginThrottle::prune(int64_t nowMs) {
-  for (auto it = failures_.begin(); it != failures_.end();) {
-    auto& times = it->second;
-    while (!times.empty() && nowMs - times.front() >= windowMs_) times.pop_front();
-    it = times.empty() ? failures_.erase(it) : std::next(it);
-  }
-}
-
-int LoginThrottle::waitSeconds(std::string_view name, int64_t nowMs) {
-  auto it = failures_.find(key(name));
-  if (it == failures_.end()) return 0;
-  auto& times = it->second;
-  while (!times.empty() && nowMs - times.front() >= windowMs_) times.pop_front();
-  if (static_cast<int>(times.size()) < maxFailures_) return 0;
-  const int64_t leftMs = times.front() + windowMs_ - nowMs;
-  return static_cast<int>(std::clamp<int64_t>((leftMs + 999) / 1000, 1, 32767));
-}
-
-void LoginThrottle::recordFailure(std::string_view name, int64_t nowMs) {
-  // Bounded: names nobody retries are dropped once their window has passed.
-  if (failures_.size() > 10000) prune(nowMs);
-  auto& times = failures_[key(name)];
-  times.push_back(nowMs);
-  while (static_cast<int>(times.size()) > maxFailures_) times.pop_front();
-}
-
-void LoginThrottle::clear(std::string_view name) { failures_.erase(key(name)); }
 
 }  // namespace rs::world

@@ -1,10 +1,8 @@
-// Accounts and characters of the world server: password hashing, the name rules, the store
-// over the database, and the throttle of failed logins.
+// Accounts and characters of the world server: password hashing, the name rules and the
+// store over the database.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,25 +67,41 @@ enum class RegisterResult { Ok, NameTaken, BadName, BadPassword, BadQuickPlay };
 enum class CreateResult { Ok, NameTaken, BadName, BadLook, TooMany };
 
 // Every call is one statement or one transaction: a connection lost between two calls never
-// leaves half a change behind. Throws DbError on a database failure.
+// leaves half a change behind. Throws DbError on a database failure. Nothing here hashes:
+// the callers make and check hashes off the loop (hashPassword, verifyPassword) between
+// the steps.
 class AccountStore {
  public:
   AccountStore(Database& db, int iterations) : db_(db), iterations_(iterations) {}
+  int iterations() const { return iterations_; }
 
+  // A registration: the checks (a taken name costs no hash), then the row with its hash.
   // `form` names the rules the name and password follow; `why` (when given) receives the
   // rule a refused name or password broke.
-  RegisterResult registerAccount(std::string_view name, std::string_view password,
+  RegisterResult checkNewAccount(std::string_view name, std::string_view password,
                                  rules::AccountForm form = rules::AccountForm::Registration,
                                  rules::Verdict* why = nullptr);
-  // Turns the quick-play account `quickName` (its characters with it) into the ordinary
-  // account `name` (the in-screen form's rules); `quickPassword` must be the quick-play password.
-  RegisterResult bindQuickPlay(std::string_view quickName, std::string_view quickPassword,
-                               std::string_view expectedQuickPassword, std::string_view name,
-                               std::string_view password, rules::Verdict* why = nullptr);
-  // A new quick-play account with a random name; its password is the quick-play password.
-  Account createQuickPlay(std::string_view quickPlayPassword);
-  // The account when the name exists, is of the requested kind and the password matches.
-  std::optional<Account> authenticate(std::string_view name, std::string_view password, bool quickPlay);
+  RegisterResult insertAccount(std::string_view name, const PasswordHash& hash,
+                               rules::AccountForm form = rules::AccountForm::Registration);
+  // Turning the quick-play account `quickName` (its characters with it) into the ordinary
+  // account `name` (the in-screen form's rules): `quickPassword` must be the quick-play
+  // password; then the new name and hash.
+  RegisterResult checkBinding(std::string_view quickName, std::string_view quickPassword,
+                              std::string_view expectedQuickPassword, std::string_view name,
+                              std::string_view password, rules::Verdict* why = nullptr);
+  RegisterResult bindQuickPlay(std::string_view quickName, std::string_view name, const PasswordHash& hash);
+  // A new quick-play account with a random name; `hash` is of the quick-play password.
+  Account insertQuickPlay(const PasswordHash& hash);
+
+  // What a login is checked against; nullopt when there is no such account.
+  struct StoredLogin {
+    Account account;
+    PasswordHash hash;
+  };
+  std::optional<StoredLogin> storedLogin(std::string_view name);
+  // Checked in place of a missing account: the same work, so the answer time does not tell
+  // which names exist.
+  PasswordHash absentHash() const;
 
   std::vector<Character> characters(int64_t accountId);
   // Only a character of `accountId`.
@@ -96,28 +110,11 @@ class AccountStore {
                                rules::Verdict* why = nullptr);
 
  private:
+  // By the name's folded key: neither case nor spelling makes a second account.
+  bool nameTaken(const std::string& key);
+
   Database& db_;
   int iterations_;
-};
-
-// Failed logins per account name: `maxFailures` within `windowMs` make the next attempts
-// wait until the oldest of them leaves the window.
-class LoginThrottle {
- public:
-  explicit LoginThrottle(int maxFailures = 5, int64_t windowMs = 5 * 60 * 1000)
-      : maxFailures_(maxFailures), windowMs_(windowMs) {}
-  // Seconds to wait (0: may try now).
-  int waitSeconds(std::string_view name, int64_t nowMs);
-  void recordFailure(std::string_view name, int64_t nowMs);
-  void clear(std::string_view name);
-
- private:
-  static std::string key(std::string_view name);
-  void prune(int64_t nowMs);
-
-  int maxFailures_;
-  int64_t windowMs_;
-  std::map<std::string, std::deque<int64_t>> failures_;
 };
 
 }  // namespace rs::world

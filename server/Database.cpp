@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "platform/Log.h"
 
 namespace rs::world {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 // Migration n (1-based) brings the schema from version n-1 to n. Append only: a shipped
 // migration never changes.
@@ -120,18 +120,52 @@ std::vector<uint8_t> Statement::getBlob(int column) const {
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  if (checkpointer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(checkpointMutex_);
+      stopCheckpoints_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpointer_.join();
+  }
+  sqlite3_close_v2(db_);
+}
+
+void Database::checkpointEverySecond(std::string path) {
+  sqlite3* own = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    plat::logWarn("database: no checkpoint connection: ", own ? sqlite3_errmsg(own) : "out of memory");
+    sqlite3_close_v2(own);
+    return;
+  }
+  sqlite3_busy_timeout(own, 1000);
+  // A connection sees the log only once it has read the file.
+  sqlite3_exec(own, "PRAGMA journal_mode", nullptr, nullptr, nullptr);
+  std::unique_lock<std::mutex> lock(checkpointMutex_);
+  for (bool last = false; !last;) {
+    last = checkpointWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopCheckpoints_; });
+    lock.unlock();
+    // PASSIVE: whatever no reader or writer is using; the loop's connection never waits for it.
+    int logged = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) plat::logWarn("database: checkpoint: ", sqlite3_errmsg(own));
+    lock.lock();
+  }
+  lock.unlock();
+  sqlite3_close_v2(own);
+}
 
 int Database::latestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
-bool Database::open(const std::string& path, std::string& error) {
+bool Database::open(const std::string& path, std::string& error, int busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     error = "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
     return false;
   }
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyMs);
     sqlite3_extended_result_codes(db_, 1);
     {
       Statement wal(db_, "PRAGMA journal_mode=WAL");
@@ -142,6 +176,13 @@ bool Database::open(const std::string& path, std::string& error) {
     run("PRAGMA synchronous=NORMAL");
     run("PRAGMA foreign_keys=ON");
     migrate();
+    if (path != ":memory:") {
+      Statement mode(db_, "PRAGMA journal_mode");
+      if (mode.step() && mode.getText(0) == "wal") {
+        run("PRAGMA wal_autocheckpoint=0");
+        checkpointer_ = std::thread([this, path] { checkpointEverySecond(path); });
+      }
+    }
   } catch (const DbError& e) {
     error = "database " + path + ": " + e.what();
     return false;

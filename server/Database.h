@@ -2,11 +2,14 @@
 // only, versioned migrations (PRAGMA user_version) and scoped transactions.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -50,8 +53,11 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   // Opens (creating) the file, sets WAL and the busy timeout, and brings the schema up to
-  // date. ":memory:" gives a private in-memory database.
-  bool open(const std::string& path, std::string& error);
+  // date. ":memory:" gives a private in-memory database. A database another program holds
+  // locked is waited for at most `busyMs` per statement: the caller's loop serves everyone.
+  // With WAL the log is copied into the file by a thread of its own (the only place a sync
+  // happens), so a commit on the loop never waits for the disk.
+  bool open(const std::string& path, std::string& error, int busyMs = 100);
   Statement prepare(std::string_view sql) { return Statement(db_, sql); }
   int64_t lastInsertId() const;
   int changes() const;  // rows changed by the last statement
@@ -76,8 +82,13 @@ class Database {
  private:
   void run(std::string_view sql);
   void migrate();
+  void checkpointEverySecond(std::string path);
 
   sqlite3* db_ = nullptr;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopCheckpoints_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace rs::world

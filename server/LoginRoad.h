@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 #include "Accounts.h"
 #include "Connection.h"
 #include "Items.h"
+#include "LogLimit.h"
+#include "Options.h"
+#include "Throttle.h"
+#include "WorkerPool.h"
 #include "content/Content.h"
 #include "wire/CharacterMessages.h"
 #include "wire/RequestTable.h"
@@ -31,10 +36,16 @@ struct ServedData {
 smsg::CharacterList characterListOf(const std::vector<Character>& characters);
 smsg::OwnCharacter ownCharacterOf(const Character& c);
 
+// How the login road reaches the loop's connections from a continuation: by id, null once
+// the connection is closed.
+using FindConnection = std::function<Connection*(int connectionId)>;
+
 class LoginRoad {
  public:
-  LoginRoad(AccountStore& store, ItemStore& items, std::string quickPlayPassword, ServedData data)
-      : store_(store), items_(items), quickPlayPassword_(std::move(quickPlayPassword)), data_(std::move(data)) {}
+  // Passwords are hashed and checked on `workers`; the connection waiting for one takes no
+  // other request meanwhile.
+  LoginRoad(AccountStore& store, ItemStore& items, const Options& options, ServedData data, WorkerPool& workers,
+            FindConnection find, LogLimiter& log);
 
   // The login road's requests, one typed handler each (the server's dispatch table sends
   // them here from the main connection only). A store failure is answered with a busy notice.
@@ -66,12 +77,20 @@ class LoginRoad {
   // Runs a login road request with the connection's session; a failure becomes a busy notice.
   template <class Q, class Fn>
   void guarded(Connection& c, const Q& q, Fn&& fn);
+  // Runs `work` on a worker and then `then` on the loop thread with the connection, held
+  // until then; when the connection closed meanwhile, `abandoned` runs instead (if given). A
+  // failure of `then` becomes a busy notice.
+  void offload(Connection& c, const char* what, std::function<void()> work,
+               std::function<void(Connection&, Session&, int64_t)> then,
+               std::function<void(int64_t)> abandoned = nullptr);
   void login(Connection& c, Session& s, const req::Login& q, int64_t nowMs);
-  void quickPlay(Connection& c, Session& s);
+  void finishLogin(Connection& c, Session& s, const std::string& canonical, bool quick, LoginThrottle::Check check,
+                   const std::optional<Account>& account, int64_t nowMs);
+  void quickPlay(Connection& c, Session& s, int64_t nowMs);
   // The form carries the terms (acceptedTerms); the quick-play binding names its account.
   void registerAccount(Connection& c, const std::string& name, const std::string& password,
                        const std::string& quickName, const std::string& quickPassword,
-                       std::optional<bool> acceptedTerms);
+                       std::optional<bool> acceptedTerms, int64_t nowMs);
   void clientOk(Connection& c, Session& s);
   // Creating and choosing need a login and no character in play yet; refused with a notice.
   bool mayPickCharacter(Connection& c, const Session& s);
@@ -84,7 +103,11 @@ class LoginRoad {
   ItemStore& items_;
   std::string quickPlayPassword_;
   ServedData data_;
+  WorkerPool& workers_;
+  FindConnection find_;
+  LogLimiter& log_;
   LoginThrottle throttle_;
+  AccountRate accountRate_;
   std::map<int, Session> sessions_;  // by connection id
 };
 

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -17,7 +18,72 @@ std::optional<T> parseNumber(const std::string& text, T lo, T hi) {
   return value;
 }
 
+// The numeric settings: name, the value's name in the help, where it goes, its range and its
+// help text ("\n" starts a continuation line).
+struct Setting {
+  const char* name;
+  const char* value;
+  int Options::*field = nullptr;
+  int Limits::*limit = nullptr;
+  int lo, hi;
+  const char* help;
+};
+
+constexpr Setting kSettings[] = {
+    {"--hash-workers", "N", &Options::hashWorkers, nullptr, 1, 256,
+     "threads that hash and check passwords (default: the core count)"},
+    {"--max-per-address", "N", nullptr, &Limits::maxPerAddress, 1, 100000,
+     "connections open at once from one address (default 8)"},
+    {"--key-seconds", "S", nullptr, &Limits::keySeconds, 1, 3600,
+     "close a connection that has not asked for its key after S seconds (default 5)"},
+    {"--login-seconds", "S", nullptr, &Limits::loginSeconds, 1, 86400,
+     "a connection not logged in after S seconds gives its slot up to a newcomer\n"
+     "when the server or its address is full (default 10)"},
+    {"--idle-seconds-before-login", "S", nullptr, &Limits::idleSecondsBeforeLogin, 1, 86400,
+     "the idle limit before the login (default 120; never above --idle-seconds)"},
+    {"--write-stall-seconds", "S", nullptr, &Limits::writeStallSeconds, 1, 86400,
+     "close a client that takes none of its waiting output for S seconds (default 30)"},
+    {"--max-output-kb", "N", nullptr, &Limits::maxOutputKb, 64, 1 << 20,
+     "close a client once this much output waits for it (default 8192)"},
+    {"--login-free-failures", "N", nullptr, &Limits::loginFreeFailures, 1, 1000,
+     "failed logins of one account from one address before waits begin (default 3);\n"
+     "an address over all accounts, and an account from new addresses, get 4 N"},
+    {"--login-max-delay-seconds", "S", nullptr, &Limits::loginMaxDelaySeconds, 1, 32767,
+     "the longest wait after failed logins; each failure doubles it from 1 s (default 60)"},
+    {"--login-forget-minutes", "M", nullptr, &Limits::loginForgetMinutes, 1, 10080,
+     "failed logins are forgotten after M quiet minutes (default 15)"},
+    {"--throttle-entries", "N", nullptr, &Limits::throttleEntries, 16, 1 << 22,
+     "names and addresses the login throttle and the account limit keep (default 32768)"},
+    {"--accounts-per-hour", "N", nullptr, &Limits::accountsPerHour, 1, 1000000,
+     "registrations and quick-play accounts per address and hour (default 10)"},
+    {"--log-lines-per-second", "N", nullptr, &Limits::logLinesPerSecond, 1, 1000000,
+     "log lines of one kind (connections, requests, logins) beyond this, after a\n"
+     "burst of 5 N, are counted instead of written (default 20)"},
+    {"--db-wait-ms", "N", nullptr, &Limits::dbWaitMs, 1, 60000,
+     "the longest a statement waits for a database another program has locked\n"
+     "(default 100)"},
+};
+
 }  // namespace
+
+std::string settingsHelp() {
+  constexpr size_t kColumn = 25;  // where the help text begins, as in the lines above
+  std::string text;
+  for (const Setting& st : kSettings) {
+    std::string line = std::string("  ") + st.name + " " + st.value;
+    if (line.size() + 1 > kColumn) {
+      text += line + "\n";
+      line.clear();
+    }
+    line.resize(kColumn, ' ');
+    for (const char* h = st.help; *h; ++h) {
+      line += *h;
+      if (*h == '\n') line.append(kColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text;
+}
 
 std::string usageText() {
   return "usage: realmside-world [options]\n"
@@ -26,7 +92,8 @@ std::string usageText() {
          "  --no-secondary         no secondary endpoint; key messages say so\n"
          "  --greeting TEXT        answer every client description with a notice carrying TEXT\n"
          "  --max-connections N    concurrent connections (default 64)\n"
-         "  --idle-seconds S       close a connection after S seconds without a byte (default 120)\n"
+         "  --idle-seconds S       close a logged-in connection after S seconds without a byte\n"
+         "                         (default 300)\n"
          "  --db FILE              the account database (default realmside-world.db; :memory: = not kept)\n"
          "  --hash-iterations N    PBKDF2 rounds for new password hashes (default 100000)\n"
          "  --quick-play-password P  the password every quick-play account uses (default: the client's)\n"
@@ -40,7 +107,8 @@ std::string usageText() {
          "  --seed N               reserved: the world's random seed (accepted, not used yet)\n"
          "  --seal-icons           send icon pictures sealed (for clients with icon sealing on)\n"
          "  --help                 this text\n"
-         "The chosen ports are printed on stdout as \"port N\" and \"secondary-port M\".\n";
+         "Limits:\n" +
+         settingsHelp() + "The chosen ports are printed on stdout as \"port N\" and \"secondary-port M\".\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -71,6 +139,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                              "--resources", "--resource-interval-ms"};
     bool known = false;
     for (const char* name : kWithValue) known = known || a == name;
+    const Setting* setting = nullptr;
+    for (const Setting& st : kSettings) setting = a == st.name ? &st : setting;
+    if (setting) {
+      if (i + 1 >= args.size()) return fail(a + " needs a value");
+      const std::string& v = args[++i];
+      auto n = parseNumber<int>(v, setting->lo, setting->hi);
+      if (!n)
+        return fail(a + ": expected " + std::to_string(setting->lo) + ".." + std::to_string(setting->hi) + ", got " +
+                    v);
+      (setting->field ? o.*(setting->field) : o.limits.*(setting->limit)) = *n;
+      continue;
+    }
     if (!known) return fail("unknown option " + a);
     if (i + 1 >= args.size()) return fail(a + " needs a value");
     const std::string& v = args[++i];

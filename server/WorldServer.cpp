@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "content/Content.h"
@@ -37,11 +38,22 @@ namespace {
 // installed the handlers.
 volatile sig_atomic_t gSignalFd = -1;
 
+// What a byte on the self-pipe means: stop, or a worker has finished something.
+constexpr char kStopByte = 'S';
+constexpr char kWorkByte = 'W';
+
+// Per turn and connection: the requests taken, and the bytes read. Fairness, not a limit on
+// the client: what is left waits for the next turn, which comes at once.
+constexpr int kRequestsPerTurn = 16;
+constexpr size_t kReadPerTurn = 16384;
+// New connections taken per turn; the listen backlog holds the rest.
+constexpr int kAcceptsPerTurn = 64;
+
 void onSignal(int) {
   const int saved = errno;
   const int fd = gSignalFd;
   if (fd >= 0) {
-    const char b = 1;
+    const char b = kStopByte;
     [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
   }
   errno = saved;
@@ -85,8 +97,25 @@ std::string printableInfo(const req::Bytes& info) {
   return out;
 }
 
-std::string subText(int sub) { return sub == req::kNoSub ? std::string() : "/" + std::to_string(sub); }
+std::string subText(int sub) {
+  if (sub == req::kNoSub) return {};
+  // Appended, not "/" + to_string(): GCC 12's -Wrestrict misreads the inlined insert.
+  std::string text = "/";
+  text += std::to_string(sub);
+  return text;
+}
 
+
+// Client text as a log shows it: control bytes as '?', at most 80 bytes, so a client cannot
+// forge lines or make one line 32 KB long.
+std::string printable(std::string_view text) {
+  constexpr size_t kMax = 80;
+  std::string out(text.substr(0, kMax));
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  if (text.size() > kMax) out += "...";
+  return out;
+}
 
 // The content folder: the option, else the source tree's, else content/ next to the binary.
 std::string findContentDir(const std::string& given, std::string& tried) {
@@ -107,16 +136,18 @@ std::string findContentDir(const std::string& given, std::string& tried) {
 
 }  // namespace
 
-WorldServer::WorldServer(Options options) : options_(std::move(options)) {}
+WorldServer::WorldServer(Options options)
+    : options_(std::move(options)), log_(options_.limits.logLinesPerSecond) {}
 
 WorldServer::~WorldServer() {
   if (gSignalFd == wakeWrite_) gSignalFd = -1;
+  workers_.reset();
   connections_.clear();
   for (int fd : {mainFd_, secondaryFd_, wakeRead_, wakeWrite_})
     if (fd >= 0) ::close(fd);
 }
 
-bool WorldServer::start(std::string& error) {
+bool WorldServer::open(std::string& error) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = std::string("pipe: ") + std::strerror(errno);
@@ -144,17 +175,28 @@ bool WorldServer::start(std::string& error) {
     error = "content " + contentDir + ": " + kit.error;
     return false;
   }
-  if (!db_.open(options_.dbFile, error)) return false;
+  if (!db_.open(options_.dbFile, error, options_.limits.dbWaitMs)) return false;
+  // Negative: no threads, each job at once (a host that runs without a loop of its own).
+  const int workers = options_.hashWorkers > 0   ? options_.hashWorkers
+                      : options_.hashWorkers < 0 ? 0
+                                                 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  workers_ = std::make_unique<WorkerPool>(workers, [this] { wake(); });
   accounts_ = std::make_unique<AccountStore>(db_, options_.hashIterations);
   items_ = std::make_unique<ItemStore>(db_, std::move(*kit.kit));
-  loginRoad_ =
-      std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
+  loginRoad_ = std::make_unique<LoginRoad>(*accounts_, *items_, options_, ServedData::from(game), *workers_,
+                                           [this](int id) { return find(id); }, log_);
   icons_ = std::make_unique<IconService>(options_.sealIcons);
   for (int z = 1; z <= IconService::kZooms; ++z)
     gameData_[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
-  plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
+  plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
+                " hashing worker(s)");
   if (!startResources(error)) return false;
   if (options_.greeting) greetingNotice_ = smsg::payloadOf(smsg::Notice{*options_.greeting});
+  return true;
+}
+
+bool WorldServer::start(std::string& error) {
+  if (!open(error)) return false;
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
   if (mainFd_ < 0) return false;
   if (options_.secondary) {
@@ -207,7 +249,14 @@ bool WorldServer::startResources(std::string& error) {
 
 void WorldServer::stop() {
   if (wakeWrite_ < 0) return;
-  const char b = 1;
+  const char b = kStopByte;
+  [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
+}
+
+void WorldServer::wake() {
+  if (wakeWrite_ < 0) return;
+  const char b = kWorkByte;
+  // A full pipe wakes the loop as well; the byte is not needed then.
   [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
 }
 
@@ -223,25 +272,45 @@ void WorldServer::installSignalHandlers(WorldServer* server) {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+int64_t WorldServer::idleLimitMs(const Connection& c) const {
+  const int seconds =
+      c.loggedIn() ? options_.idleSeconds : std::min(options_.idleSeconds, options_.limits.idleSecondsBeforeLogin);
+  return int64_t{seconds} * 1000;
+}
+
+bool WorldServer::loginOverdue(const Connection& c, int64_t now) const {
+  return !c.loggedIn() && now - c.openedMs() >= int64_t{options_.limits.loginSeconds} * 1000;
+}
+
 int WorldServer::pollTimeoutMs(int64_t now) const {
   int64_t wait = 1000;
-  const int64_t idleMs = int64_t{options_.idleSeconds} * 1000;
-  for (const auto& [fd, c] : connections_) wait = std::min(wait, c->lastActivityMs() + idleMs - now);
+  const Limits& l = options_.limits;
+  for (const auto& [id, c] : connections_) {
+    if (c->framesMayWait() && c->runnable()) return 0;
+    wait = std::min(wait, c->lastActivityMs() + idleLimitMs(*c) - now);
+    if (!c->keyed()) wait = std::min(wait, c->openedMs() + int64_t{l.keySeconds} * 1000 - now);
+    if (c->wantsWrite()) wait = std::min(wait, c->outputStalledSinceMs() + int64_t{l.writeStallSeconds} * 1000 - now);
+  }
   if (const int64_t pump = resources_ ? resources_->nextPumpMs(now) : -1; pump >= 0) wait = std::min(wait, pump);
   return static_cast<int>(std::max<int64_t>(wait, 0));
 }
 
 bool WorldServer::run() {
   std::vector<pollfd> fds;
+  std::vector<int> ids;  // the connection of each pollfd after the first ones
   bool ok = true;
-  for (;;) {
+  bool stopping = false;
+  while (!stopping) {
     fds.clear();
+    ids.clear();
     fds.push_back({wakeRead_, POLLIN, 0});
     fds.push_back({mainFd_, POLLIN, 0});
     if (secondaryFd_ >= 0) fds.push_back({secondaryFd_, POLLIN, 0});
     const size_t firstConnection = fds.size();
-    for (const auto& [fd, c] : connections_)
-      fds.push_back({fd, static_cast<short>(POLLIN | (c->wantsWrite() ? POLLOUT : 0)), 0});
+    for (const auto& [id, c] : connections_) {
+      fds.push_back({c->fd(), static_cast<short>((c->wantsRead() ? POLLIN : 0) | (c->wantsWrite() ? POLLOUT : 0)), 0});
+      ids.push_back(id);
+    }
 
     const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs(plat::monotonicMillis()));
     if (ready < 0 && errno != EINTR) {
@@ -250,29 +319,35 @@ bool WorldServer::run() {
       break;
     }
     const int64_t now = plat::monotonicMillis();
-    if (ready > 0) {
-      if (fds[0].revents & POLLIN) break;  // a signal or stop()
-      for (size_t i = firstConnection; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        auto it = connections_.find(fds[i].fd);
-        if (it == connections_.end()) continue;
-        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-          readFrom(*it->second, now);
-          // Reading may have closed it; nothing is accepted before this loop ends, so the fd
-          // cannot have been reused meanwhile.
-          it = connections_.find(fds[i].fd);
-          if (it == connections_.end()) continue;
-        }
-        if (!it->second->flush()) closeConnection(fds[i].fd, it->second->closeReason());
-      }
-      // New connections after the existing ones, so a burst cannot starve them.
-      if (fds[1].revents & POLLIN) acceptAll(mainFd_, Endpoint::Main, now);
-      if (secondaryFd_ >= 0 && (fds[2].revents & POLLIN)) acceptAll(secondaryFd_, Endpoint::Secondary, now);
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      char bytes[256];
+      for (ssize_t n; (n = ::read(wakeRead_, bytes, sizeof bytes)) > 0;)
+        stopping = stopping || std::find(bytes, bytes + n, kStopByte) != bytes + n;
+      if (stopping) break;
     }
+    std::vector<int> writable;
+    if (ready > 0) {
+      for (size_t i = firstConnection; i < fds.size(); ++i) {
+        const int id = ids[i - firstConnection];
+        if (fds[i].revents & POLLOUT) writable.push_back(id);
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (Connection* c = find(id)) readFrom(*c, now);
+      }
+    }
+    serve(now);
+    // What the turn produced goes out now, not a poll later; a backlog when poll says the
+    // socket takes more (`writable` is in id order, as the poll list was made).
+    flush(now, &writable);
+    // New connections after the existing ones, so a burst cannot starve them.
+    if (ready > 0 && (fds[1].revents & POLLIN)) acceptAll(mainFd_, Endpoint::Main, now);
+    if (ready > 0 && secondaryFd_ >= 0 && (fds[2].revents & POLLIN))
+      acceptAll(secondaryFd_, Endpoint::Secondary, now);
     if (resources_) resources_->pump(now);
-    closeIdle(now);
+    expire(now);
+    log_.flush(now);
   }
   plat::logInfo("shutting down: closing ", connections_.size(), " connection(s)");
+  workers_.reset();  // no continuation runs after this
   while (!connections_.empty()) closeConnection(connections_.begin()->first, "server shutting down");
   for (int* fd : {&mainFd_, &secondaryFd_}) {
     if (*fd >= 0) ::close(*fd);
@@ -281,58 +356,150 @@ bool WorldServer::run() {
   return ok;
 }
 
+int WorldServer::adopt(int fd, Endpoint endpoint, uint32_t address, const std::string& peer, int64_t now) {
+  const int id = nextId_++;
+  connections_[id] = std::make_unique<Connection>(fd, id, endpoint, address, peer, now,
+                                                  size_t{1024} * static_cast<size_t>(options_.limits.maxOutputKb),
+                                                  log_);
+  ++perAddress_[address];
+  log_.info(LogKind::Opened, "#", id, " ", endpointName(endpoint), ": opened from ", peer, " (", connections_.size(),
+            " open)");
+  return id;
+}
+
+Connection* WorldServer::find(int id) {
+  auto it = connections_.find(id);
+  return it == connections_.end() ? nullptr : it->second.get();
+}
+
+bool WorldServer::evictFor(uint32_t address, bool sameAddress, int64_t now) {
+  const Connection* oldest = nullptr;
+  for (const auto& [id, c] : connections_) {
+    if (sameAddress && c->address() != address) continue;
+    if (!loginOverdue(*c, now)) continue;
+    if (!oldest || c->openedMs() < oldest->openedMs()) oldest = c.get();
+  }
+  if (!oldest) return false;
+  closeConnection(oldest->id(), "gave its slot up to a newcomer: not logged in after " +
+                                    std::to_string(options_.limits.loginSeconds) + " s");
+  return true;
+}
+
 void WorldServer::acceptAll(int listenFd, Endpoint endpoint, int64_t now) {
-  for (;;) {
+  const Limits& l = options_.limits;
+  for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
     const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) plat::logWarn("accept: ", std::strerror(errno));
+      if (errno != EAGAIN && errno != EWOULDBLOCK) log_.warn(LogKind::Refused, "accept: ", std::strerror(errno));
       return;
     }
     char ip[INET_ADDRSTRLEN] = "?";
     ::inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
     const std::string peer = std::string(ip) + ":" + std::to_string(ntohs(addr.sin_port));
-    if (static_cast<int>(connections_.size()) >= options_.maxConnections) {
-      plat::logWarn(endpointName(endpoint), " connection from ", peer, " refused: ", options_.maxConnections,
-                    " connections already open");
+    const uint32_t address = ntohl(addr.sin_addr.s_addr);
+    std::string refusal;
+    if (auto it = perAddress_.find(address);
+        it != perAddress_.end() && it->second >= l.maxPerAddress && !evictFor(address, true, now)) {
+      refusal = std::to_string(l.maxPerAddress) + " connections already open from " + ip;
+    } else if (static_cast<int>(connections_.size()) >= options_.maxConnections && !evictFor(address, false, now)) {
+      refusal = std::to_string(options_.maxConnections) + " connections already open";
+    }
+    if (!refusal.empty()) {
+      log_.warn(LogKind::Refused, endpointName(endpoint), " connection from ", peer, " refused: ", refusal);
       ::close(fd);
       continue;
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const int id = nextId_++;
-    connections_[fd] = std::make_unique<Connection>(fd, id, endpoint, now);
-    plat::logInfo("#", id, " ", endpointName(endpoint), ": opened from ", peer, " (", connections_.size(),
-                  " open)");
+    adopt(fd, endpoint, address, peer, now);
   }
 }
 
 void WorldServer::readFrom(Connection& c, int64_t now) {
-  const int fd = c.fd();
-  int8_t buf[16384];
-  // A bounded number of reads per wake-up keeps one busy client from starving the others.
-  for (int round = 0; round < 8; ++round) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n == 0) {
-      closeConnection(fd, c.atFrameBoundary() ? "closed by the client" : "closed by the client mid-message");
-      return;
-    }
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      closeConnection(fd, std::string("read failed: ") + std::strerror(errno));
-      return;
-    }
-    auto why = c.receive(std::span<const int8_t>(buf, static_cast<size_t>(n)), now, announce_,
-                         [this, now](Connection& conn, net::Frame& f) { handleFrame(conn, f, now); });
-    if (why) {
-      closeConnection(fd, *why);
-      return;
-    }
-    if (static_cast<size_t>(n) < sizeof buf) return;
+  int8_t buf[kReadPerTurn];
+  ssize_t n;
+  do {
+    n = ::recv(c.fd(), buf, sizeof buf, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n == 0) {
+    closeConnection(c.id(), c.atFrameBoundary() ? "closed by the client" : "closed by the client mid-message");
+    return;
   }
+  if (n < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      closeConnection(c.id(), std::string("read failed: ") + std::strerror(errno));
+    return;
+  }
+  receive(c.id(), std::span<const int8_t>(buf, static_cast<size_t>(n)), now);
+}
+
+bool WorldServer::receive(int id, std::span<const int8_t> bytes, int64_t now) {
+  Connection* c = find(id);
+  if (!c) return false;
+  if (auto why = c->receive(bytes, now, announce_)) {
+    closeConnection(id, *why);
+    return false;
+  }
+  return true;
+}
+
+void WorldServer::serve(int64_t now) {
+  if (workers_) workers_->collect();
+  std::vector<int> ready;
+  for (const auto& [id, c] : connections_)
+    if (c->framesMayWait() && c->runnable()) ready.push_back(id);
+  for (int id : ready)
+    if (Connection* c = find(id)) takeRequests(*c, now);
+  // What was done meanwhile (or at once, without worker threads) is answered this turn.
+  if (workers_) workers_->collect();
+}
+
+void WorldServer::takeRequests(Connection& c, int64_t now) {
+  const int id = c.id();
+  for (int n = 0; n < kRequestsPerTurn; ++n) {
+    if (!c.runnable()) break;  // held, or its output piles up: the rest waits
+    net::Frame frame;
+    if (!c.nextFrame(frame)) {
+      c.setFramesMayWait(false);
+      break;
+    }
+    handleFrame(c, frame, now);
+    // A handler may have closed it (its output over the bound).
+    if (!find(id)) return;
+  }
+  if (!c.closeReason().empty()) closeConnection(id, c.closeReason());
+}
+
+void WorldServer::flush(int64_t now, const std::vector<int>* only) {
+  std::vector<std::pair<int, std::string>> failed;
+  for (const auto& [id, c] : connections_) {
+    // A continuation's answer may have gone over the output bound.
+    if (!c->closeReason().empty()) {
+      failed.emplace_back(id, c->closeReason());
+      continue;
+    }
+    const bool due = !only || c->hasNewOutput() || std::binary_search(only->begin(), only->end(), id);
+    if (due && c->wantsWrite() && !c->flush(now)) failed.emplace_back(id, c->closeReason());
+  }
+  for (const auto& [id, why] : failed) closeConnection(id, why);
+}
+
+void WorldServer::expire(int64_t now) {
+  const Limits& l = options_.limits;
+  std::vector<std::pair<int, std::string>> expired;
+  for (const auto& [id, c] : connections_) {
+    if (!c->keyed() && now - c->openedMs() >= int64_t{l.keySeconds} * 1000) {
+      expired.emplace_back(id, "no key request within " + std::to_string(l.keySeconds) + " s");
+    } else if (now - c->lastActivityMs() >= idleLimitMs(*c)) {
+      expired.emplace_back(id, "idle for " + std::to_string(idleLimitMs(*c) / 1000) + " s");
+    } else if (c->wantsWrite() && now - c->outputStalledSinceMs() >= int64_t{l.writeStallSeconds} * 1000) {
+      expired.emplace_back(id, "took none of its output for " + std::to_string(l.writeStallSeconds) + " s");
+    }
+  }
+  for (const auto& [id, why] : expired) closeConnection(id, why);
 }
 
 void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
@@ -342,13 +509,13 @@ void WorldServer::handleFrame(Connection& c, net::Frame& frame, int64_t now) {
   const int sub = req::isWrapped(frame.command) && !bytes.empty() ? static_cast<int8_t>(bytes[0]) : req::kNoSub;
   // Only names and sizes are logged: payloads can hold passwords.
   if (!r.ok()) {
-    plat::logWarn("#", c.id(), " ", endpointName(c.endpoint()), ": dropped undecodable request ",
-                  int(frame.command), subText(sub), ", ", bytes.size(), " bytes: ", r.error);
+    log_.warn(LogKind::Request, "#", c.id(), " ", endpointName(c.endpoint()), ": dropped undecodable request ",
+              int(frame.command), subText(sub), ", ", bytes.size(), " bytes: ", r.error);
     return;
   }
   const req::DecodedRequest& q = *r.request;
-  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": request ", q.name(), " (", int(q.command),
-                subText(q.sub), "), ", bytes.size(), " bytes");
+  log_.info(LogKind::Request, "#", c.id(), " ", endpointName(c.endpoint()), ": request ", q.name(), " (",
+            int(q.command), subText(q.sub), "), ", bytes.size(), " bytes");
   const Route& route = routeOf(q.id());
   if (!route.handle) return;
   // Accounts are the main connection's business.
@@ -401,12 +568,13 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
 }
 
 void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
-  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ", q.typeClient,
-                ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", q.platform, "\"");
+  log_.info(LogKind::Request, "#", c.id(), " ", endpointName(c.endpoint()), ": client description: type ",
+            q.typeClient, ", zoom ", q.zoomLevel, ", ", q.w, "x", q.h, ", platform \"", printable(q.platform),
+            "\"");
   icons_->describe(c.id(), q.zoomLevel);
   if (q.info)
-    plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": info blob of ", q.info->size(), " bytes \"",
-                  printableInfo(*q.info), "\"");
+    log_.info(LogKind::Request, "#", c.id(), " ", endpointName(c.endpoint()), ": info blob of ", q.info->size(),
+              " bytes \"", printableInfo(*q.info), "\"");
   // The greeting is for the player, once: the secondary connection describes the same client.
   if (greetingNotice_ && c.endpoint() == Endpoint::Main) c.send(code(smsg::Notice::kCommand), *greetingNotice_);
   // Then the resource version: a client without the current set downloads it before anything.
@@ -422,23 +590,17 @@ void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
 
 void WorldServer::handle(Connection& c, const req::RequestIcon& q, int64_t now) { icons_->handle(c, q, now); }
 
-void WorldServer::closeConnection(int fd, const std::string& reason) {
-  auto it = connections_.find(fd);
+void WorldServer::closeConnection(int id, const std::string& reason) {
+  auto it = connections_.find(id);
   if (it == connections_.end()) return;
   const Connection& c = *it->second;
-  plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
+  log_.info(LogKind::Closed, "#", c.id(), " ", endpointName(c.endpoint()), ": closed: ",
+            reason.empty() ? "error" : reason);
   if (loginRoad_) loginRoad_->forget(c.id());
   if (resources_) resources_->forget(c.id());
   if (icons_) icons_->forget(c.id());
+  if (auto at = perAddress_.find(c.address()); at != perAddress_.end() && --at->second <= 0) perAddress_.erase(at);
   connections_.erase(it);
-}
-
-void WorldServer::closeIdle(int64_t now) {
-  const int64_t idleMs = int64_t{options_.idleSeconds} * 1000;
-  std::vector<int> idle;
-  for (const auto& [fd, c] : connections_)
-    if (now - c->lastActivityMs() >= idleMs) idle.push_back(fd);
-  for (int fd : idle) closeConnection(fd, "idle for " + std::to_string(options_.idleSeconds) + " s");
 }
 
 }  // namespace rs::world

@@ -1,6 +1,8 @@
 // The world server's transport: two loopback listeners (main and secondary), one poll()
-// loop over non-blocking sockets, one Connection object per client, and a self-pipe that
-// turns SIGINT/SIGTERM (or stop()) into a clean shutdown.
+// loop over non-blocking sockets, one Connection object per client, hashing workers beside
+// it, and a self-pipe that wakes the loop when a worker is done and turns SIGINT/SIGTERM (or
+// stop()) into a clean shutdown. Each turn every connection gets a bounded share of work; the
+// limits of Options bound what a connection, and an address, may hold.
 #pragma once
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +20,11 @@
 #include "Database.h"
 #include "Icons.h"
 #include "Items.h"
+#include "LogLimit.h"
 #include "LoginRoad.h"
 #include "Options.h"
 #include "Resources.h"
+#include "WorkerPool.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
@@ -33,6 +38,8 @@ class WorldServer {
 
   // Opens the database and the listeners; false with `error` set when a port cannot be bound.
   bool start(std::string& error);
+  // All of start() but the listeners, for a host that brings its connections itself.
+  bool open(std::string& error);
   int mainPort() const { return mainPort_; }
   int secondaryPort() const { return secondaryPort_; }  // 0 when there is none
 
@@ -44,6 +51,22 @@ class WorldServer {
 
   // Routes SIGINT and SIGTERM of this process to stop() of `server` (one server per process).
   static void installSignalHandlers(WorldServer* server);
+
+  // The steps of a loop turn, for a host that drives them itself (the fuzz host):
+  // a new connection on `fd` (-1: none) from `address` (IPv4, host order); its id.
+  int adopt(int fd, Endpoint endpoint, uint32_t address, const std::string& peer, int64_t now);
+  // Bytes read from the connection's socket; false when it was closed because of them.
+  bool receive(int id, std::span<const int8_t> bytes, int64_t now);
+  // The continuations of finished password work, every connection's waiting requests (a
+  // bounded number each), then the continuations of what finished meanwhile.
+  void serve(int64_t now);
+  // Writes what every socket takes of its connection's waiting output (`only`: of those
+  // whose output is new or whose socket poll found writable; ids in ascending order).
+  void flush(int64_t now, const std::vector<int>* only = nullptr);
+  // Closes connections past a deadline or a limit of Options.
+  void expire(int64_t now);
+  Connection* find(int id);
+  size_t connectionCount() const { return connections_.size(); }
 
  private:
   // The dispatch table: by typed request id, the request's handler and the connections it
@@ -70,18 +93,27 @@ class WorldServer {
   }
 
   void acceptAll(int listenFd, Endpoint endpoint, int64_t now);
+  // Makes room for a newcomer from `address`: closes the oldest connection past its login
+  // deadline (of that address when `sameAddress`). False when there is none.
+  bool evictFor(uint32_t address, bool sameAddress, int64_t now);
+  bool loginOverdue(const Connection& c, int64_t now) const;
+  int64_t idleLimitMs(const Connection& c) const;
   void readFrom(Connection& c, int64_t now);
+  void takeRequests(Connection& c, int64_t now);
   void handleFrame(Connection& c, net::Frame& frame, int64_t now);
-  void closeConnection(int fd, const std::string& reason);
-  void closeIdle(int64_t now);
+  void closeConnection(int id, const std::string& reason);
   int pollTimeoutMs(int64_t now) const;
   bool startResources(std::string& error);
+  void wake();
 
   Options options_;
+  LogLimiter log_;
   Database db_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<ItemStore> items_;
   std::unique_ptr<LoginRoad> loginRoad_;
+  // After the login road: stopped first, so no continuation outlives what it calls.
+  std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<ResourceService> resources_;
   std::unique_ptr<IconService> icons_;
   std::array<std::vector<int8_t>, IconService::kZooms> gameData_;  // -87 by zoom - 1
@@ -94,7 +126,8 @@ class WorldServer {
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   int nextId_ = 1;
-  std::map<int, std::unique_ptr<Connection>> connections_;  // by fd
+  std::map<int, std::unique_ptr<Connection>> connections_;  // by id: ids are never reused
+  std::map<uint32_t, int> perAddress_;                      // open connections by address
 };
 
 }  // namespace rs::world

@@ -75,7 +75,10 @@ std::optional<fs::path> findAsset(std::string_view name, int zoom) {
   const fs::path& root = assetDir();
   std::error_code ec;
   if (zoom > 0) {
-    fs::path zoomed = root / ("x" + std::to_string(zoom)) / rel;
+    // Appended, not "x" + to_string(): GCC 12's -Wrestrict misreads the inlined insert.
+    std::string folder = "x";
+    folder += std::to_string(zoom);
+    fs::path zoomed = root / folder / rel;
     if (fs::is_regular_file(zoomed, ec)) return zoomed;
   }
   fs::path plain = root / rel;

@@ -27,11 +27,9 @@ namespace rs::test {
 
 namespace {
 
-const char* serverBinary() { return RS_BINARY_DIR "/realmside-world"; }
-
 pid_t spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
   std::vector<char*> argv;
-  std::string bin = serverBinary();
+  std::string bin = rs::test::serverBinary();
   argv.push_back(bin.data());
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
@@ -62,6 +60,20 @@ int waitExit(pid_t pid, int timeoutMs) {
 }
 
 }  // namespace
+
+std::string serverBinary() {
+  if (const char* env = std::getenv("RS_WORLD_BINARY"); env && *env) return env;
+  return RS_BINARY_DIR "/realmside-world";
+}
+
+uint32_t loopbackAddress(uint32_t n) { return 0x7F000001u + n; }
+
+long ServerProcess::residentKb() const {
+  std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
 
 ServerProcess::ServerProcess(std::vector<std::string> args) {
   char tmpl[] = "/tmp/rs-world-test-XXXXXX";
@@ -170,8 +182,16 @@ int runServer(const std::vector<std::string>& args, std::string* out, int timeou
   return status;
 }
 
-TestClient::TestClient(int port) {
+TestClient::TestClient(int port, uint32_t source) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(source);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -211,13 +231,13 @@ std::vector<int8_t> TestClient::readRaw(std::size_t n, int timeoutMs) {
   return out;
 }
 
-std::optional<net::KeyMessage> TestClient::handshake() {
+std::optional<net::KeyMessage> TestClient::handshake(int timeoutMs) {
   sendRaw({0xE5, 0x00, 0x00});
-  return acceptKey();
+  return acceptKey(timeoutMs);
 }
 
-std::optional<net::KeyMessage> TestClient::acceptKey() {
-  auto frame = readFrame();
+std::optional<net::KeyMessage> TestClient::acceptKey(int timeoutMs) {
+  auto frame = readFrame(timeoutMs);
   if (!frame || frame->command != net::kKeyCommand) return std::nullopt;
   auto km = net::KeyMessage::decode(frame->payload);
   if (!km) return std::nullopt;
@@ -265,7 +285,7 @@ bool TestClient::closedByPeer(int timeoutMs) {
   return false;
 }
 
-RequestClient::RequestClient(int port) : c(port) { EXPECT_TRUE(c.handshake()); }
+RequestClient::RequestClient(int port, uint32_t source) : c(port, source) { EXPECT_TRUE(c.handshake()); }
 
 void RequestClient::send(const req::Row& row, const std::vector<uint8_t>& body) {
   const auto payload = row.hasSub() ? withSub(row.sub, body) : body;

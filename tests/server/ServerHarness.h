@@ -34,6 +34,9 @@ class ServerProcess {
   // Waits until the log holds `needle` `times` times.
   bool waitForLog(const std::string& needle, int times = 1, int timeoutMs = 3000) const;
   int countInLog(const std::string& needle) const;
+  // The server's resident memory in KiB (0 when it cannot be read).
+  long residentKb() const;
+  pid_t pid() const { return pid_; }
   // Sends the signal and waits for the exit; the exit status, or -1 on a time-out / crash.
   int signalAndWait(int sig, int timeoutMs = 3000);
 
@@ -45,25 +48,34 @@ class ServerProcess {
   std::string logPath_;
 };
 
+// The binary under test: the build's, or the one $RS_WORLD_BINARY names (to measure another
+// build with the same attacks).
+std::string serverBinary();
+
 // Runs the binary to completion (for option checks); returns the exit status.
 int runServer(const std::vector<std::string>& args, std::string* out = nullptr, int timeoutMs = 3000);
 
+// 127.0.0.1 + n: the whole of 127/8 is loopback, so a test can speak from many addresses.
+uint32_t loopbackAddress(uint32_t n);
+
 class TestClient {
  public:
-  explicit TestClient(int port);
+  // From 127.0.0.1 unless `source` (host order) names another loopback address.
+  explicit TestClient(int port, uint32_t source = 0x7F000001);
   ~TestClient();
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
   bool connected() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
 
   void sendRaw(std::span<const int8_t> bytes);
   void sendRaw(std::initializer_list<int> bytes);
   // The raw bytes of the first server frame, as they came off the wire (for the key message).
   std::vector<int8_t> readRaw(std::size_t n, int timeoutMs = 2000);
   // Sends the key request and reads the key message; installs the key on success.
-  std::optional<net::KeyMessage> handshake();
+  std::optional<net::KeyMessage> handshake(int timeoutMs = 2000);
   // Reads the key message (the key request already sent) and installs the key.
-  std::optional<net::KeyMessage> acceptKey();
+  std::optional<net::KeyMessage> acceptKey(int timeoutMs = 2000);
   // A scrambled frame's bytes, without sending them (advances the write cursor).
   std::vector<int8_t> encode(int8_t command, std::span<const uint8_t> payload);
   // A scrambled client->server frame.
@@ -83,7 +95,7 @@ class TestClient {
 // request the table refuses to encode, no answer) fails the test.
 struct RequestClient {
   TestClient c;
-  explicit RequestClient(int port);
+  explicit RequestClient(int port, uint32_t source = 0x7F000001);
   template <req::Request Q>
   void send(const Q& request) {
     const req::Row& row = req::rowOf<Q>();

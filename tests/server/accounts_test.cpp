@@ -4,12 +4,16 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Accounts.h"
+#include "Database.h"
+#include "Options.h"
+#include "Throttle.h"
 #include "ServerHarness.h"
 #include "platform/Clock.h"
 #include "wire/RequestTable.h"
@@ -130,20 +134,114 @@ TEST(PasswordHash, VerifiesAndSaltsPerAccount) {
   EXPECT_FALSE(world::verifyPassword("correct horse", fewer));
 }
 
-TEST(LoginThrottle, FiveFailuresWithinTheWindowMakeAWait) {
-  world::LoginThrottle t(5, 300'000);
-  for (int i = 0; i < 4; ++i) t.recordFailure("Alice", 1000 + i);
-  EXPECT_EQ(t.waitSeconds("alice", 2000), 0);
-  t.recordFailure("ALICE", 2000);
-  EXPECT_EQ(t.waitSeconds("alice", 2000), 299);  // until the first failure (at 1000) leaves the window
-  EXPECT_EQ(t.waitSeconds("bob", 2000), 0);
-  EXPECT_EQ(t.waitSeconds("alice", 300'999), 1);
-  EXPECT_EQ(t.waitSeconds("alice", 301'000), 0);
-  t.recordFailure("alice", 400'000);
-  for (int i = 0; i < 4; ++i) t.recordFailure("alice", 400'001);
-  EXPECT_GT(t.waitSeconds("alice", 400'001), 0);
-  t.clear("Alice");
-  EXPECT_EQ(t.waitSeconds("alice", 400'001), 0);
+// A checked login that failed, and one that succeeded.
+void fail(world::LoginThrottle& t, const std::string& account, uint32_t address, int64_t now) {
+  t.failed(account, address, t.begin(account, address, now), now);
+}
+void succeed(world::LoginThrottle& t, const std::string& account, uint32_t address, int64_t now) {
+  t.succeeded(account, address, t.begin(account, address, now), now);
+}
+
+// The throttle's tables with the default limits: 3 free failures per account and address,
+// 12 per address and per account from unused addresses, then 1 s doubling up to 60 s.
+TEST(LoginThrottle, GrowingDelaysPerAddressAndAccountNeverALockoutOfTheOwner) {
+  const world::Limits limits;
+  world::LoginThrottle t(limits);
+  const uint32_t owner = 0x7F000001, guesser = 0x7F000002, newcomer = 0x7F000003;
+  int64_t now = 1'000'000;
+  succeed(t, "alice", owner, now);  // the owner has used this address before
+
+  // The guesser: three free, then each failure doubles the wait, up to the cap.
+  std::vector<int64_t> waits;
+  for (int i = 0; i < 12; ++i) {
+    waits.push_back(t.waitMs("alice", guesser, now));
+    fail(t, "alice", guesser, now);
+  }
+  EXPECT_EQ(waits, (std::vector<int64_t>{0, 0, 0, 0, 1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+  EXPECT_EQ(t.waitMs("alice", guesser, now + 59'000), 1000) << "waits run from the last failure";
+  EXPECT_EQ(t.waitMs("alice", owner, now), 0) << "the owner was locked out by another address";
+
+  // Twelve failures on the account from unused addresses: a newcomer waits too, never longer
+  // than the cap, and the owner's address still does not.
+  EXPECT_EQ(t.waitMs("alice", newcomer, now), 0);
+  fail(t, "alice", guesser, now);
+  EXPECT_GT(t.waitMs("alice", newcomer, now), 0);
+  EXPECT_LE(t.waitMs("alice", newcomer, now), 60'000);
+  EXPECT_EQ(t.waitMs("alice", owner, now), 0);
+
+  // Spraying over many names from one address slows that address down on every name.
+  for (int i = 0; i < 13; ++i) fail(t, "name" + std::to_string(i), newcomer, now);
+  EXPECT_GT(t.waitMs("somebody", newcomer, now), 0);
+  EXPECT_EQ(t.waitMs("somebody", guesser + 10, now), 0);
+  // An invalid name charges the address only.
+  for (int i = 0; i < 13; ++i) t.failedWithoutAccount(guesser + 20, now);
+  EXPECT_GT(t.waitMs("", guesser + 20, now), 0);
+  EXPECT_GT(t.waitMs("bob", guesser + 20, now), 0);
+  EXPECT_EQ(t.waitMs("bob", guesser + 21, now), 0);
+
+  // Quiet for the forget time: nothing is held against the guesser any more.
+  EXPECT_EQ(t.waitMs("alice", guesser, now + 15 * 60'000), 0);
+
+  // Typos before the right password are forgiven on that address.
+  for (int i = 0; i < 6; ++i) fail(t, "carol", owner, now);
+  EXPECT_GT(t.waitMs("carol", owner, now), 0);
+  succeed(t, "carol", owner, now);
+  EXPECT_EQ(t.waitMs("carol", owner, now), 0);
+}
+
+// Checks under way count: guesses sent at once on many connections cannot pass the free
+// ones by, while right passwords never count as failures.
+TEST(LoginThrottle, ChecksUnderWayCountTowardsTheFreeFailures) {
+  const world::Limits limits;
+  world::LoginThrottle t(limits);
+  const uint32_t guesser = 0x7F000002;
+  std::vector<world::LoginThrottle::Check> running;
+  int admitted = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (t.waitMs("alice", guesser, 0) > 0) continue;
+    running.push_back(t.begin("alice", guesser, 0));
+    ++admitted;
+  }
+  EXPECT_EQ(admitted, 4) << "as many as may fail for free";
+  for (auto c : running) t.failed("alice", guesser, c, 0);
+  EXPECT_EQ(t.waitMs("alice", guesser, 0), 1000);
+
+  // Twenty players behind one address logging in at once, right each time: the address
+  // makes a few of them wait a second while their checks run, and none afterwards.
+  std::vector<std::pair<std::string, world::LoginThrottle::Check>> players;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "player" + std::to_string(i);
+    if (t.waitMs(name, 0x7F000009, 0) == 0) players.emplace_back(name, t.begin(name, 0x7F000009, 0));
+  }
+  EXPECT_EQ(players.size(), 13u);
+  for (auto& [name, c] : players) t.succeeded(name, 0x7F000009, c, 0);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(t.waitMs("player" + std::to_string(i), 0x7F000009, 0), 0) << i;
+}
+
+TEST(LoginThrottle, TablesStayWithinTheirBound) {
+  world::Limits limits;
+  limits.throttleEntries = 64;
+  world::LoginThrottle t(limits);
+  for (uint32_t i = 0; i < 5000; ++i) {
+    fail(t, std::string(32, 'n') + std::to_string(i), 0x7F000000 + i, i);
+    if (i % 3 == 0) succeed(t, std::to_string(i), 0x7F000000 + i, i);
+  }
+  EXPECT_LE(t.entries(), 2u * 64u);
+  // The most recent entries are the ones kept.
+  for (int i = 0; i < 4; ++i) fail(t, "fresh", 0x7F000001, 10'000);
+  EXPECT_GT(t.waitMs("fresh", 0x7F000001, 10'000), 0);
+}
+
+TEST(AccountRate, AShareOfNewAccountsPerAddressAndHour) {
+  world::AccountRate rate(1000, 10);
+  const uint32_t a = 0x7F000001, b = 0x7F000002;
+  int taken = 0;
+  for (int i = 0; i < 30; ++i) taken += rate.take(a, 0);
+  EXPECT_EQ(taken, 10);
+  EXPECT_TRUE(rate.take(b, 0)) << "another address is not held up";
+  EXPECT_FALSE(rate.take(a, 5 * 60'000)) << "a share comes back after 6 minutes, not 5";
+  EXPECT_TRUE(rate.take(a, 6 * 60'000 + 1000));
+  EXPECT_FALSE(rate.take(a, 6 * 60'000 + 1000));
 }
 
 TEST(LoginRoad, RegisterLoginVersionsCreateAndPlay) {
@@ -265,20 +363,54 @@ TEST(LoginRoad, NameAndPasswordRulesAndSqlLookingInput) {
   decodeVersions(p.login("0912345678", "pw"));
 }
 
-TEST(LoginRoad, RepeatedFailuresMakeTheClientWait) {
+// An attacker at another address guesses the owner's password: the attacker waits longer and
+// longer (a 122 even with the right password), the owner logs in as fast as ever.
+TEST(LoginRoad, AGuesserElsewhereIsSlowedAndTheOwnerIsNot) {
   ServerProcess server(serverArgs(":memory:"));
   ASSERT_TRUE(server.started());
-  Player p(server.port());
-  ASSERT_TRUE(p.registerAccount("dave_4", "right-pw").first);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(noticeText(p.login("dave_4", "wrong")), kWrongLogin) << i;
-  // Even the right password waits now, from another connection too.
-  Player other(server.port());
-  const int seconds = decodeAs<smsg::LoginWait>(other.login("Dave_4", "right-pw")).seconds;
-  EXPECT_GT(seconds, 290);
-  EXPECT_LE(seconds, 300);
+  Player owner(server.port());
+  ASSERT_TRUE(owner.registerAccount("dave_4", "right-pw").first);
+  const auto ownerLogin = [&] {
+    const int64_t t0 = plat::highResNanos();
+    Player p(server.port());
+    decodeVersions(p.login("Dave_4", "right-pw"));
+    return static_cast<double>(plat::highResNanos() - t0) / 1e6;
+  };
+  const double idleMs = ownerLogin();
+
+  Player guesser(server.port(), loopbackAddress(1));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(noticeText(guesser.login("dave_4", "guess" + std::to_string(i))), kWrongLogin);
+  EXPECT_EQ(decodeAs<smsg::LoginWait>(guesser.login("dave_4", "guess4")).seconds, 1);
+  Player again(server.port(), loopbackAddress(1));
+  EXPECT_EQ(decodeAs<smsg::LoginWait>(again.login("dave_4", "right-pw")).seconds, 1) << "a new connection is no way out";
+  plat::sleepMillis(1100);
+  EXPECT_EQ(noticeText(guesser.login("dave_4", "guess5")), kWrongLogin);
+  EXPECT_EQ(decodeAs<smsg::LoginWait>(guesser.login("dave_4", "guess6")).seconds, 2) << "the wait did not grow";
+
+  const double duringMs = ownerLogin();
+  std::printf("FIGURE owner's login while another address guesses: %.1f ms (idle %.1f ms)\n", duringMs, idleMs);
+  // A third address that never used the account is not held up by so few failures either.
+  Player newcomer(server.port(), loopbackAddress(2));
+  decodeVersions(newcomer.login("dave_4", "right-pw"));
   // Other accounts are not held up.
-  ASSERT_TRUE(p.registerAccount("erin_5", "pass-e1").first);
-  decodeVersions(p.login("erin_5", "pass-e1"));
+  ASSERT_TRUE(owner.registerAccount("erin_5", "pass-e1").first);
+  decodeVersions(owner.login("erin_5", "pass-e1"));
+}
+
+// Guesses spread over many names from one address slow that address down.
+TEST(LoginRoad, SprayingNamesFromOneAddressSlowsItDown) {
+  ServerProcess server(serverArgs(":memory:"));
+  ASSERT_TRUE(server.started());
+  Player sprayer(server.port(), loopbackAddress(5));
+  int refused = 0, waits = 0;
+  for (int i = 0; i < 20; ++i) {
+    const net::Frame f = sprayer.login("user" + std::to_string(i), "guess");
+    (f.command == code(Cmd::LoginWait) ? waits : refused) += 1;
+  }
+  EXPECT_EQ(refused, 13) << "twelve free, the thirteenth charged, then waits";
+  EXPECT_EQ(waits, 7);
+  Player other(server.port(), loopbackAddress(6));
+  EXPECT_EQ(noticeText(other.login("user1", "guess")), kWrongLogin) << "another address was held up";
 }
 
 // A quick-play name is its account's only credential: no log line carries it whole.
@@ -450,6 +582,31 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
   ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(s, 0), 4);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+}
+
+// Commits on the loop do not wait for the disk: the log is copied into the database file by
+// a thread of its own within about a second (the file alone then holds the rows).
+TEST(Database, TheLogReachesTheFileWithoutTheLoop) {
+  TempDir dir;
+  const std::string path = dir.path + "/world.db";
+  world::Database db;
+  std::string error;
+  ASSERT_TRUE(db.open(path, error)) << error;
+  for (int i = 0; i < 50; ++i)
+    db.prepare("INSERT INTO accounts (name, name_key, salt, hash, iterations, created_at) "
+               "VALUES (?1, ?1, x'00', x'00', 1, 0)")
+        .bind(1, "user" + std::to_string(i))
+        .step();
+  plat::sleepMillis(1500);
+  std::filesystem::copy_file(path, dir.path + "/alone.db");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path + "/alone.db").c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM accounts", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 50);
   sqlite3_finalize(s);
   sqlite3_close(h);
 }

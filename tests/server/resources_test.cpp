@@ -85,9 +85,11 @@ TEST_F(ResourceServer, ServesTheSetInOrderAndAnswersProgress) {
     paths.push_back(f.path);
   }
   EXPECT_EQ(paths, (std::vector<std::string>{"/bg/b10", "/bg/b11", "/bg/b12", "/bg/b13", "/t/tile"}));
-  const auto music = std::get<smsg::ResourceMusic>(readResource(rc));
-  EXPECT_EQ(music.name, "0");
-  EXPECT_EQ(std::string(music.bytes.begin(), music.bytes.end()), "RIFF....");
+  const smsg::ResourceMessage musicMessage = readResource(rc);
+  const auto* music = std::get_if<smsg::ResourceMusic>(&musicMessage);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->name, "0");
+  EXPECT_EQ(std::string(music->bytes.begin(), music->bytes.end()), "RIFF....");
   EXPECT_EQ(std::get<smsg::ResourceDone>(readResource(rc)).version, version);
   rc.send(req::ReportResourceProgress{.token = token(key(), 3), .savedFiles = 5});
   rc.send(req::GetResource{.token = token(key(), 4), .action = 3});

@@ -41,6 +41,12 @@ TEST(ServerOptions, HelpAndUsageErrors) {
   ASSERT_EQ(runServer({"--help"}, &out), 0);
   EXPECT_NE(out.find("--greeting"), std::string::npos);
   EXPECT_NE(out.find("reserved"), std::string::npos);
+  for (const char* setting :
+       {"--hash-workers", "--max-per-address", "--key-seconds", "--login-seconds", "--idle-seconds-before-login",
+        "--write-stall-seconds", "--max-output-kb", "--login-free-failures", "--login-max-delay-seconds",
+        "--login-forget-minutes", "--throttle-entries", "--accounts-per-hour", "--log-lines-per-second",
+        "--db-wait-ms"})
+    EXPECT_NE(out.find(setting), std::string::npos) << setting;
 
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},
@@ -49,6 +55,10 @@ TEST(ServerOptions, HelpAndUsageErrors) {
       {"--port", "12x"},
       {"--idle-seconds", "0"},
       {"--max-connections", "-1"},
+      {"--max-per-address", "0"},
+      {"--hash-workers", "0"},
+      {"--key-seconds", "x"},
+      {"--accounts-per-hour"},
       {"--seed", "abc"},
       {"--no-secondary", "--secondary-port", "5000"},
       {"--port", "5000", "--secondary-port", "5000"},
@@ -263,6 +273,60 @@ TEST(ServerLimits, ConnectionCap) {
   EXPECT_TRUE(fourth.handshake());
 }
 
+// One address holds at most --max-per-address connections; a connection that has not logged
+// in after --login-seconds gives its slot up to a newcomer, a logged-in one never does.
+TEST(ServerLimits, PerAddressLimitAndSlotsOfConnectionsThatNeverLogIn) {
+  ServerProcess server({"--max-per-address", "2", "--login-seconds", "1", "--hash-iterations", "10"});
+  ASSERT_TRUE(server.started());
+  RequestClient player(server.port(), loopbackAddress(1));
+  player.send(req::RequestAccountRegistration{.username = "slotowner", .password = "owner-pw", .acceptedTerms = true});
+  ASSERT_EQ(player.read().command, 1);
+  player.send(req::Login{.username = "slotowner", .pass = "owner-pw", .version = "1.0"});
+  ASSERT_EQ(player.read().command, -28);
+  TestClient waiting(server.port(), loopbackAddress(1));
+  ASSERT_TRUE(waiting.handshake());
+  TestClient third(server.port(), loopbackAddress(1));
+  EXPECT_TRUE(third.closedByPeer());
+  EXPECT_TRUE(server.waitForLog("refused: 2 connections already open from 127.0.0.2"));
+  TestClient elsewhere(server.port(), loopbackAddress(2));
+  EXPECT_TRUE(elsewhere.handshake()) << "another address was held up";
+
+  plat::sleepMillis(1100);
+  TestClient fourth(server.port(), loopbackAddress(1));
+  EXPECT_TRUE(fourth.handshake());
+  EXPECT_TRUE(waiting.closedByPeer()) << "the connection past its deadline kept its slot";
+  EXPECT_TRUE(server.waitForLog("gave its slot up to a newcomer: not logged in after 1 s"));
+  player.send(req::ClientOk{});
+  EXPECT_EQ(player.read().command, 2) << "the logged-in player lost its connection";
+  TestClient fifth(server.port(), loopbackAddress(1));
+  EXPECT_TRUE(fifth.closedByPeer()) << "a logged-in or a fresh connection gave its slot up";
+}
+
+// The key request has a deadline; before the login the idle limit is shorter than after it.
+TEST(ServerLimits, KeyDeadlineAndIdleLimitsBeforeAndAfterTheLogin) {
+  ServerProcess server({"--key-seconds", "1", "--idle-seconds", "3", "--idle-seconds-before-login", "1",
+                        "--hash-iterations", "10", "--no-secondary"});
+  ASSERT_TRUE(server.started());
+  RequestClient player(server.port());
+  player.send(req::RequestAccountRegistration{.username = "idler", .password = "idler-pw", .acceptedTerms = true});
+  ASSERT_EQ(player.read().command, 1);
+  player.send(req::Login{.username = "idler", .pass = "idler-pw", .version = "1.0"});
+  ASSERT_EQ(player.read().command, -28);
+  TestClient silent(server.port()), partial(server.port()), keyed(server.port());
+  partial.sendRaw({0xE5, 0x00});
+  ASSERT_TRUE(keyed.handshake());
+  const int64_t t0 = plat::monotonicMillis();
+  EXPECT_TRUE(silent.closedByPeer(1800));
+  EXPECT_TRUE(partial.closedByPeer(500));
+  EXPECT_TRUE(keyed.closedByPeer(500));
+  EXPECT_EQ(server.countInLog("closed: no key request within 1 s"), 2) << server.log();
+  EXPECT_EQ(server.countInLog("closed: idle for 1 s"), 1) << server.log();
+  EXPECT_FALSE(player.c.closedByPeer(static_cast<int>(2500 - (plat::monotonicMillis() - t0))))
+      << "the logged-in player was held to the shorter limit";
+  EXPECT_TRUE(player.c.closedByPeer(1500));
+  EXPECT_TRUE(server.waitForLog("closed: idle for 3 s"));
+}
+
 TEST(ServerLimits, IdleConnectionsClose) {
   ServerProcess server({"--idle-seconds", "1"});
   ASSERT_TRUE(server.started());
@@ -288,21 +352,43 @@ TEST(ServerLimits, IdleConnectionsClose) {
   EXPECT_FALSE(busy.closedByPeer(50)) << "the busy connection was closed";
 }
 
-TEST(ServerLimits, SlowReaderIsDroppedAtTheOutputBound) {
-  ServerProcess server({"--greeting", std::string(32000, 'g')});
-  ASSERT_TRUE(server.started());
-  TestClient reader(server.port());
-  ASSERT_TRUE(reader.handshake());
-  // ~1000 greetings of 32 KB each, never read: far beyond the socket buffers and the bound.
-  std::vector<int8_t> burst;
-  for (int i = 0; i < 1000; ++i) {
-    const auto f = reader.encode(-29, clientDescription());
-    burst.insert(burst.end(), f.begin(), f.end());
+// ~1000 greetings of 32 KB asked for in one burst and never read: the server stops taking the
+// reader's requests while a bounded backlog waits (its memory stays flat, others are served
+// at once), closes it once it has taken nothing for the stall time, and closes it at once
+// when a single turn's answers exceed the output bound.
+TEST(ServerLimits, AClientThatStopsReadingIsPausedThenClosed) {
+  const struct {
+    std::vector<std::string> args;
+    std::string closed;
+  } cases[] = {
+      {{"--write-stall-seconds", "1"}, "closed: took none of its output for 1 s"},
+      {{"--max-output-kb", "64"}, "closed: output backlog over 65536 bytes"},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> args = k.args;
+    args.insert(args.end(), {"--greeting", std::string(32000, 'g')});
+    ServerProcess server(args);
+    ASSERT_TRUE(server.started());
+    const long before = server.residentKb();
+    TestClient reader(server.port());
+    ASSERT_TRUE(reader.handshake());
+    std::vector<int8_t> burst;
+    for (int i = 0; i < 1000; ++i) {
+      const auto f = reader.encode(-29, clientDescription());
+      burst.insert(burst.end(), f.begin(), f.end());
+    }
+    reader.sendRaw(burst);
+    plat::sleepMillis(300);
+    TestClient other(server.port());
+    const int64_t t0 = plat::monotonicMillis();
+    ASSERT_TRUE(other.handshake());
+    other.send(-29, std::span<const uint8_t>(clientDescription()));
+    const auto greeting = other.readFrame();
+    ASSERT_TRUE(greeting) << k.closed;
+    EXPECT_LT(plat::monotonicMillis() - t0, 500) << "another client waited for the reader";
+    EXPECT_LT(server.residentKb() - before, 16 * 1024) << "the backlog was not bounded";
+    EXPECT_TRUE(server.waitForLog(k.closed, 1, 5000)) << server.log().substr(0, 3000);
   }
-  reader.sendRaw(burst);
-  EXPECT_TRUE(server.waitForLog("closed: output backlog over", 1, 5000)) << server.log().substr(0, 2000);
-  TestClient other(server.port());
-  EXPECT_TRUE(other.handshake());
 }
 
 TEST(ServerLifecycle, SignalsShutDownCleanly) {
