@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "DataVersions.h"
+#include "World.h"
 #include "platform/Log.h"
 #include "wire/ItemMessages.h"
 #include "wire/LoginMessages.h"
@@ -297,6 +298,8 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   send(c, smsg::Body{0, static_cast<int16_t>(ch.hair), held.body});
   plat::logInfo("#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ", held.body.size(),
                 " slots");
+  // Then the map it stands on.
+  if (world_) world_->enter(c, ch);
 }
 
 }  // namespace rs::world

@@ -130,6 +130,8 @@ bool WorldServer::start(std::string& error) {
   items_ = std::make_unique<ItemStore>(db_, std::move(*kit.kit));
   loginRoad_ =
       std::make_unique<LoginRoad>(*accounts_, *items_, options_.quickPlayPassword, ServedData::from(game));
+  world_ = std::make_unique<World>(db_, game);
+  loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), ")");
   if (options_.greeting) greetingNotice_ = smsg::payloadOf(smsg::Notice{*options_.greeting});
   mainFd_ = listenLoopback(options_.port, mainPort_, error);
@@ -211,6 +213,7 @@ bool WorldServer::run() {
       if (secondaryFd_ >= 0 && (fds[2].revents & POLLIN)) acceptAll(secondaryFd_, Endpoint::Secondary, now);
     }
     closeIdle(now);
+    if (world_) world_->tick(now);
   }
   plat::logInfo("shutting down: closing ", connections_.size(), " connection(s)");
   while (!connections_.empty()) closeConnection(connections_.begin()->first, "server shutting down");
@@ -320,6 +323,9 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::ClientOk>(Where::MainOnly),
       route<req::CreateChar>(Where::MainOnly),
       route<req::FinishUpdatePlayer>(Where::MainOnly),
+      route<req::FinishLoadMap>(Where::MainOnly),
+      route<req::CharMove>(Where::MainOnly),
+      route<req::RequestMaptemplate>(Where::MainOnly),
   };
   static_assert(
       [] {
@@ -350,6 +356,7 @@ void WorldServer::closeConnection(int fd, const std::string& reason) {
   const Connection& c = *it->second;
   plat::logInfo("#", c.id(), " ", endpointName(c.endpoint()), ": closed: ", reason.empty() ? "error" : reason);
   if (loginRoad_) loginRoad_->forget(c.id());
+  if (world_) world_->leave(c.id());
   connections_.erase(it);
 }
 

@@ -17,6 +17,7 @@
 #include "Items.h"
 #include "LoginRoad.h"
 #include "Options.h"
+#include "World.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
@@ -56,6 +57,10 @@ class WorldServer {
 
   // The handlers: the server's own, and the login road's.
   void handle(Connection& c, const req::SetClientType& q, int64_t now);
+  // The world's: the map shown, the player's moves, the grid of its map.
+  void handle(Connection& c, const req::FinishLoadMap& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::CharMove& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::RequestMaptemplate& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);
@@ -72,6 +77,7 @@ class WorldServer {
   Database db_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<ItemStore> items_;
+  std::unique_ptr<World> world_;  // outlives the login road, which enters players into it
   std::unique_ptr<LoginRoad> loginRoad_;
   SecondaryAnnounce announce_;
   std::optional<std::vector<int8_t>> greetingNotice_;  // the same for every client: encoded once

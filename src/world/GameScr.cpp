@@ -89,6 +89,14 @@ void GameScr::updateCamera() {
   // The scroll areas that follow the camera are moved here once they exist.
 }
 
+void GameScr::liftScenery() {
+  const int ground = TileMap::groundLine();
+  // The layers stand on the screen's bottom edge: raise them to where the ground shows.
+  Scenery::gI().liftY = ground < 0 ? 0 : std::min(0, ground - Camera::S().cmy - CanvasState::S().h);
+}
+
+void GameScr::unLoad() { Scenery::gI().liftY = 0; }
+
 // ---- one frame ----
 // Each later piece of the world plugs in at its marked place; the order is the one the
 // world's parts rely on (a monster reads where the characters stood this frame, and so on).

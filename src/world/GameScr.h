@@ -52,6 +52,8 @@ class GameScr : public mScreen {
 
   const char* className() const override { return "GameScr"; }
   void switchToMe() override;
+  // Leaving the play screen: the front screens' scenery stands on the screen's edge again.
+  void unLoad() override;
   void update() override;
   void updateKey() override;
   void paint(mGraphics& g) override;
@@ -63,6 +65,8 @@ class GameScr : public mScreen {
   static void loadCamera(bool fullmScreen, int cx, int cy);
   // One frame of the camera's easing, and the range of tiles around the player.
   static void updateCamera();
+  // Stands the scenery on the current map's ground line as the camera first shows it.
+  static void liftScenery();
   // The character of `charID` in vCharInMap, or null.
   static Char* findCharInMap(int charID);
 };

@@ -39,6 +39,7 @@ void applyKept(smsg::MapInfo info) {
   MapLoader::applyBody(info.body);
   TileMap::S().isMapDouble = info.isMapDouble != 0;
   GameScr::loadCamera(false, -1, -1);
+  GameScr::liftScenery();
 }
 
 }  // namespace

@@ -94,6 +94,20 @@ const BgItem* TileMap::getBIById(int id) {
   return id >= 0 && static_cast<size_t>(id) < t.size() ? &t[static_cast<size_t>(id)] : nullptr;
 }
 
+int TileMap::groundLine() {
+  const Statics& s = S();
+  int best = -1, bestCount = 0;
+  for (int ty = 0; ty < s.tmh; ++ty) {
+    int n = 0;
+    for (int tx = 0; tx < s.tmw; ++tx) n += (tileTypeAt(tx, ty) & T_TOP) != 0;
+    if (n > bestCount) {
+      best = ty;
+      bestCount = n;
+    }
+  }
+  return best < 0 ? -1 : best * size;
+}
+
 const std::vector<std::string>& TileMap::mapNames() { return Templates::S().maps.mapNames; }
 
 // ---- loading ----

@@ -112,6 +112,8 @@ class TileMap {
   static bool isExistMoreOne(int id, std::span<const smsg::MapDecoration> decorations);
   // The decoration template of `id`, or null.
   static const BgItem* getBIById(int id);
+  // The y of the row where most cells are ground (their top edge), or -1 without ground.
+  static int groundLine();
   // The names of the maps, as the map templates gave them.
   static const std::vector<std::string>& mapNames();
 
