@@ -35,7 +35,8 @@ void startLoading() {
   c.isLoading = true;
 }
 
-void applyKept(smsg::MapInfo info) {
+// The rest of an arrival once its grid is there: the body, the double flag, the camera.
+void showMap(smsg::MapInfo info) {
   MapLoader::applyBody(info.body);
   TileMap::S().isMapDouble = info.isMapDouble != 0;
   GameScr::loadCamera(false, -1, -1);
@@ -50,6 +51,8 @@ void MapLoader::arrive(smsg::MapInfo info) {
   Dialogs::endDlg();
   TileMap::Statics& m = TileMap::S();
   m.vGo.clear();
+  m.vCurrItem.clear();
+  m.settings.clear();
   m.keptMapInfo.reset();
 
   m.mapID = info.mapID;
@@ -66,7 +69,7 @@ void MapLoader::arrive(smsg::MapInfo info) {
     m.keptMapInfo = std::move(info);
     return;
   }
-  applyKept(std::move(info));
+  showMap(std::move(info));
 }
 
 void MapLoader::gridArrived(const smsg::MapGrid& grid) {
@@ -79,7 +82,7 @@ void MapLoader::gridArrived(const smsg::MapGrid& grid) {
   TileMap::setGrid(grid.tmw, grid.tmh, std::vector<int>(grid.tiles.begin(), grid.tiles.end()));
   smsg::MapInfo info = std::move(*m.keptMapInfo);
   m.keptMapInfo.reset();
-  applyKept(std::move(info));
+  showMap(std::move(info));
 }
 
 bool MapLoader::addWaypoint(const smsg::MapExit& e) {
