@@ -26,6 +26,11 @@
 #include "store/Rms.h"
 #include "Report.h"
 #include "ui/CanvasState.h"
+#include "content/Content.h"
+#include "wire/MapMessages.h"
+#include "world/Char.h"
+#include "world/MapLoader.h"
+#include "world/TileMap.h"
 
 namespace {
 
@@ -39,11 +44,42 @@ constexpr Size kSizes[] = {{720, 320}, {1024, 600}, {1920, 1080}};
 constexpr Size kGoalSize{1024, 600};
 constexpr double kGoalShareOfStep = 0.10;
 
+// The player arrives on map `id` of the content, as the world server would send it.
+void enterMap(int id) {
+  using namespace rs;
+  static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "bench_frame: content: %s\n", loaded.error.c_str());
+    return;
+  }
+  const content::World& w = loaded.content->world;
+  smsg::TileData tiles;
+  for (const content::TileSet& set : w.tileSets) {
+    std::vector<smsg::TileData::Rule> rules;
+    for (const auto& r : set.rules()) rules.push_back({r.flags, r.tiles});
+    tiles.sets.push_back(std::move(rules));
+  }
+  TileMap::setTileData(tiles);
+  const content::MapDef& m = *w.find(id);
+  Char& me = Char::myCharz();
+  me.cgender = 0;
+  me.head = 64;
+  smsg::MapInfo info;
+  info.mapID = static_cast<uint8_t>(m.id);
+  info.tileID = m.tileSet;
+  info.bgID = m.bg;
+  info.mapName = m.name;
+  info.body.x = static_cast<int16_t>(m.pxw() / 2);
+  info.body.y = 240;
+  MapLoader::arrive(info);
+}
+
 // A front screen: how to make it current, and what keeps it current for every step.
 struct Screen {
   const char* name;  // class name, as the state log gives it
   std::function<void()> show;
   std::function<void()> hold;
+  bool front = true;  // the goal is the front screens'; the play screen's budget is its own
 };
 
 std::vector<Screen> screens() {
@@ -89,6 +125,9 @@ std::vector<Screen> screens() {
          CreateCharScr::gI().switchToMe();
        },
        none},
+      // The play screen on the first outside map with nothing on it but the player: the
+      // baseline of a crowded map.
+      {"GameScr", [] { enterMap(0); }, none, false},
   };
 }
 
@@ -188,7 +227,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < std::size(kSizes); ++i) std::printf(" %9s %7s %8s", "ms", "x bare", "of step");
   std::printf("\n");
   int status = 0;
-  auto row = [&](const std::string& label, const std::function<std::string(Size)>& name) {
+  auto row = [&](const std::string& label, const std::function<std::string(Size)>& name, bool front = true) {
     std::printf("%-24s", label.c_str());
     for (Size size : kSizes) {
       const auto t = reporter.nanos(name(size));
@@ -198,13 +237,13 @@ int main(int argc, char** argv) {
         continue;
       }
       std::printf(" %9.3f %7.1f %7.1f%%", *t / 1e6, *t / *bare, 100.0 * *t / stepNanos);
-      if (size.w == kGoalSize.w && size.h == kGoalSize.h && *t > kGoalShareOfStep * stepNanos) status = 2;
+      if (front && size.w == kGoalSize.w && size.h == kGoalSize.h && *t > kGoalShareOfStep * stepNanos) status = 2;
     }
     std::printf("\n");
   };
   row("bare clear+present", [](Size size) { return bareName(size); });
   for (const Screen& screen : screens())
-    row(screen.name, [&](Size size) { return frameName(screen, size); });
+    row(screen.name, [&](Size size) { return frameName(screen, size); }, screen.front);
   if (status != 0) std::printf("a front screen is over the goal at %s\n", kGoalSize.name().c_str());
   return 0;
 }

@@ -64,6 +64,18 @@ constexpr std::string_view kMigrations[][3] = {
         "UPDATE characters SET name_key = lower(name)",
         "CREATE UNIQUE INDEX characters_by_key ON characters(name_key)",
     },
+    {
+        // Where a character stands in the world; a character without a row is at its race's
+        // home.
+        "CREATE TABLE character_places ("
+        " character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,"
+        " map INTEGER NOT NULL,"
+        " zone INTEGER NOT NULL,"
+        " x INTEGER NOT NULL,"
+        " y INTEGER NOT NULL)",
+        "",
+        "",
+    },
 };
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {

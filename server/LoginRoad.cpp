@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "DataVersions.h"
+#include "World.h"
 #include "platform/Log.h"
 #include "wire/ItemMessages.h"
 #include "wire/LoginMessages.h"
@@ -417,6 +418,8 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   send(c, smsg::Body{0, static_cast<int16_t>(headOf(ch.gender, ch.hair)), held.body});
   log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": sent body (-37/0): ", filled(held.body), " of ",
             held.body.size(), " slots");
+  // Then the map it stands on.
+  if (world_) world_->enter(c, ch);
 }
 
 }  // namespace rs::world

@@ -23,6 +23,8 @@
 
 namespace rs::world {
 
+class World;
+
 // The template sets of the data check, encoded once at start-up: each what follows the
 // command byte (smsg::payloadOf), the sub-command byte included.
 struct ServedData {
@@ -64,6 +66,8 @@ class LoginRoad {
   void handle(Connection& c, const req::UpdateSkill& q, int64_t nowMs);
   void handle(Connection& c, const req::UpdateItem& q, int64_t nowMs);
   void forget(int connectionId) { sessions_.erase(connectionId); }
+  // Where a chosen character enters.
+  void setWorld(World* world) { world_ = world; }
 
  private:
   struct Session {
@@ -109,6 +113,7 @@ class LoginRoad {
   LoginThrottle throttle_;
   AccountRate accountRate_;
   std::map<int, Session> sessions_;  // by connection id
+  World* world_ = nullptr;
 };
 
 }  // namespace rs::world

@@ -188,6 +188,8 @@ bool WorldServer::open(std::string& error) {
   icons_ = std::make_unique<IconService>(options_.sealIcons);
   for (int z = 1; z <= IconService::kZooms; ++z)
     gameData_[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
+  world_ = std::make_unique<World>(db_, game);
+  loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
                 " hashing worker(s)");
   if (!startResources(error)) return false;
@@ -344,6 +346,7 @@ bool WorldServer::run() {
       acceptAll(secondaryFd_, Endpoint::Secondary, now);
     if (resources_) resources_->pump(now);
     expire(now);
+    if (world_) world_->tick(now);
     log_.flush(now);
   }
   plat::logInfo("shutting down: closing ", connections_.size(), " connection(s)");
@@ -550,6 +553,9 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::FinishUpdatePlayer>(Where::MainOnly),
       route<req::GetResource>(Where::MainOnly),
       route<req::ReportResourceProgress>(Where::MainOnly),
+      route<req::FinishLoadMap>(Where::MainOnly),
+      route<req::CharMove>(Where::MainOnly),
+      route<req::RequestMaptemplate>(Where::MainOnly),
   };
   static_assert(
       [] {
@@ -600,6 +606,7 @@ void WorldServer::closeConnection(int id, const std::string& reason) {
   if (resources_) resources_->forget(c.id());
   if (icons_) icons_->forget(c.id());
   if (auto at = perAddress_.find(c.address()); at != perAddress_.end() && --at->second <= 0) perAddress_.erase(at);
+  if (world_) world_->leave(c.id());
   connections_.erase(it);
 }
 

@@ -25,6 +25,7 @@
 #include "Options.h"
 #include "Resources.h"
 #include "WorkerPool.h"
+#include "World.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
@@ -87,6 +88,10 @@ class WorldServer {
   // The game data carries the icon table of the asking connection's zoom.
   void handle(Connection& c, const req::UpdateData& q, int64_t now);
   void handle(Connection& c, const req::RequestIcon& q, int64_t now);
+  // The world's: the map shown, the player's moves, the grid of its map.
+  void handle(Connection& c, const req::FinishLoadMap& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::CharMove& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::RequestMaptemplate& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);
@@ -111,6 +116,7 @@ class WorldServer {
   Database db_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<ItemStore> items_;
+  std::unique_ptr<World> world_;  // outlives the login road, which enters players into it
   std::unique_ptr<LoginRoad> loginRoad_;
   // After the login road: stopped first, so no continuation outlives what it calls.
   std::unique_ptr<WorkerPool> workers_;

@@ -17,6 +17,8 @@
 #include "ui/MsgDlg.h"
 #include "ui/TField.h"
 #include "world/Char.h"
+#include "world/GameScr.h"
+#include "world/TileMap.h"
 #include "ui/CanvasState.h"
 #include "wire/Utf8.h"
 
@@ -65,8 +67,17 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   s.gold = me.xu;
   for (const auto& it : me.arrItemBag) s.bag += it ? 1 : 0;
   for (const auto& it : me.arrItemBody) s.body += it ? 1 : 0;
-  // The world fields (map, zone, x, y, hp, mp, list sizes, info) come from the play screen;
-  // they stay at their defaults until it exists.
+  const TileMap::Statics& map = instance.state<TileMap::Statics>();
+  s.map = map.mapID;
+  s.zone = map.zoneID;
+  s.x = me.cx;
+  s.y = me.cy;
+  const GameScr::Statics& world = instance.state<GameScr::Statics>();
+  s.chars = static_cast<int>(world.vCharInMap.size());
+  s.mobs = static_cast<int>(world.vMob.size());
+  s.npcs = static_cast<int>(world.vNpc.size());
+  s.items = static_cast<int>(world.vItemMap.size());
+  // hp, mp and info come with the play screen's bars and information lines.
   return s;
 }
 

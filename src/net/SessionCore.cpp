@@ -492,7 +492,7 @@ void SessionCore::settle() {
 
 void SessionCore::update() {
   reap(false);
-  const int64_t deadline = plat::highResNanos() + kDrainBudgetNanos;
+  const int64_t deadline = plat::highResNanos() + drainBudgetNanos_;
   int delivered = 0;
   while (delivered < kMaxDrainMessages) {
     if (isStopReadMessage()) break;

@@ -110,6 +110,8 @@ class SessionCore : public ISession {
   // may stall, the largest payload, how long the key may take from the socket being up, and
   // the receive queue's bound (messages, and bytes of payload plus kQueuedEntryCost each).
   void setBodyTimeoutMs(int ms) { bodyTimeoutMs_ = ms; }
+  // The time one update() may spend handing messages over (the first always goes).
+  void setDrainBudgetNanos(int64_t ns) { drainBudgetNanos_ = ns; }
   void setMaxFrame(std::size_t bytes) { maxFrame_ = bytes; }
   void setKeyTimeoutMs(int ms) { keyTimeoutMs_ = ms; }
   int keyTimeoutMs() const { return keyTimeoutMs_; }
@@ -206,6 +208,7 @@ class SessionCore : public ISession {
   int64_t timeWaitConnect_ = 0;
   uint64_t gen_ = 0;
   int bodyTimeoutMs_ = kDefaultBodyTimeoutMs;
+  int64_t drainBudgetNanos_ = kDrainBudgetNanos;
   int keyTimeoutMs_ = kDefaultKeyTimeoutMs;
   std::size_t maxFrame_ = net::kDefaultMaxFrame;
   std::size_t maxQueuedMessages_ = kDefaultMaxQueuedMessages;

@@ -15,6 +15,7 @@
 #include "protocol/ControllerItems.h"
 #include "protocol/ControllerLogin.h"
 #include "wire/IconMessages.h"
+#include "protocol/ControllerMap.h"
 #include "wire/LoginMessages.h"
 #include "resources/ResourceDownload.h"
 #include "screens/LoginScr.h"
@@ -130,7 +131,7 @@ constexpr RouteTable kNotMap = makeRouteTable<NotMap>({
     {NotMap::SkillTemplates, "skill templates", LoginRoad::skillTemplates},
     {NotMap::ItemTemplates, "item templates", LoginRoad::itemTemplates},
     {NotMap::NoEffect9, "no effect", nullptr},
-    {NotMap::CurrentMapTemplate, "map template of the current map", nullptr},
+    {NotMap::CurrentMapTemplate, "map template of the current map", MapMessages::mapGrid},
     {NotMap::NoEffect12, "no effect", nullptr},
     {NotMap::TopUpScreen, "open the top-up screen", nullptr},
     {NotMap::ClearTask, "clear the player's task", nullptr},
@@ -185,7 +186,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::CaptchaMonster, "captcha monster", nullptr},
     {Cmd::MonsterMaxHp, "a monster's maximum HP", nullptr},
     {Cmd::SummoningEvent, "summoning event in the map", nullptr},
-    {Cmd::TileData, "tile data of the current tile set", nullptr},
+    {Cmd::TileData, "tile data of the current tile set", MapMessages::tileData},
     {Cmd::ItemCombination, "item combination panel", nullptr},
     {Cmd::Friends, "friend list and friend changes", nullptr},
     {Cmd::PlayerInfo, "another player's information", nullptr},
@@ -224,13 +225,13 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::Box, "the player's storage box", nullptr},
     {Cmd::MagicTree, "the magic tree", nullptr},
     {Cmd::BackgroundTemplate, "a background image template", nullptr},
-    {Cmd::BackgroundItems, "background items of the current map", nullptr},
+    {Cmd::BackgroundItems, "background items of the current map", MapMessages::decorationTemplates},
     {Cmd::MessageSubCommand, "character sub-commands", Controller::messageSubCommand},
     {Cmd::MessageNotLogin, "not-logged-in sub-commands", Controller::messageNotLogin},
     {Cmd::MessageNotMap, "not-in-map sub-commands", Controller::messageNotMap},
     {Cmd::Notice, "a server notice", handleNotice},
     {Cmd::InfoLine, "an information line", nullptr},
-    {Cmd::MapInfo, "map information", nullptr},
+    {Cmd::MapInfo, "map information", MapMessages::mapInfo},
     {Cmd::NpcAuras, "NPC auras of the map", nullptr},
     {Cmd::MapChangeBegins, "map change begins", nullptr},
     {Cmd::GroundItemGone, "an item on the ground disappears", nullptr},

@@ -319,7 +319,7 @@ void LoginScr::update() {
     mSystem::gcc();
     Service::gI().finishUpdate();
   }
-  auto& gs = GameScr::S();
+  auto& gs = Camera::S();
   if (++gs.cmx > c.w + 100) gs.cmx = 100;
   // Logo bounce.
   ylogo += dir * v;

@@ -14,6 +14,7 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
+#include "ui/Camera.h"
 #include "world/GameScr.h"
 #include "ui/CanvasState.h"
 #include "ui/Dialogs.h"
@@ -152,7 +153,7 @@ void AccountRegisterScreen::switchToMe() {
 void AccountRegisterScreen::update() {
   username.update();
   password.update();
-  auto& gs = GameScr::S();
+  auto& gs = Camera::S();
   if (++gs.cmx > 3 * CanvasState::S().w + 100) gs.cmx = 100;
 }
 

@@ -104,7 +104,7 @@ void ServerScr::select(int server) {
 
 void ServerScr::update() {
   auto& c = CanvasState::S();
-  auto& cam = GameScr::S();
+  auto& cam = Camera::S();
   if (++cam.cmx > 3 * c.w + 100) cam.cmx = 100;
   const int n = static_cast<int>(vecServer.size());
   if (c.isTouch) {

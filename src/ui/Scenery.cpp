@@ -137,7 +137,7 @@ void Scenery::paintBGGameScr(mGraphics& gr) {
   const auto& cam = Camera::S();
   // The scenery is a function of these alone: while none changes, the layers painted last
   // time are copied instead of painted again (they move a pixel every few steps at most).
-  std::vector<int64_t> key = {s.typeBg, c.w, c.h, mGraphics::S().zoomLevel, s.transY,
+  std::vector<int64_t> key = {s.typeBg, c.w, c.h, mGraphics::S().zoomLevel, s.transY, s.liftY,
                               cam.cmx >> (s.layerSpeed[0] + 1)};
   std::vector<ImagePtr> pictures(s.imgBG.begin(), s.imgBG.end());
   for (int i = 0; i < kBgLayers; ++i) {
@@ -151,7 +151,7 @@ void Scenery::paintBGGameScr(mGraphics& gr) {
     g.setColor(s.colorTop[0] != -1 ? s.colorTop[0] : 0);
     g.fillRect(0, 0, c.w, c.h);
     for (int i = 0; i < kBgLayers; ++i) {
-      paintBackgroundtLayer(g, i, s.transY, s.colorTop[i], s.colorBotton[i]);
+      paintBackgroundtLayer(g, i, s.transY + s.liftY, s.colorTop[i], s.colorBotton[i]);
       if (i == 0) {
         // Suns sit behind every layer but the farthest.
         int sx = c.w - 70;
@@ -168,7 +168,7 @@ void Scenery::paintBGGameScr(mGraphics& gr) {
         const int iw = assets::kBgLayerW;
         int shift = ((cam.cmx + s.moveX[2]) >> speed) % iw;
         if (shift < 0) shift += iw;
-        const int baseY = c.h - s.yb[2] + s.transY - (cam.cmy >> speed);
+        const int baseY = c.h - s.yb[2] + s.transY + s.liftY - (cam.cmy >> speed);
         for (int x = -shift + 180; x - iw < c.w; x += iw)
           g.drawImage(s.imgCaycot, x - iw, baseY, mGraphics::LEFT | mGraphics::BOTTOM);
       }

@@ -34,6 +34,8 @@ class Scenery {
   std::array<ImagePtr, kBgLayers> imgBG{};
   std::array<int, kBgLayers> layerSpeed{}, moveX{}, moveXSpeed{}, yb{}, colorTop{}, colorBotton{};
   int transY = 0;
+  // The play screen raises the layers (a negative value) to stand on its map's ground.
+  int liftY = 0;
   std::vector<ImagePtr> imgSun;
   ImagePtr imgCaycot;
   // How pictures are found (the resource layer installs its lookup); unset: packaged only.

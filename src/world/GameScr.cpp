@@ -1,11 +1,177 @@
 #include "world/GameScr.h"
 
+#include <algorithm>
+
+#include "ui/Camera.h"
 #include "ui/CanvasState.h"
+#include "ui/Paint.h"
+#include "ui/ScreenSlot.h"
+#include "ui/Scenery.h"
+#include "ui/SmallImage.h"
+#include "ui/mGraphics.h"
+#include "world/TileMap.h"
 
 namespace rs {
 
-bool GameScr::isCurrent() {
-  return CanvasState::isCurrent(CanvasState::S().gameScr);
+GameScr& GameScr::gI() {
+  GameScr& scr = ScreenSlot<GameScr>::of();
+  CanvasState::S().gameScr = &scr;
+  return scr;
+}
+
+GameScr::~GameScr() {
+  if (CanvasState::S().gameScr == this) CanvasState::S().gameScr = nullptr;
+}
+
+bool GameScr::isCurrent() { return CanvasState::isCurrent(CanvasState::S().gameScr); }
+
+void GameScr::switchToMe() {
+  S().isPaint = true;
+  mScreen::switchToMe();
+}
+
+void GameScr::resetAllvector() {
+  Statics& s = S();
+  s.vCharInMap.clear();
+  s.vMob.clear();
+  s.vMobMe.clear();
+  s.vNpc.clear();
+  s.vItemMap.clear();
+  // The teleports and the effect lists are emptied here once they exist.
+}
+
+Char* GameScr::findCharInMap(int charID) {
+  for (const auto& c : S().vCharInMap)
+    if (c && c->charID == charID) return c.get();
+  return nullptr;
+}
+
+// ---- camera ----
+
+void GameScr::loadCamera(bool /*fullmScreen*/, int cx, int cy) {
+  const CanvasState::Statics& c = CanvasState::S();
+  const TileMap::Statics& m = TileMap::S();
+  Camera& cam = Camera::S();
+  cam.setView(c.w, c.h, Paint::S().hTab);
+  cam.setLimits(m.tmw, m.tmh);
+  const Char& me = Char::myCharz();
+  const int ahead = me.cdir * cam.gW6;
+  if (cx == -1 && cy == -1)
+    cam.placeAt(me.cx - cam.gW2 + ahead, me.cy - cam.gH23, m.tmh);
+  else
+    cam.placeAt(cx - cam.gW23 + ahead, cy - cam.gH23, m.tmh);
+  S().firstY = cam.cmy;
+  // The range around the player reaches two views to each side, at most the whole map.
+  TileMap::Statics& tm = TileMap::S();
+  tm.countx = std::min(tm.tmw, 4 * cam.gW / TileMap::size + 1);
+  tm.county = std::min(tm.tmh, 4 * cam.gH / TileMap::size + 1);
+  updateCamera();
+}
+
+void GameScr::updateCamera() {
+  if (S().isPaintOther) return;
+  TileMap::Statics& tm = TileMap::S();
+  Camera& cam = Camera::S();
+  cam.ease(tm.tmh);
+  const Char& me = Char::myCharz();
+  tm.gssx = std::max(0, (me.cx - 2 * cam.gW) / TileMap::size);
+  tm.gssxe = tm.gssx + tm.countx;
+  if (tm.gssxe > tm.tmw) {
+    tm.gssxe = tm.tmw;
+    tm.gssx = tm.tmw - tm.countx;
+  }
+  tm.gssy = std::max(0, (me.cy - 2 * cam.gH) / TileMap::size);
+  tm.gssye = tm.gssy + tm.county;
+  if (tm.gssye > tm.tmh) {
+    tm.gssye = tm.tmh;
+    tm.gssy = tm.tmh - tm.county;
+  }
+  // The scroll areas that follow the camera are moved here once they exist.
+}
+
+void GameScr::liftScenery() {
+  const int ground = TileMap::groundLine();
+  // The layers stand on the screen's bottom edge: raise them to where the ground shows.
+  Scenery::gI().liftY = ground < 0 ? 0 : std::min(0, ground - Camera::S().cmy - CanvasState::S().h);
+}
+
+void GameScr::unLoad() { Scenery::gI().liftY = 0; }
+
+// ---- one frame ----
+// Each later piece of the world plugs in at its marked place; the order is the one the
+// world's parts rely on (a monster reads where the characters stood this frame, and so on).
+
+void GameScr::update() {
+  Statics& s = S();
+  // 1. Feature overlays and automation, the focus by key, item search and pick-up, the
+  //    automatic play, the lottery view.
+  SmallImage::update();
+  // Service.checkMMove (the move check) goes here with the character model.
+
+  // 2. The camera, then the chat input line and the trimming of crowded effect lists.
+  updateCamera();
+
+  // 3. Characters of the map (and each one's teleport animation), then the player's own; the
+  //    yes/no pop-up and the effect manager follow them.
+  for (const auto& c : s.vCharInMap)
+    if (c) c->update();
+  Char::myCharz().update();
+
+  // 4. Monsters (vMob, then vMobMe) and NPCs (vNpc): their models step them here.
+
+  // 5. Skill bar, dust, fly texts, label pop-ups, splash, background, the tap marker's arrow,
+  //    the ground items (vItemMap), projectiles and effects, background effects, the info
+  //    line, timed items, the chat banner and picture release. (The canvas steps the
+  //    scenery's drift for every screen.)
+}
+
+void GameScr::updateKey() {
+  CanvasState::Statics& c = CanvasState::S();
+  if (!Char::S().isLockKey && !c.isChatOpen) {
+    // Holding a direction runs; the run step lets the speed run out once released. Jumps,
+    // flight, taps on the map and the fire keys join this with the character model.
+    const bool pad = c.isMoveNumberPad;
+    const bool right = c.keyHold[24] || (pad && c.keyHold[6]);
+    const bool left = c.keyHold[23] || (pad && c.keyHold[4]);
+    if (right != left) Char::myCharz().holdDirection(right ? 1 : -1);
+  }
+  mScreen::updateKey();
+}
+
+void GameScr::paint(mGraphics& g) {
+  const Statics& s = S();
+  const Camera& cam = Camera::S();
+  g.translate(-g.getTranslateX(), -g.getTranslateY());
+  // Background and sky (the background effects behind the tiles and effect layer 1 go here).
+  Scenery::gI().paintBGGameScr(g);
+  if (CanvasState::S().isLoadingMap) return;
+
+  g.translate(-cam.cmx, -cam.cmy);
+  TileMap::paintTilemap(g);
+  // Decorations of the middle layer; background effects, effects, teleport holes.
+  // NPC shadows and NPCs (vNpc).
+
+  // Character shadows: the map's characters, then the player's.
+  for (const auto& c : s.vCharInMap)
+    if (c) c->paintShadow(g);
+  Char::myCharz().paintShadow(g);
+  // Effect layer 2; monsters (vMob, vMobMe); teleports.
+
+  // Characters: the map's, then the player with its skill animations and mount. The crowded
+  // map's visibility filter goes here with the other characters.
+  for (const auto& c : s.vCharInMap)
+    if (c) c->paint(g);
+  Char::myCharz().paint(g);
+  // Items on the ground (vItemMap).
+
+  // The water surface over the figures (TileMap's paintOutTilemap); splash, screen effects,
+  // front decorations, NPC names, effect layer 3, chat bubbles of NPCs, characters and the
+  // player, front background effects, the decorations' front layer, label pop-ups, fog, fly
+  // texts, the arrow towards an NPC.
+
+  g.translate(-g.getTranslateX(), -g.getTranslateY());
+  // The information bar, the experience bar, the dungeon bar and the automation overlays.
+  mScreen::paint(g);
 }
 
 }  // namespace rs

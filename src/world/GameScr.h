@@ -1,30 +1,74 @@
-// The play screen's per-instance fields the host and the drawing surface need. The play
-// screen itself registers in CanvasState::S().gameScr once it exists.
+// The play screen: the lists of everything on the current map, the camera that follows the
+// player, the order in which the world is updated and painted each frame, and the keys that
+// move the player's character. One per instance, registered in CanvasState::S().gameScr; its
+// class-wide fields are Statics, so the world model reaches them without the screen.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
 
 #include "base/ClientInstance.h"
+#include "ui/mScreen.h"
+#include "world/Char.h"
+#include "world/ItemMap.h"
+#include "world/Mob.h"
+#include "world/Npc.h"
 
 namespace rs {
 
-class mScreen;
-
-class GameScr {
+class GameScr : public mScreen {
  public:
   struct Statics {
-    int cmx = 0, cmy = 0;  // camera position (logical pixels)
-    int gW = 0, gH = 0;    // the camera's view size
-    int d = 0;             // culling margin: max(w, h) + 20
+    int d = 0;  // culling margin: max(w, h) + 20
     bool isPaint = true;
     bool isPaintChatVip = true;
     // Healing beans in the bag (the sum of their quantities).
     int64_t hpPotion = 0;
+
+    // The world lists, rebuilt at every map arrival. The player's own character is not in
+    // vCharInMap. Entries are owned here; others point at them only until the next arrival.
+    std::vector<std::unique_ptr<Char>> vCharInMap;
+    std::vector<std::unique_ptr<Mob>> vMob, vMobMe;
+    std::vector<std::unique_ptr<Npc>> vNpc;
+    std::vector<std::unique_ptr<ItemMap>> vItemMap;
+
+    // Another full-screen view covers the map: the camera stands still.
+    bool isPaintOther = false;
+    bool isChangeZone = false;
+    int firstY = 0;
+    std::minstd_rand rng{std::random_device{}()};
   };
   static Statics& S() { return per<Statics>(); }
 
+  // The instance's play screen; also registers it as CanvasState::S().gameScr.
+  static GameScr& gI();
+  GameScr() = default;
+  ~GameScr() override;
+
   // Whether the play screen is the current screen.
   static bool isCurrent();
+
+  const char* className() const override { return "GameScr"; }
+  void switchToMe() override;
+  // Leaving the play screen: the front screens' scenery stands on the screen's edge again.
+  void unLoad() override;
+  void update() override;
+  void updateKey() override;
+  void paint(mGraphics& g) override;
+
+  // Empties every world list.
+  static void resetAllvector();
+  // The view geometry for the canvas size and the camera straight on a target: (-1, -1) the
+  // player, else the point given.
+  static void loadCamera(bool fullmScreen, int cx, int cy);
+  // One frame of the camera's easing, and the range of tiles around the player.
+  static void updateCamera();
+  // Stands the scenery on the current map's ground line as the camera first shows it.
+  static void liftScenery();
+  // The character of `charID` in vCharInMap, or null.
+  static Char* findCharInMap(int charID);
 };
 
 }  // namespace rs

@@ -1,17 +1,22 @@
 #include "world/LayerState.h"
 
 #include "base/ClientInstance.h"
+#include "ui/ScreenSlot.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/Templates.h"
+#include "world/TileMap.h"
 
 namespace rs {
 
 void makeWorldState(ClientInstance& ci) {
   ci.make<Templates::Statics>();
+  ci.make<TileMap::Statics>();
   ci.make<Char::Statics>();
   ci.make<Char>();
   ci.make<GameScr::Statics>();
+  // The play screen goes before the world state it shows.
+  ci.make<ScreenSlot<GameScr>>();
 }
 
 }  // namespace rs

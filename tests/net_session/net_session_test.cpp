@@ -331,6 +331,8 @@ TEST_F(NetSessionTest, ABurstIsHandedOverEightPerStepInOrder) {
   EXPECT_TRUE(h.messages.empty());
   Sessions::S().isStopReadMessage = false;
 
+  // The count is the subject here, not the time budget (a loaded machine may use it up).
+  main().setDrainBudgetNanos(int64_t{1} << 40);
   for (size_t expected : {8u, 16u, 20u, 20u}) {
     main().update();
     EXPECT_EQ(h.messages.size(), expected);

@@ -243,7 +243,7 @@ TEST_F(DispatchTest, UnhandledCommandsAndSubCommandsReadNothingBeyondTheirCode) 
     int consumed;
   };
   // Unknown, known but not built (main and first layer), and sub-commands of each dispatcher.
-  for (const Case c : {Case{99, 0, 0}, Case{-24, 0, 0}, Case{121, 0, 0}, Case{-29, 0, 1},
+  for (const Case c : {Case{99, 0, 0}, Case{-76, 0, 0}, Case{121, 0, 0}, Case{-29, 0, 1},
                        Case{-28, 9, 1}, Case{-28, 99, 1}, Case{-30, 1, 1}, Case{-30, -5, 1}}) {
     SCOPED_TRACE(testing::Message() << int{c.command} << "/" << int{c.sub});
     auto m = msg(c.command, [&](myWriter& w) {

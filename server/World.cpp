@@ -1,0 +1,252 @@
+#include "World.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/Log.h"
+
+namespace rs::world {
+
+namespace {
+
+template <class M>
+void send(Connection& c, const M& m) {
+  c.send(code(M::kCommand), smsg::payloadOf(m));
+}
+
+// Monsters stand idle where they spawn: on the ground, or in the air for the flying kinds.
+int8_t spawnStatus(int8_t type) {
+  constexpr int8_t kStandWait = 2, kStandFly = 4, kFlying = 4;
+  return type >= kFlying ? kStandFly : kStandWait;
+}
+
+bool onMap(const content::MapDef& m, int x, int y) { return x >= 0 && y >= 0 && x <= m.pxw() && y <= m.pxh(); }
+
+}  // namespace
+
+// ---- stored places ----
+
+std::optional<Place> PlaceStore::load(int64_t characterId) {
+  Statement s = db_.prepare("SELECT map, zone, x, y FROM character_places WHERE character_id = ?");
+  s.bind(1, characterId);
+  if (!s.step()) return std::nullopt;
+  return Place{static_cast<int>(s.getInt(0)), static_cast<int>(s.getInt(1)), static_cast<int>(s.getInt(2)),
+               static_cast<int>(s.getInt(3))};
+}
+
+void PlaceStore::store(const std::vector<std::pair<int64_t, Place>>& places) {
+  if (places.empty()) return;
+  Database::Transaction t(db_);
+  Statement s = db_.prepare(
+      "INSERT INTO character_places (character_id, map, zone, x, y) VALUES (?, ?, ?, ?, ?)"
+      " ON CONFLICT(character_id) DO UPDATE SET map = excluded.map, zone = excluded.zone, x = excluded.x,"
+      " y = excluded.y");
+  for (const auto& [id, p] : places) {
+    s.bind(1, id).bind(2, p.map).bind(3, p.zone).bind(4, p.x).bind(5, p.y);
+    while (s.step()) {
+    }
+  }
+  t.commit();
+}
+
+// ---- the world ----
+
+World::World(Database& db, content::Content content) : db_(db), places_(db), content_(std::move(content)) {
+  for (const content::MapDef& m : content_.world.maps) maps_[m.id].def = &m;
+  tileData_ = smsg::payloadOf(tileData());
+  decorations_ = smsg::payloadOf(decorationTemplates());
+}
+
+World::~World() {
+  try {
+    writePlaces();
+  } catch (const std::exception& e) {
+    plat::logError("world: places not written at shutdown: ", e.what());
+  }
+}
+
+smsg::TileData World::tileData() const {
+  smsg::TileData d;
+  for (const content::TileSet& set : content_.world.tileSets) {
+    std::vector<smsg::TileData::Rule> rules;
+    for (const content::TileSet::Rule& r : set.rules()) rules.push_back({r.flags, r.tiles});
+    d.sets.push_back(std::move(rules));
+  }
+  return d;
+}
+
+smsg::DecorationTemplates World::decorationTemplates() const {
+  smsg::DecorationTemplates d;
+  for (const content::DecorationKind& k : content_.world.decorations) {
+    smsg::DecorationTemplates::Template t{k.image, k.layer, k.dx, k.dy, {}};
+    for (size_t i = 0; i < k.tileX.size() && i < k.tileY.size(); ++i) t.tiles.emplace_back(k.tileX[i], k.tileY[i]);
+    d.templates.push_back(std::move(t));
+  }
+  return d;
+}
+
+smsg::MapInfo World::arrivalOn(const content::MapDef& m, const Place& p, int8_t arrival) const {
+  smsg::MapInfo info;
+  info.mapID = static_cast<uint8_t>(m.id);
+  info.planetID = m.planet;
+  info.tileID = m.tileSet;
+  info.bgID = m.bg;
+  info.typeMap = m.typeMap;
+  info.mapName = m.name;
+  info.zoneID = static_cast<int8_t>(p.zone);
+  smsg::MapBody& b = info.body;
+  b.x = static_cast<int16_t>(p.x);
+  b.y = static_cast<int16_t>(p.y);
+  auto nameOf = [this](int map) {
+    return map >= 0 && static_cast<size_t>(map) < content_.maps.size() ? content_.maps[static_cast<size_t>(map)]
+                                                                          : std::string();
+  };
+  for (const content::Exit& e : m.exits)
+    b.exits.push_back({e.minX, e.minY, e.maxX, e.maxY, e.enter, e.offline, nameOf(e.to)});
+  for (const content::MobSpawn& s : m.mobs) {
+    const content::MobKind& k = content_.mobs.at(static_cast<size_t>(s.mob));
+    smsg::MapMob mob;
+    mob.templateId = static_cast<int8_t>(s.mob);
+    mob.hp = mob.maxHp = k.hp;
+    mob.level = s.level;
+    mob.x = s.x;
+    mob.y = s.y;
+    mob.status = spawnStatus(k.type);
+    mob.isBoss = s.boss;
+    b.mobs.push_back(mob);
+  }
+  for (const content::NpcPlacement& n : m.npcs) {
+    const content::NpcKind& k = content_.npcs.at(static_cast<size_t>(n.npc));
+    b.npcs.push_back({n.status, n.x, n.y, static_cast<int8_t>(n.npc), k.head});
+  }
+  for (const content::DecorationPlacement& d : m.decorations) b.decorations.push_back({d.decoration, d.tx, d.ty});
+  b.bgType = m.bgType;
+  b.arrival = arrival;
+  return info;
+}
+
+smsg::MapGrid World::gridOf(const content::MapDef& m) const {
+  return smsg::MapGrid{static_cast<int8_t>(m.w), static_cast<int8_t>(m.h), m.tiles};
+}
+
+Place World::placeOf(const Character& ch) {
+  if (const std::optional<Place> stored = places_.load(ch.id)) {
+    const content::MapDef* m = content_.world.find(stored->map);
+    if (m && onMap(*m, stored->x, stored->y)) {
+      Place p = *stored;
+      if (p.zone < 0 || p.zone >= kZones) p.zone = 0;
+      return p;
+    }
+    plat::logWarn("world: ", ch.name, " stood at map ", stored->map, " (", stored->x, ", ", stored->y,
+                  "), which the world no longer has: back home");
+  }
+  const content::Home& home = content_.world.homes.at(static_cast<size_t>(ch.gender));
+  return Place{home.map, 0, home.x, home.y};
+}
+
+void World::enter(Connection& c, const Character& ch) {
+  leave(c.id());
+  const Place place = placeOf(ch);
+  const content::MapDef* m = content_.world.find(place.map);
+  if (!m) {
+    plat::logError("#", c.id(), " ", ch.name, ": no map ", place.map, " to enter");
+    return;
+  }
+  Player& p = players_[c.id()];
+  p = Player{ch.id, ch.name, place, false, false};
+  maps_[place.map].zones[place.zone].insert(c.id());
+  // The client keeps the tile rules and decoration templates in memory only: every login
+  // brings them before its first map.
+  c.send(code(smsg::TileData::kCommand), tileData_);
+  c.send(code(smsg::DecorationTemplates::kCommand), decorations_);
+  send(c, arrivalOn(*m, place, smsg::MapInfo::kNormal));
+  plat::logInfo("#", c.id(), " ", ch.name, ": entered map ", place.map, " zone ", place.zone, " at (", place.x, ", ",
+                place.y, ")");
+}
+
+World::Player* World::playerOn(int connectionId) {
+  auto it = players_.find(connectionId);
+  return it == players_.end() ? nullptr : &it->second;
+}
+
+std::optional<Place> World::placeOn(int connectionId) const {
+  auto it = players_.find(connectionId);
+  if (it == players_.end()) return std::nullopt;
+  return it->second.place;
+}
+
+std::set<int> World::playersIn(int map, int zone) const {
+  auto m = maps_.find(map);
+  if (m == maps_.end()) return {};
+  auto z = m->second.zones.find(zone);
+  return z == m->second.zones.end() ? std::set<int>{} : z->second;
+}
+
+void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  p->loaded = true;
+  plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
+}
+
+void World::handle(Connection& c, const req::CharMove& q, int64_t) {
+  Player* p = playerOn(c.id());
+  if (!p) {
+    plat::logWarn("#", c.id(), " move refused: not in the world");
+    return;
+  }
+  const int x = q.x, y = q.y.value_or(p->place.y);
+  const content::MapDef* m = maps_.at(p->place.map).def;
+  if (!onMap(*m, x, y)) {
+    plat::logWarn("#", c.id(), " ", p->name, ": move to (", x, ", ", y, ") refused: off map ", m->id);
+    return;
+  }
+  p->place.x = x;
+  p->place.y = y;
+  p->dirty = true;
+  plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, ")");
+}
+
+void World::handle(Connection& c, const req::RequestMaptemplate& q, int64_t) {
+  Player* p = playerOn(c.id());
+  // The grid answers the arrival the client could not show: only the map it stands on.
+  if (!p || (q.maptemplateId & 0xFF) != p->place.map) {
+    plat::logWarn("#", c.id(), " grid of map ", q.maptemplateId, " refused: not the player's map");
+    return;
+  }
+  send(c, gridOf(*maps_.at(p->place.map).def));
+  plat::logInfo("#", c.id(), " ", p->name, ": sent the grid of map ", p->place.map);
+}
+
+void World::leave(int connectionId) {
+  auto it = players_.find(connectionId);
+  if (it == players_.end()) return;
+  const Player p = it->second;
+  players_.erase(it);
+  if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
+  try {
+    places_.store({{p.characterId, p.place}});
+  } catch (const std::exception& e) {
+    plat::logError("world: place of ", p.name, " not written: ", e.what());
+  }
+}
+
+void World::tick(int64_t nowMs) {
+  if (nowMs - lastStoreMs_ < kStoreEveryMs) return;
+  lastStoreMs_ = nowMs;
+  try {
+    writePlaces();
+  } catch (const std::exception& e) {
+    plat::logError("world: places not written: ", e.what());
+  }
+}
+
+void World::writePlaces() {
+  std::vector<std::pair<int64_t, Place>> changed;
+  for (auto& [id, p] : players_)
+    if (p.dirty) changed.emplace_back(p.characterId, p.place);
+  places_.store(changed);
+  for (auto& [id, p] : players_) p.dirty = false;
+}
+
+}  // namespace rs::world

@@ -1,0 +1,111 @@
+// The world the players walk in: the content's maps with their grids, exits, NPCs and
+// monster spawns, each map's zones and who stands in them, and every player's place (map,
+// zone, position), kept in the database. A character enters at its stored place, a new one
+// at its race's home; the client gets what it needs to show the map (the tile rules and
+// decoration templates, the map arrival, the grid when it asks), then reports its moves.
+//
+// Places are written in batches (tick) and when a player leaves, so a move costs the loop
+// no disk write.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Accounts.h"
+#include "Connection.h"
+#include "Database.h"
+#include "content/Content.h"
+#include "wire/MapMessages.h"
+#include "wire/RequestTable.h"
+
+namespace rs::world {
+
+struct Place {
+  int map = 0, zone = 0;
+  int x = 0, y = 0;
+  bool operator==(const Place&) const = default;
+};
+
+// Stored places, one row per character that has stood somewhere.
+class PlaceStore {
+ public:
+  explicit PlaceStore(Database& db) : db_(db) {}
+  std::optional<Place> load(int64_t characterId);
+  // Every (character, place) pair in one transaction. Throws DbError.
+  void store(const std::vector<std::pair<int64_t, Place>>& places);
+
+ private:
+  Database& db_;
+};
+
+class World {
+ public:
+  // Places changed since the last write are written at most this often.
+  static constexpr int64_t kStoreEveryMs = 5000;
+  // Zones per map (the zone list and zone changes come later).
+  static constexpr int kZones = 1;
+
+  World(Database& db, content::Content content);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Where `ch` enters: its stored place while that still lies on a map of the world, else
+  // its race's home.
+  Place placeOf(const Character& ch);
+  // The character enters on this connection: the tile rules, the decoration templates and
+  // the arrival on its map go out.
+  void enter(Connection& c, const Character& ch);
+  // The player's requests, one typed handler each (main connection only).
+  void handle(Connection& c, const req::FinishLoadMap& q, int64_t nowMs);
+  void handle(Connection& c, const req::CharMove& q, int64_t nowMs);
+  void handle(Connection& c, const req::RequestMaptemplate& q, int64_t nowMs);
+  // The connection closed: the player leaves its map and its place is written.
+  void leave(int connectionId);
+  // Writes the places that changed, when kStoreEveryMs has passed since the last write.
+  void tick(int64_t nowMs);
+
+  // The place of the player on a connection, if one plays there.
+  std::optional<Place> placeOn(int connectionId) const;
+  // Connection ids of the players in a map's zone.
+  std::set<int> playersIn(int map, int zone) const;
+
+  // The messages, as the client reads them.
+  smsg::TileData tileData() const;
+  smsg::DecorationTemplates decorationTemplates() const;
+  smsg::MapInfo arrivalOn(const content::MapDef& m, const Place& p, int8_t arrival) const;
+  smsg::MapGrid gridOf(const content::MapDef& m) const;
+
+ private:
+  struct Player {
+    int64_t characterId = 0;
+    std::string name;
+    Place place;
+    bool loaded = false;  // the client showed the map (finishLoadMap)
+    bool dirty = false;   // moved since its place was written
+  };
+  // One map of the world and who stands in each of its zones (by connection id). Monsters,
+  // ground items and the relaying of the players' moves live here as they come.
+  struct MapState {
+    const content::MapDef* def = nullptr;
+    std::map<int, std::set<int>> zones;
+  };
+
+  Player* playerOn(int connectionId);
+  // The places that changed since they were last written.
+  void writePlaces();
+
+  Database& db_;
+  PlaceStore places_;
+  content::Content content_;
+  std::map<int, MapState> maps_;     // by map id
+  std::map<int, Player> players_;    // by connection id
+  std::vector<int8_t> tileData_, decorations_;  // the same for everyone: encoded once
+  int64_t lastStoreMs_ = 0;
+};
+
+}  // namespace rs::world
