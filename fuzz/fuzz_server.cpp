@@ -158,13 +158,17 @@ void drain(Peer& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
+  // The content is the same for every input: read and encoded once.
+  static const std::shared_ptr<const rs::world::Game> game = [] {
     rs::plat::initCrypto();
-    return true;
+    rs::plat::LogCapture quiet;
+    std::string error;
+    auto g = rs::world::Game::load(RS_CONTENT_DIR, error);
+    if (!g) __builtin_trap();
+    return g;
   }();
-  (void)ready;
   rs::plat::LogCapture quiet;
-  rs::world::WorldServer server(options());
+  rs::world::WorldServer server(options(), game);
   std::string error;
   if (!server.open(error)) __builtin_trap();
   int64_t now = rs::plat::monotonicMillis();

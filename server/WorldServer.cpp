@@ -136,8 +136,8 @@ std::string findContentDir(const std::string& given, std::string& tried) {
 
 }  // namespace
 
-WorldServer::WorldServer(Options options)
-    : options_(std::move(options)), log_(options_.limits.logLinesPerSecond) {}
+WorldServer::WorldServer(Options options, std::shared_ptr<const Game> game)
+    : options_(std::move(options)), log_(options_.limits.logLinesPerSecond), game_(std::move(game)) {}
 
 WorldServer::~WorldServer() {
   if (gSignalFd == wakeWrite_) gSignalFd = -1;
@@ -145,6 +145,35 @@ WorldServer::~WorldServer() {
   connections_.clear();
   for (int fd : {mainFd_, secondaryFd_, wakeRead_, wakeWrite_})
     if (fd >= 0) ::close(fd);
+}
+
+std::shared_ptr<const Game> Game::load(const std::string& contentDir, std::string& error) {
+  std::string tried;
+  const std::string dir = findContentDir(contentDir, tried);
+  if (dir.empty()) {
+    error = "no content folder found (tried " + tried + "); name one with --content DIR";
+    return nullptr;
+  }
+  content::LoadResult loaded = content::load(dir);
+  if (!loaded.ok()) {
+    error = "content " + dir + ": " + loaded.error;
+    return nullptr;
+  }
+  auto out = std::make_shared<Game>();
+  out->content = std::move(*loaded.content);
+  const content::Content& game = out->content;
+  plat::logInfo("content ", dir, ": ", game.items.size(), " items, ", game.classes.size(), " classes, ",
+                game.maps.size(), " maps (versions data ", int(game.versions.data), ", map ", int(game.versions.map),
+                ", skill ", int(game.versions.skill), ", item ", int(game.versions.item), ")");
+  content::KitLoad kit = content::loadStartingKit(dir, game);
+  if (!kit.ok()) {
+    error = "content " + dir + ": " + kit.error;
+    return nullptr;
+  }
+  out->kit = std::move(*kit.kit);
+  for (int z = 1; z <= IconService::kZooms; ++z)
+    out->gameData[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
+  return out;
 }
 
 bool WorldServer::open(std::string& error) {
@@ -155,26 +184,8 @@ bool WorldServer::open(std::string& error) {
   }
   wakeRead_ = pipeFds[0];
   wakeWrite_ = pipeFds[1];
-  std::string tried;
-  const std::string contentDir = findContentDir(options_.contentDir, tried);
-  if (contentDir.empty()) {
-    error = "no content folder found (tried " + tried + "); name one with --content DIR";
-    return false;
-  }
-  const content::LoadResult loaded = content::load(contentDir);
-  if (!loaded.ok()) {
-    error = "content " + contentDir + ": " + loaded.error;
-    return false;
-  }
-  const content::Content& game = *loaded.content;
-  plat::logInfo("content ", contentDir, ": ", game.items.size(), " items, ", game.classes.size(), " classes, ",
-                game.maps.size(), " maps (versions data ", int(game.versions.data), ", map ", int(game.versions.map),
-                ", skill ", int(game.versions.skill), ", item ", int(game.versions.item), ")");
-  content::KitLoad kit = content::loadStartingKit(contentDir, game);
-  if (!kit.ok()) {
-    error = "content " + contentDir + ": " + kit.error;
-    return false;
-  }
+  if (!game_ && !(game_ = Game::load(options_.contentDir, error))) return false;
+  const content::Content& game = game_->content;
   if (!db_.open(options_.dbFile, error, options_.limits.dbWaitMs)) return false;
   // Negative: no threads, each job at once (a host that runs without a loop of its own).
   const int workers = options_.hashWorkers > 0   ? options_.hashWorkers
@@ -182,12 +193,10 @@ bool WorldServer::open(std::string& error) {
                                                  : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   workers_ = std::make_unique<WorkerPool>(workers, [this] { wake(); });
   accounts_ = std::make_unique<AccountStore>(db_, options_.hashIterations);
-  items_ = std::make_unique<ItemStore>(db_, std::move(*kit.kit));
+  items_ = std::make_unique<ItemStore>(db_, game_->kit);
   loginRoad_ = std::make_unique<LoginRoad>(*accounts_, *items_, options_, ServedData::from(game), *workers_,
                                            [this](int id) { return find(id); }, log_);
   icons_ = std::make_unique<IconService>(options_.sealIcons);
-  for (int z = 1; z <= IconService::kZooms; ++z)
-    gameData_[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
   world_ = std::make_unique<World>(db_, game);
   loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
@@ -591,7 +600,7 @@ void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
 }
 
 void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
-  c.send(code(smsg::GameData::kCommand), gameData_[static_cast<size_t>(icons_->zoomOf(c.id()) - 1)]);
+  c.send(code(smsg::GameData::kCommand), game_->gameData[static_cast<size_t>(icons_->zoomOf(c.id()) - 1)]);
 }
 
 void WorldServer::handle(Connection& c, const req::RequestIcon& q, int64_t now) { icons_->handle(c, q, now); }

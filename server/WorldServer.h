@@ -30,9 +30,22 @@
 
 namespace rs::world {
 
+// What a server reads and encodes from the content folder before it serves anyone. Made
+// once and shared: a host that opens many servers on the same content (the fuzz host) loads
+// it one time.
+struct Game {
+  content::Content content;
+  std::vector<content::KitItem> kit;
+  std::array<std::vector<int8_t>, IconService::kZooms> gameData;  // -87 by zoom - 1
+
+  // `contentDir` empty: the source tree's content folder, else one next to the binary.
+  static std::shared_ptr<const Game> load(const std::string& contentDir, std::string& error);
+};
+
 class WorldServer {
  public:
-  explicit WorldServer(Options options);
+  // `game` null: open() loads it from options.contentDir.
+  explicit WorldServer(Options options, std::shared_ptr<const Game> game = nullptr);
   ~WorldServer();
   WorldServer(const WorldServer&) = delete;
   WorldServer& operator=(const WorldServer&) = delete;
@@ -122,7 +135,7 @@ class WorldServer {
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<ResourceService> resources_;
   std::unique_ptr<IconService> icons_;
-  std::array<std::vector<int8_t>, IconService::kZooms> gameData_;  // -87 by zoom - 1
+  std::shared_ptr<const Game> game_;
   SecondaryAnnounce announce_;
   std::optional<std::vector<int8_t>> greetingNotice_;  // the same for every client: encoded once
   int mainFd_ = -1;

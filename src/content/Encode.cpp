@@ -168,10 +168,9 @@ std::vector<int8_t> encodeImages(const Content&, int zoom) { return imageTable(z
 
 smsg::ImageTable imageTable(int zoom) {
   smsg::ImageTable t;
-  const int count = icons::maxId() + 1;
-  t.regions.reserve(static_cast<size_t>(count));
-  for (int id = 0; id < count; ++id) {
-    const auto r = icons::place(id, zoom);
+  const auto all = icons::placeAll(zoom);
+  t.regions.reserve(all.size());
+  for (const auto& r : all) {
     // Numbers off the sheets get a sheet index out of range: the client draws the single picture.
     t.regions.push_back(r ? smsg::IconRegion{static_cast<uint8_t>(r->sheet), static_cast<int16_t>(r->x),
                                              static_cast<int16_t>(r->y), static_cast<int16_t>(r->w),

@@ -213,6 +213,23 @@ constexpr std::optional<Region> place(int id, int zoom) {
   return Region{icon->sheet, (icon->slot % n) * cell, (icon->slot / n) * cell, cell, cell};
 }
 
+// place() of every number up to maxId() in one walk over the groups (place() walks them per
+// number, which made the table quadratic in the groups).
+inline std::vector<std::optional<Region>> placeAll(int zoom) {
+  std::vector<std::optional<Region>> out(size_t(maxId() + 1));
+  std::array<int, kSheets> slots{};
+  for (const Group& g : kGroups) {
+    const int n = perRow(g.sheet, zoom), cell = cellOf(g.sheet) * zoom;
+    for (int i = 0; i < g.count; ++i) {
+      const int slot = slots[size_t(g.sheet)] + i;
+      auto& r = out[size_t(g.first + i)];
+      if (!r && slot < n * n) r = Region{g.sheet, (slot % n) * cell, (slot / n) * cell, cell, cell};
+    }
+    slots[size_t(g.sheet)] += g.count;
+  }
+  return out;
+}
+
 // Device size of a sheet at `zoom`: the rows its placed icons fill.
 constexpr std::array<int, 2> sheetSize(int sheet, int zoom) {
   const int n = perRow(sheet, zoom), placed = iconsOnSheet(sheet) < n * n ? iconsOnSheet(sheet) : n * n;
@@ -232,10 +249,9 @@ inline std::vector<uint8_t> encodeTable(int zoom) {
     out.push_back(uint8_t((v >> 8) & 0xFF));
     out.push_back(uint8_t(v & 0xFF));
   };
-  const int count = maxId() + 1;
-  put16(count);
-  for (int id = 0; id < count; ++id) {
-    const std::optional<Region> r = place(id, zoom);
+  const std::vector<std::optional<Region>> all = placeAll(zoom);
+  put16(int(all.size()));
+  for (const std::optional<Region>& r : all) {
     out.push_back(r ? uint8_t(r->sheet) : kNoSheet);
     for (int v : {r ? r->x : 0, r ? r->y : 0, r ? r->w : 0, r ? r->h : 0}) put16(v);
   }
