@@ -6,6 +6,7 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/Templates.h"
+#include "world/MapTemplate.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
 #include "world/TouchPad.h"
@@ -22,6 +23,7 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<BgItem::Statics>();
   ci.make<Waypoint::Statics>();
   ci.make<PlayInfo>();
+  ci.make<MapTemplate::Statics>();
   ci.make<TouchPad::Statics>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
