@@ -28,7 +28,9 @@
 #include "ui/CanvasState.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
+#include "content/Races.h"
 #include "world/Char.h"
+#include "world/GameScr.h"
 #include "world/MapLoader.h"
 #include "world/TileMap.h"
 
@@ -44,8 +46,10 @@ constexpr Size kSizes[] = {{720, 320}, {1024, 600}, {1920, 1080}};
 constexpr Size kGoalSize{1024, 600};
 constexpr double kGoalShareOfStep = 0.10;
 
-// The player arrives on map `id` of the content, as the world server would send it.
-void enterMap(int id) {
+// The player arrives on map `id` of the content, as the world server would send it, with
+// the map's decorations; `crowded` then fills the world lists: 50 other characters, 30
+// monsters and 40 ground items spread over the map's ground.
+void enterMap(int id, bool crowded = false) {
   using namespace rs;
   static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
   if (!loaded.ok()) {
@@ -71,7 +75,41 @@ void enterMap(int id) {
   info.mapName = m.name;
   info.body.x = static_cast<int16_t>(m.pxw() / 2);
   info.body.y = 240;
+  smsg::DecorationTemplates templates;
+  for (const content::DecorationKind& k : w.decorations) {
+    smsg::DecorationTemplates::Template t{k.image, k.layer, k.dx, k.dy, {}};
+    templates.templates.push_back(t);
+  }
+  TileMap::setDecorationTemplates(templates);
+  for (const content::DecorationPlacement& d : m.decorations) info.body.decorations.push_back({d.decoration, d.tx, d.ty});
   MapLoader::arrive(info);
+  if (!crowded) return;
+  GameScr::Statics& world = GameScr::S();
+  const int width = m.pxw();
+  for (int i = 0; i < 50; ++i) {
+    auto c = std::make_unique<Char>();
+    c->charID = 1000 + i;
+    c->cgender = static_cast<int8_t>(i % 3);
+    c->head = static_cast<int16_t>(content::hairID[static_cast<size_t>(i % 3)][static_cast<size_t>(i % 2)]);
+    c->placeAt(48 + (i * 37) % (width - 96), 240);
+    c->cdir = i % 2 ? 1 : -1;
+    c->statusMe = Char::A_STAND;
+    world.vCharInMap.push_back(std::move(c));
+  }
+  for (int i = 0; i < 30; ++i) {
+    auto mob = std::make_unique<Mob>();
+    mob->mobId = i;
+    mob->x = mob->xFirst = 60 + (i * 53) % (width - 120);
+    mob->y = mob->yFirst = 240;
+    world.vMob.push_back(std::move(mob));
+  }
+  for (int i = 0; i < 40; ++i) {
+    auto item = std::make_unique<ItemMap>();
+    item->itemMapID = static_cast<int16_t>(i);
+    item->x = item->xEnd = 40 + (i * 29) % (width - 80);
+    item->y = item->yEnd = 240;
+    world.vItemMap.push_back(std::move(item));
+  }
 }
 
 // A front screen: how to make it current, and what keeps it current for every step.
@@ -80,6 +118,7 @@ struct Screen {
   std::function<void()> show;
   std::function<void()> hold;
   bool front = true;  // the goal is the front screens'; the play screen's budget is its own
+  const char* variant = "";  // a second benchmark of the same screen
 };
 
 std::vector<Screen> screens() {
@@ -128,6 +167,8 @@ std::vector<Screen> screens() {
       // The play screen on the first outside map with nothing on it but the player: the
       // baseline of a crowded map.
       {"GameScr", [] { enterMap(0); }, none, false},
+      // The same map crowded: its cost against the empty one, and its share of the real step.
+      {"GameScr", [] { enterMap(0, true); }, none, false, "crowded"},
   };
 }
 
@@ -156,7 +197,9 @@ struct Client {
   }
 };
 
-std::string frameName(const Screen& s, Size size) { return std::string("Frame/") + s.name + "/" + size.name(); }
+std::string frameName(const Screen& s, Size size) {
+  return std::string("Frame/") + s.name + (*s.variant ? std::string("-") + s.variant : "") + "/" + size.name();
+}
 std::string bareName(Size size) { return "Bare/" + size.name(); }
 
 void registerFor(Client& client, Size size) {
@@ -243,7 +286,25 @@ int main(int argc, char** argv) {
   };
   row("bare clear+present", [](Size size) { return bareName(size); });
   for (const Screen& screen : screens())
-    row(screen.name, [&](Size size) { return frameName(screen, size); }, screen.front);
+    row(std::string(screen.name) + (*screen.variant ? std::string(" ") + screen.variant : ""),
+        [&](Size size) { return frameName(screen, size); }, screen.front);
+  // The crowded map against the same map empty; goal: at most 3 times, under a quarter of the step.
+  std::printf("%-24s", "GameScr crowded/empty");
+  for (Size size : kSizes) {
+    const Screen* empty = nullptr;
+    const Screen* crowded = nullptr;
+    static const std::vector<Screen> all = screens();
+    for (const Screen& sc : all)
+      if (std::string(sc.name) == "GameScr") (*sc.variant ? crowded : empty) = &sc;
+    const auto e = empty ? reporter.nanos(frameName(*empty, size)) : std::nullopt;
+    const auto c = crowded ? reporter.nanos(frameName(*crowded, size)) : std::nullopt;
+    if (!e || !c || *e <= 0) {
+      std::printf(" %26s", "(did not run)");
+      continue;
+    }
+    std::printf(" %16.2fx %7.1f%%", *c / *e, 100.0 * *c / stepNanos);
+  }
+  std::printf("\n");
   if (status != 0) std::printf("a front screen is over the goal at %s\n", kGoalSize.name().c_str());
   return 0;
 }

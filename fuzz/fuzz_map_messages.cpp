@@ -1,4 +1,4 @@
-// The map message layouts (wire/MapMessages.h, wire/MobMessages.h) against arbitrary bytes:
+// The map message layouts (wire/MapMessages.h, wire/MobMessages.h, wire/PlayMessages.h) against arbitrary bytes:
 // the first input byte picks the message (and a frame sheet's form). Whatever decodes must
 // encode to bytes that decode to the same value, unless the encoder refuses to send it.
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include "wire/MapMessages.h"
 #include "wire/MobMessages.h"
+#include "wire/PlayMessages.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t pick = data[0];
   const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
-  switch (pick % 8) {
+  switch (pick % 11) {
     case 0: roundTrip<MapInfo>(in); break;
     case 1: roundTrip<MapGrid>(in); break;
     case 2: roundTrip<TileData>(in); break;
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: roundTrip<DecorationVersions>(in); break;
     case 5: roundTrip<DecorationPicture>(in); break;
     case 6: roundTrip<MonsterGraphics>(in); break;
+    case 8: roundTrip<InfoLine>(in); break;
+    case 9: roundTrip<TaskInfo>(in); break;
+    case 10: roundTrip<TaskProgress>(in); break;
     default: {
       const int8_t form = static_cast<int8_t>(pick >> 3 & 3);
       roundTrip<FrameSheet>(

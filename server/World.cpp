@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "wire/PlayMessages.h"
 
 namespace rs::world {
 
@@ -216,6 +217,82 @@ void World::handle(Connection& c, const req::RequestMaptemplate& q, int64_t) {
   }
   send(c, gridOf(*maps_.at(p->place.map).def));
   plat::logInfo("#", c.id(), " ", p->name, ": sent the grid of map ", p->place.map);
+}
+
+// ---- map and zone changes ----
+
+const content::Exit* World::exitUnder(const Player& p, bool offline) const {
+  const content::MapDef& m = *maps_.at(p.place.map).def;
+  const bool training = p.place.map >= 39 && p.place.map <= 41;
+  for (const content::Exit& e : m.exits) {
+    if (p.place.x < e.minX || p.place.x > e.maxX || p.place.y < e.minY || p.place.y > e.maxY) continue;
+    // A home's door is offline, and a training map is left the offline way through any exit.
+    if (offline == (e.offline || training)) return &e;
+  }
+  return nullptr;
+}
+
+void World::moveTo(Connection& c, Player& p, const Place& to, int8_t arrival) {
+  const content::MapDef* m = content_.world.find(to.map);
+  if (!m) return;
+  if (auto old = maps_.find(p.place.map); old != maps_.end()) old->second.zones[p.place.zone].erase(c.id());
+  // The other players of the old zone hear of the leave, those of the new one of the
+  // arrival, once players are relayed.
+  p.place = to;
+  p.loaded = false;
+  p.dirty = true;
+  maps_[to.map].zones[to.zone].insert(c.id());
+  send(c, smsg::MapChangeBegins{});
+  send(c, arrivalOn(*m, to, arrival));
+}
+
+void World::handle(Connection& c, const req::RequestChangeMap&, int64_t) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  const content::Exit* e = exitUnder(*p, false);
+  if (!e) {
+    plat::logWarn("#", c.id(), " ", p->name, ": map change refused: no exit at (", p->place.x, ", ", p->place.y,
+                  ") on map ", p->place.map);
+    return;
+  }
+  const content::MapDef* to = content_.world.find(e->to);
+  const content::Exit* back = to ? to->exitTo(p->place.map) : nullptr;
+  if (!back) return;  // the content check holds every exit to a way back
+  const int from = p->place.map;
+  moveTo(c, *p, Place{e->to, p->place.zone, back->arriveX, back->arriveY}, smsg::MapInfo::kNormal);
+  plat::logInfo("#", c.id(), " ", p->name, ": map ", from, " -> ", e->to, " at (", back->arriveX, ", ",
+                back->arriveY, ")");
+}
+
+void World::handle(Connection& c, const req::GetMapOffline&, int64_t) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  const content::Exit* e = exitUnder(*p, true);
+  const content::MapDef* to = e ? content_.world.find(e->to) : nullptr;
+  const content::Exit* back = to ? to->exitTo(p->place.map) : nullptr;
+  if (!back) {
+    plat::logWarn("#", c.id(), " ", p->name, ": offline map refused: no home door at (", p->place.x, ", ",
+                  p->place.y, ") on map ", p->place.map);
+    return;
+  }
+  const int from = p->place.map;
+  moveTo(c, *p, Place{e->to, p->place.zone, back->arriveX, back->arriveY}, smsg::MapInfo::kNormal);
+  plat::logInfo("#", c.id(), " ", p->name, ": map ", from, " -> ", e->to, " (offline) at (", back->arriveX, ", ",
+                back->arriveY, ")");
+}
+
+void World::handle(Connection& c, const req::RequestChangeZone& q, int64_t) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  const int zone = q.zoneId == -1 ? (p->place.zone + 1) % kZones : q.zoneId;
+  if (zone < 0 || zone >= kZones || zone == p->place.zone) {
+    plat::logWarn("#", c.id(), " ", p->name, ": zone ", q.zoneId, " refused on map ", p->place.map);
+    return;
+  }
+  Place to = p->place;
+  to.zone = zone;
+  moveTo(c, *p, to, smsg::MapInfo::kNormal);
+  plat::logInfo("#", c.id(), " ", p->name, ": map ", to.map, " zone ", zone);
 }
 
 void World::leave(int connectionId) {

@@ -46,8 +46,8 @@ class World {
  public:
   // Places changed since the last write are written at most this often.
   static constexpr int64_t kStoreEveryMs = 5000;
-  // Zones per map (the zone list and zone changes come later).
-  static constexpr int kZones = 1;
+  // Zones per map.
+  static constexpr int kZones = 3;
 
   World(Database& db, content::Content content);
   ~World();
@@ -64,6 +64,12 @@ class World {
   void handle(Connection& c, const req::FinishLoadMap& q, int64_t nowMs);
   void handle(Connection& c, const req::CharMove& q, int64_t nowMs);
   void handle(Connection& c, const req::RequestMaptemplate& q, int64_t nowMs);
+  // Through the exit the player stands in, to the linked map's arrival point; the offline
+  // form takes the exits to the homes (and every exit of a training map).
+  void handle(Connection& c, const req::RequestChangeMap& q, int64_t nowMs);
+  void handle(Connection& c, const req::GetMapOffline& q, int64_t nowMs);
+  // To another zone of the same map, at the same place; -1 the next zone.
+  void handle(Connection& c, const req::RequestChangeZone& q, int64_t nowMs);
   // The connection closed: the player leaves its map and its place is written.
   void leave(int connectionId);
   // Writes the places that changed, when kStoreEveryMs has passed since the last write.
@@ -96,6 +102,10 @@ class World {
   };
 
   Player* playerOn(int connectionId);
+  // The exit of the player's map that holds its place and is taken the way asked.
+  const content::Exit* exitUnder(const Player& p, bool offline) const;
+  // Moves the player to `to` (map, zone, place) and sends -22 and the arrival.
+  void moveTo(Connection& c, Player& p, const Place& to, int8_t arrival);
   // The places that changed since they were last written.
   void writePlaces();
 

@@ -565,6 +565,9 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::FinishLoadMap>(Where::MainOnly),
       route<req::CharMove>(Where::MainOnly),
       route<req::RequestMaptemplate>(Where::MainOnly),
+      route<req::RequestChangeMap>(Where::MainOnly),
+      route<req::GetMapOffline>(Where::MainOnly),
+      route<req::RequestChangeZone>(Where::MainOnly),
   };
   static_assert(
       [] {

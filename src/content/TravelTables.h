@@ -87,6 +87,8 @@ constexpr int homeMap(int race) { return 21 + race; }     // where a new charact
 constexpr int outsideMap(int race) { return 7 * race; }   // the home map's neighbour
 constexpr int stationMap(int race) { return 24 + race; }  // the spaceship station
 constexpr int creationMap(int race) { return 39 + race; } // the creation screen's backdrop
+// The creation screen draws its backdrop map before any tile set is sent: with this one.
+constexpr int creationTileSet(int race) { return 1 + race; }
 
 // Links that depend on the character (race g, its task).
 inline constexpr int kSupermarketMap = 84, kSupermarketNpc = 10;

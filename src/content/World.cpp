@@ -503,6 +503,10 @@ void checkTravel(const std::filesystem::path& dir, const Content& c, const World
     if (!creation.builtIn)
       throw RowError("world_maps.tsv", creation.line,
                      "builtin: the creation screen reads map " + std::to_string(creation.id) + " from the client");
+    if (creation.tileSet != tt::creationTileSet(race))
+      throw RowError("world_maps.tsv", creation.line,
+                     "tileset: the creation screen draws map " + std::to_string(creation.id) + " with tile set " +
+                         std::to_string(tt::creationTileSet(race)));
   }
 
   // Neighbours of the built-in chains and the home links: both ways wherever both maps exist.

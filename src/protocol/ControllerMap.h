@@ -1,5 +1,7 @@
 // The map messages: the arrival (-24), the grid of a map the client does not carry (-28/10),
-// the tile sets' collision rules (-82) and the decoration templates (-31). Each is decoded
+// the tile sets' collision rules (-82), the decoration templates (-31), their pictures'
+// versions (-93) and one picture (-32), the map change that begins (-22); and what the play
+// screen shows beside the map: information lines (-25, 94) and the task (40, 41, 43). Each is decoded
 // whole with its wire layout (wire/MapMessages.h), then applied by the world layer.
 #pragma once
 
@@ -13,6 +15,13 @@ class MapMessages {
   static void mapGrid(Message& msg);              // -28/10
   static void tileData(Message& msg);             // -82
   static void decorationTemplates(Message& msg);  // -31
+  static void decorationVersions(Message& msg);   // -93
+  static void decorationPicture(Message& msg);    // -32
+  static void mapChangeBegins(Message& msg);      // -22
+  static void infoLine(Message& msg);             // -25, 94
+  static void task(Message& msg);                 // 40
+  static void nextTaskStep(Message& msg);         // 41
+  static void taskProgress(Message& msg);         // 43
 };
 
 }  // namespace rs

@@ -17,6 +17,7 @@
 #include "screens/ScreenSlot.h"
 #include "ui/Scenery.h"
 #include "ui/SmallImage.h"
+#include "world/Char.h"
 #include "world/Templates.h"
 
 namespace rs {
@@ -25,23 +26,9 @@ namespace {
 constexpr int kPanelW = 300, kPanelH = 200;
 constexpr int kSlotTop = 50, kSlotStep = 70;
 
-// Colours the figure's parts take, chosen by part number.
-constexpr int kHairColors[] = {0x2a1a10, 0xf0c020, 0x3050c0, 0xc03020, 0x208040, 0x604080};
-constexpr int kCloth[] = {0xe07020, 0x2060c0, 0x30a040, 0xa02030, 0x7040a0, 0x208090, 0xc0a030};
-constexpr int kSkin = 0xf2c9a0;
-
-int pick(const int* table, int n, int part) { return table[std::abs(part) % n]; }
-
 // The feet of a slot's figure: the figure stands in the slot, clear of its frame.
 int figureFeet(int slotY) { return slotY + 15; }
 
-// The picture at rest of head part `head` (type 0), or -1.
-int headPicture(int head) {
-  const auto& parts = Templates::S().parts;
-  if (head < 0 || static_cast<size_t>(head) >= parts.size()) return -1;
-  const auto& p = parts[static_cast<size_t>(head)];
-  return p.type == 0 && !p.pi.empty() ? p.pi[0].id : -1;
-}
 }  // namespace
 
 std::string formatPower(int64_t value) {
@@ -59,56 +46,17 @@ std::string formatPower(int64_t value) {
 }
 
 void paintCharFigure(mGraphics& g, int x, int yFeet, int head, int body, int leg, int frame) {
-  const int bob = frame ? 1 : 0;
-  // Shadow.
-  g.setColor(0x000000, 0.25f);
-  g.fillRect(x - 9, yFeet - 2, 18, 4, 2);
-  // Legs and boots.
-  g.setColor(pick(kCloth, 7, leg));
-  g.fillRect(x - 6, yFeet - 12, 5, 11);
-  g.fillRect(x + 1, yFeet - 12, 5, 11);
-  g.setColor(0x3a2a20);
-  g.fillRect(x - 7, yFeet - 3, 6, 3);
-  g.fillRect(x + 1, yFeet - 3, 6, 3);
-  // Body with a belt, arms.
-  const int top = yFeet - 26 + bob;
-  g.setColor(pick(kCloth, 7, body + 3));
-  g.fillRect(x - 7, top, 14, 14, 2);
-  g.setColor(kSkin);
-  g.fillRect(x - 10, top + 2, 3, 9);
-  g.fillRect(x + 7, top + 2, 3, 9);
-  g.setColor(0x3a2a20);
-  g.fillRect(x - 7, top + 10, 14, 2);
-  // The head: the head part's picture when the parts table names one (an icon, drawn from
-  // the sheets, the store or the server), else eyes and hair whose colour and shape the
-  // part number picks.
-  if (const int picture = headPicture(head); picture >= 0) {
-    // Drawing asks for a picture the client lacks; until it is there the plain head stands in.
-    SmallImage::drawSmallImage(g, picture, x, top + 2, mGraphics::TRANS_NONE, mGraphics::BOTTOM | mGraphics::HCENTER);
-    if (SmallImage::canDraw(picture)) return;
-  }
-  const int hy = top - 12;
-  g.setColor(kSkin);
-  g.fillRect(x - 6, hy, 12, 12, 3);
-  g.setColor(0x101010);
-  g.fillRect(x - 3, hy + 5, 2, 3);
-  g.fillRect(x + 2, hy + 5, 2, 3);
-  g.setColor(pick(kHairColors, 6, head));
-  g.fillRect(x - 7, hy - 3, 14, 5, 2);
-  switch (std::abs(head) % 3) {
-    case 0:  // spikes
-      g.fillRect(x - 6, hy - 7, 3, 4);
-      g.fillRect(x - 1, hy - 9, 3, 6);
-      g.fillRect(x + 4, hy - 7, 3, 4);
-      break;
-    case 1:  // long at the back
-      g.fillRect(x - 8, hy - 1, 3, 12);
-      g.fillRect(x + 5, hy - 1, 3, 12);
-      break;
-    default:  // a tuft
-      g.fillRect(x - 2, hy - 6, 5, 3);
-      break;
-  }
+  // A figure of the world standing at (x, yFeet), drawn from its parts as on the map; its
+  // shadow under the feet.
+  Char figure;
+  figure.cgender = -1;
+  figure.head = static_cast<int16_t>(head);
+  figure.body = static_cast<int16_t>(body);
+  figure.leg = static_cast<int16_t>(leg);
+  figure.xSd = x;
+  figure.ySd = yFeet;
+  figure.paintShadow(g);
+  figure.paintCharBody(g, x, yFeet, 1, frame);
 }
 
 LayoutBox charFigureBox(const std::string& what, int x, int yFeet, const std::string& inside) {

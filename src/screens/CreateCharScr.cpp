@@ -1,12 +1,16 @@
 #include "screens/CreateCharScr.h"
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "net/ISession.h"
 #include "requests/Service.h"
 #include "screens/ChooseCharScr.h"
 #include "screens/LoginScr.h"
+#include "content/TravelTables.h"
 #include "world/Char.h"
+#include "world/MapTemplate.h"
 #include "ui/MsgDlg.h"
 #include "ui/Paint.h"
 #include "wire/Rules.h"
@@ -21,6 +25,7 @@
 #include "base/mSystem.h"
 
 namespace rs {
+
 
 namespace {
 constexpr int kKeyUp = 21, kKeyDown = 22, kKeyLeft = 23, kKeyRight = 24, kKeyNext = 16;
@@ -55,6 +60,13 @@ CreateCharScr::CreateCharScr() {
   cmdClear = Command(r.DELETE, this, kActionClear, std::any{});
   tAddName.cmdClear = &cmdClear;
   yBegin = tAddName.y;
+  // The races' home maps of this screen stand behind the box: their grids unless graphics
+  // are low, their decorations always.
+  for (int k = 0; k < MapTemplate::kSlots; ++k) {
+    const int map = content::travel::creationMap(k);
+    if (!c.lowGraphic) MapTemplate::loadMapFromResource(k, map, content::travel::creationTileSet(k));
+    MapTemplate::loadMapTableFromResource(k, map);
+  }
   mFontGender = mFont::S().tahoma_7b_dark;
   cmdCreate = Command(r.NEWCHAR, this, kActionCreate, std::any{});
   cmdBack = Command(r.BACK, this, kActionClose, std::any{});
@@ -281,6 +293,8 @@ void CreateCharScr::paintArrow(mGraphics& g, int x, int y, bool rightSide) {
 void CreateCharScr::paint(mGraphics& g) {
   auto& c = CanvasState::S();
   Scenery::gI().paintBGGameScr(g);
+  // The selected race's home map: its ground low on the screen, below the box.
+  MapTemplate::paint(g, wrap(indexGender, kRaces), std::max(c.h - 96, yPopup + 170), !c.lowGraphic);
   if (!c.currentDialog) {
     const auto& F = mFont::S();
     PopUp::paintPopUp(g, xPopup - 20, yPopup - 60, 200, 220, 0xffffff, true);

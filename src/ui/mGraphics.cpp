@@ -508,8 +508,9 @@ void mGraphics::drawRegionSeamless(const ImagePtr& image, int x0, int y0, int w,
   const int z = S().zoomLevel;
   float scale = S().worldZoomScale;
   if (!(scale > 0.f)) scale = 1.f;
-  // About two device pixels of overlap hide hairline gaps between scaled tiles.
-  const float pad = 2.05f / scale;
+  // About two device pixels of overlap hide hairline gaps between tiles scaled by the world
+  // zoom; unscaled tiles meet exactly, and stretching them would double a column of each.
+  const float pad = std::fabs(scale - 1.f) < 1e-6f ? 0.f : 2.05f / scale;
   const plat::Rect src{x0 * z, y0 * z, w * z, h * z};
   const plat::FRect dst{static_cast<float>(x * z + translateX), static_cast<float>(y * z + translateY),
                         static_cast<float>(w * z) + pad, static_cast<float>(h * z) + pad};
@@ -628,6 +629,21 @@ void mGraphics::paintCachedLayer(std::string_view name, std::span<const int64_t>
   }
   const plat::Rect all{0, 0, w, h};
   ren->draw(*layer.texture, all, all, plat::DrawMode{plat::Blend::None});
+}
+
+void mGraphics::drawTexture(plat::Texture& texture, int x, int y, plat::Blend blend) {
+  plat::Renderer* ren = renderer();
+  if (!ren) return;
+  const int z = S().zoomLevel;
+  const plat::Rect src{0, 0, texture.width(), texture.height()};
+  plat::Rect dst{x * z + translateX, y * z + translateY, texture.width(), texture.height()};
+  if (isClip) {
+    const plat::Rect rc = deviceClip();
+    if (rc.w <= 0 || rc.h <= 0) return;
+    beginClip(*ren);
+  }
+  ren->draw(texture, src, dst, plat::DrawMode{S().directPainting ? plat::Blend::Alpha : blend});
+  if (isClip) endClip(*ren);
 }
 
 // ---- helpers ----

@@ -176,6 +176,11 @@ class mGraphics {
   void paintCachedLayer(std::string_view name, std::span<const int64_t> key, std::span<const ImagePtr> pictures,
                         const std::function<void(mGraphics&)>& paint);
 
+  // A texture the caller painted (a render target), at its device size with its top-left at
+  // logical (x, y), under the translation and the clip. Blend::None copies it: for textures
+  // whose every pixel is opaque.
+  void drawTexture(plat::Texture& texture, int x, int y, plat::Blend blend = plat::Blend::Alpha);
+
   // --- helpers ---
   static int getImageWidth(const ImagePtr& img);
   static int getImageHeight(const ImagePtr& img);

@@ -15,6 +15,7 @@
 #include "ui/mGraphics.h"
 #include "world/Templates.h"
 #include "world/TileMap.h"
+#include "world/Waypoint.h"
 
 namespace rs {
 
@@ -82,7 +83,8 @@ void Char::updateMe() {
     cx = m.pxw - 10;
     cvx = 0;
   }
-  // The exit check and the tap-to-move step run here with the character model.
+  Waypoint::checkExit(*this);
+  // The tap-to-move step runs here with the character model.
   if (statusMe != A_FALL && std::abs(cx - cxSend) + std::abs(cy - cySend) >= 70 && cy <= cySend) reportPosition();
 }
 

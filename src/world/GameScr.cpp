@@ -9,7 +9,11 @@
 #include "ui/Scenery.h"
 #include "ui/SmallImage.h"
 #include "ui/mGraphics.h"
+#include "world/BgItem.h"
+#include "world/PlayInfo.h"
 #include "world/TileMap.h"
+#include "world/TouchPad.h"
+#include "world/Waypoint.h"
 
 namespace rs {
 
@@ -116,17 +120,23 @@ void GameScr::update() {
   for (const auto& c : s.vCharInMap)
     if (c) c->update();
   Char::myCharz().update();
+  TileMap::updateBridge(Char::myCharz().cx, Char::myCharz().cy);
 
   // 4. Monsters (vMob, then vMobMe) and NPCs (vNpc): their models step them here.
 
-  // 5. Skill bar, dust, fly texts, label pop-ups, splash, background, the tap marker's arrow,
+  // 5. Skill bar, dust, fly texts, label pop-ups (the exits' labels and the walk a label
+  //    started), splash, background, the tap marker's arrow,
   //    the ground items (vItemMap), projectiles and effects, background effects, the info
   //    line, timed items, the chat banner and picture release. (The canvas steps the
   //    scenery's drift for every screen.)
+  Waypoint::update();
+  PlayInfo::update();
 }
 
 void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
+  TouchPad::update();
+  if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
   if (!Char::S().isLockKey && !c.isChatOpen) {
     // Holding a direction runs; the run step lets the speed run out once released. Jumps,
     // flight, taps on the map and the fire keys join this with the character model.
@@ -148,7 +158,8 @@ void GameScr::paint(mGraphics& g) {
 
   g.translate(-cam.cmx, -cam.cmy);
   TileMap::paintTilemap(g);
-  // Decorations of the middle layer; background effects, effects, teleport holes.
+  BgItem::paintLayer(g, BgItem::kMiddle);
+  // Background effects, effects, teleport holes.
   // NPC shadows and NPCs (vNpc).
 
   // Character shadows: the map's characters, then the player's.
@@ -164,13 +175,19 @@ void GameScr::paint(mGraphics& g) {
   Char::myCharz().paint(g);
   // Items on the ground (vItemMap).
 
-  // The water surface over the figures (TileMap's paintOutTilemap); splash, screen effects,
-  // front decorations, NPC names, effect layer 3, chat bubbles of NPCs, characters and the
-  // player, front background effects, the decorations' front layer, label pop-ups, fog, fly
-  // texts, the arrow towards an NPC.
+  // The water surface over the figures; splash and screen effects go after it.
+  TileMap::paintOutTilemap(g);
+  BgItem::paintLayer(g, BgItem::kFront);
+  // NPC names, effect layer 3, chat bubbles of NPCs, characters and the player, front
+  // background effects.
+  BgItem::paintLayer(g, BgItem::kFrontTop);
+  Waypoint::paintLabels(g);
+  // Fog, fly texts, the arrow towards an NPC.
 
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   // The information bar, the experience bar, the dungeon bar and the automation overlays.
+  PlayInfo::paint(g);
+  TouchPad::paint(g);
   mScreen::paint(g);
 }
 

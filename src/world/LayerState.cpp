@@ -2,10 +2,15 @@
 
 #include "base/ClientInstance.h"
 #include "ui/ScreenSlot.h"
+#include "world/BgItem.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/Templates.h"
+#include "world/MapTemplate.h"
+#include "world/PlayInfo.h"
 #include "world/TileMap.h"
+#include "world/TouchPad.h"
+#include "world/Waypoint.h"
 
 namespace rs {
 
@@ -15,6 +20,11 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<Char::Statics>();
   ci.make<Char>();
   ci.make<GameScr::Statics>();
+  ci.make<BgItem::Statics>();
+  ci.make<Waypoint::Statics>();
+  ci.make<PlayInfo>();
+  ci.make<MapTemplate::Statics>();
+  ci.make<TouchPad::Statics>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
 }

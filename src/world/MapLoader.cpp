@@ -14,6 +14,7 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/MapContents.h"
+#include "world/PlayInfo.h"
 #include "world/TileMap.h"
 
 namespace rs {
@@ -53,7 +54,12 @@ void MapLoader::arrive(smsg::MapInfo info) {
   m.vGo.clear();
   m.vCurrItem.clear();
   m.settings.clear();
+  m.mapEffects.clear();
+  m.backgroundEffects.clear();
+  m.yWater = 0;
+  ++m.paintGeneration;
   m.keptMapInfo.reset();
+  Waypoint::S().walk.reset();
 
   m.mapID = info.mapID;
   m.planetID = info.planetID;
@@ -70,6 +76,14 @@ void MapLoader::arrive(smsg::MapInfo info) {
     return;
   }
   showMap(std::move(info));
+}
+
+void MapLoader::changeBegins() {
+  // The focus goes with the lists it pointed into.
+  GameScr::resetAllvector();
+  TileMap::Statics& m = TileMap::S();
+  m.vGo.clear();
+  Waypoint::S().walk.reset();
 }
 
 void MapLoader::gridArrived(const smsg::MapGrid& grid) {
@@ -148,6 +162,8 @@ void MapLoader::applyBody(const smsg::MapBody& body) {
 
   m.vCurrItem.clear();
   m.settings.clear();
+  m.mapEffects.clear();
+  m.backgroundEffects.clear();
   if (keepsDecorations()) {
     const std::span<const smsg::MapDecoration> decorations(body.decorations);
     for (size_t k = 0; k < decorations.size(); ++k) {
@@ -199,6 +215,8 @@ void MapLoader::finish(int8_t arrival) {
   Char::Statics& cs = Char::S();
   cs.isLockKey = false;
   cs.ischangingMap = false;
+  PlayInfo::hideWait();
+  ++m.paintGeneration;
 
   MapContents::arrivalEffects(arrival);
   MapContents::showMapBanner();

@@ -18,6 +18,8 @@ class MapLoader {
  public:
   // -24.
   static void arrive(smsg::MapInfo info);
+  // -22: the map change begins; the old map's contents go.
+  static void changeBegins();
   // -28/10. Ignored when no arrival waits for a grid.
   static void gridArrived(const smsg::MapGrid& grid);
   // The map body: the player's place, exits, monsters, NPCs, items, decorations, settings,

@@ -69,6 +69,18 @@ void TileMap::killTileTypeAt(int px, int py, int t) {
   if (const int i = cellOfPixel(px, py); i >= 0) S().types[static_cast<size_t>(i)] &= ~t;
 }
 
+// ---- the bridges ----
+
+void TileMap::updateBridge(int cx, int cy) {
+  if (CanvasState::S().lowGraphic || !tileTypeAt(cx, cy, T_BRIDGE)) return;
+  setTileTypeAtPixel(cx, cy, T_BRIDGE_DOWN);
+  setTileTypeAtPixel(cx, cy - 2, T_BRIDGE_DOWN);
+  for (const int side : {-size, size}) {
+    killTileTypeAt(cx + side, cy, T_BRIDGE_DOWN);
+    killTileTypeAt(cx + side, cy - 2, T_BRIDGE_DOWN);
+  }
+}
+
 // ---- map predicates ----
 
 bool TileMap::isTrainingMap() { return isOneOf(S().mapID, {39, 40, 41}); }
@@ -244,7 +256,8 @@ void TileMap::paintTilemap(mGraphics& g) {
   const Statics& s = S();
   const CanvasState::Statics& c = CanvasState::S();
   if (c.isLoadingMap || s.tmw <= 0 || s.tmh <= 0) return;
-  // The decorations of layer 1 and the ground items' auras go first, once they are drawn.
+  BgItem::paintLayer(g, BgItem::kBehindTiles);
+  // The ground items' auras go here with the item model.
   const Camera& cam = Camera::S();
   const int frame = (c.gameTick % 8) / 2;
   auto cell = [&s](int tx, int ty) { return static_cast<size_t>(ty) * static_cast<size_t>(s.tmw) + static_cast<size_t>(tx); };
@@ -286,6 +299,26 @@ void TileMap::paintTilemap(mGraphics& g) {
   };
   if (cam.cmx <= 23) paintColumn(1, 0);
   if (cam.cmx >= cam.cmxLim && s.tmw >= 2) paintColumn(s.tmw - 2, s.tmw - 1);
+}
+
+void TileMap::paintOutTilemap(mGraphics& g) {
+  Statics& s = S();
+  const CanvasState::Statics& c = CanvasState::S();
+  if (c.isLoadingMap || s.tmw <= 0 || s.tmh <= 0) return;
+  // Tile sets 5 and 8 have their own water; the water-effect maps the darker one.
+  const ImagePtr& sheet = s.tileID == 5 ? s.imgWaterlowN : s.tileID == 8 ? s.imgWaterlowN2 : s.imgWaterflow;
+  const Camera& cam = Camera::S();
+  const int frame = (c.gameTick % 8) / 2;
+  const bool effect = isWaterEff();
+  const int x0 = std::max(cam.gssx, 0), x1 = std::min(cam.gssxe, s.tmw - 1);
+  const int y0 = std::max(cam.gssy, 0), y1 = std::min(cam.gssye, s.tmh - 1);
+  for (int ty = y0; ty <= y1; ++ty) {
+    for (int tx = x0; tx <= x1; ++tx) {
+      if (!(tileTypeAt(tx, ty) & T_WATER) || tileTypeAt(tx, ty) == kOutside) continue;
+      if (effect && s.yWater == 0) s.yWater = ty * size;
+      if (sheet) g.drawRegion(sheet, 0, size * frame, size, size, 0, tx * size, ty * size, 0);
+    }
+  }
 }
 
 }  // namespace rs

@@ -45,6 +45,13 @@ class TileMap {
     std::vector<int> tiles, tileTypes;
   };
 
+  // A map effect of the "eff" setting; the effect code draws it.
+  struct MapEffect {
+    int id = 0, layer = 0, x = 0, y = 0;
+    int loop = -1, loopCount = 1, typeEff = 0, indexFrom = -1, indexTo = -1;
+    bool operator==(const MapEffect&) const = default;
+  };
+
   struct Statics {
     int tmw = 0, tmh = 0, pxw = 0, pxh = 0;
     std::vector<int> maps;   // tile number per cell, row-major; 0 empty
@@ -64,6 +71,10 @@ class TileMap {
     std::vector<BgItem> vCurrItem;   // decorations placed on the current map
     // The map's settings ("eff", "beff", ...), as the arrival gave them.
     std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<MapEffect> mapEffects;     // "eff"
+    std::vector<int> backgroundEffects;    // "beff"
+    // Bumped whenever the grid or the flags change wholesale: the tile chunks repaint.
+    uint64_t paintGeneration = 0;
 
     // Per tile set (index set - 1), its rules: rule j gives tileType[set][j] to every cell
     // whose tile number is listed in tileIndex[set][j].
@@ -133,9 +144,17 @@ class TileMap {
   static void loadMainTile();
   static void loadTileImage();
 
+  // ---- the bridges ----
+  // Every frame for the player: the bridge piece under its feet (and the one above it)
+  // sinks a pixel, its neighbours come back up.
+  static void updateBridge(int cx, int cy);
+
   // ---- painting ----
   // The grid within the camera's tiles in sight, behind the figures.
   static void paintTilemap(mGraphics& g);
+  // The animated water surface over the figures; on the water-effect maps the first water
+  // cell's y becomes yWater.
+  static void paintOutTilemap(mGraphics& g);
   static void paintTile(mGraphics& g, int tile, int x, int y);
 };
 

@@ -26,9 +26,9 @@ def figure(rows, bpp, x, feet):
                     out[(px - x, y - feet)] = c
         return out
 
-    # Rows from feet - 2 down hold the shadow, which takes its colour from the ground under it;
+    # Rows from feet - 3 down hold the shadow, which takes its colour from the ground under it;
     # the creation screen frames its preview just above the head (feet - 41).
-    return part(feet - 11, feet - 2), part(feet - 40, feet - 11)
+    return part(feet - 11, feet - 3), part(feet - 40, feet - 11)
 
 
 def same_figure(a, b):

@@ -16,6 +16,7 @@
 #include "wire/ItemMessages.h"
 #include "wire/LoginMessages.h"
 #include "wire/MapMessages.h"
+#include "wire/PlayMessages.h"
 #include "../support/RealContent.h"
 
 namespace rs::test {
@@ -231,6 +232,68 @@ TEST(World, TheGridOfAMapIsSentForThePlayersMapOnlyAndAStalePlaceGoesHome) {
   const Entry e = p.enter("Luoi1", 1);
   EXPECT_EQ(e.map.mapID, c.world.homes[1].map);
   EXPECT_EQ(e.map.body.x, c.world.homes[1].x);
+}
+
+}  // namespace
+}  // namespace rs::test
+
+namespace rs::test {
+namespace {
+
+// Map changes: only through an exit the player stands in, to the arrival point of the linked
+// map's way back, -22 first; the offline form only through a home's door; zones in range.
+TEST(World, AMapChangeGoesThroughTheExitThePlayerStandsIn) {
+  TempDir dir;
+  const content::Content& c = realContent();
+  const content::Home& home = c.world.homes[0];
+  const content::MapDef& m = *c.world.find(home.map);
+  const content::Exit& out = m.exits.front();
+  const content::Exit& back = *c.world.find(out.to)->exitTo(home.map);
+  ServerProcess server(serverArgs(dir.path + "/world.db"));
+  ASSERT_TRUE(server.started());
+  Player p(server.port());
+  p.loginAs("traveller");
+  p.enter("Dilu1", 0);
+
+  // Away from every exit: refused, nothing sent.
+  p.send(req::RequestChangeMap{});
+  p.send(req::GetMapOffline{});
+  ASSERT_TRUE(server.waitForLog("offline map refused"));
+  EXPECT_EQ(server.countInLog("map change refused: no exit"), 1) << server.log();
+
+  // In the exit: the change begins, then the linked map at the way back's point.
+  p.move((out.minX + out.maxX) / 2, out.maxY);
+  p.send(req::RequestChangeMap{});
+  EXPECT_EQ(p.read().command, code(smsg::MapChangeBegins::kCommand));
+  const smsg::MapInfo to = decodeAs<smsg::MapInfo>(p.read());
+  EXPECT_EQ(to.mapID, out.to);
+  EXPECT_EQ(to.body.x, back.arriveX);
+  EXPECT_EQ(to.body.y, back.arriveY);
+  EXPECT_EQ(to.zoneID, 0);
+
+  // The home's door of the outside map is taken the offline way only.
+  const content::Exit& door = *c.world.find(out.to)->exitTo(home.map);
+  ASSERT_TRUE(door.offline);
+  p.move((door.minX + door.maxX) / 2, door.maxY);
+  p.send(req::RequestChangeMap{});
+  p.send(req::GetMapOffline{});
+  EXPECT_EQ(p.read().command, code(smsg::MapChangeBegins::kCommand));
+  const smsg::MapInfo again = decodeAs<smsg::MapInfo>(p.read());
+  EXPECT_EQ(again.mapID, home.map);
+  EXPECT_EQ(again.body.x, out.arriveX);
+  EXPECT_EQ(server.countInLog("map change refused: no exit"), 2) << server.log();
+
+  // Zones: another one in range keeps the place; out of range or the same one is refused.
+  p.send(req::RequestChangeZone{.zoneId = 9});
+  p.send(req::RequestChangeZone{.zoneId = 0});
+  p.send(req::RequestChangeZone{.zoneId = 2});
+  EXPECT_EQ(p.read().command, code(smsg::MapChangeBegins::kCommand));
+  const smsg::MapInfo zone = decodeAs<smsg::MapInfo>(p.read());
+  EXPECT_EQ(zone.mapID, home.map);
+  EXPECT_EQ(zone.zoneID, 2);
+  EXPECT_EQ(zone.body.x, out.arriveX);
+  EXPECT_EQ(server.countInLog("zone 9 refused"), 1);
+  EXPECT_EQ(server.countInLog("zone 0 refused"), 1);
 }
 
 }  // namespace

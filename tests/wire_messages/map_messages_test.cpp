@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "wire/MapMessages.h"
 #include "wire/MobMessages.h"
+#include "wire/PlayMessages.h"
 
 namespace rs::smsg {
 namespace {
@@ -108,6 +110,10 @@ std::vector<Case> cases() {
         s.pieces.push_back({3, 1000, -2, 10, 10});
         return s;
       }(), 2),
+      caseOf("information line", InfoLine{"Bạn nhận được 10 vàng"}),
+      caseOf("task", TaskInfo{3, 1, "Nhiệm vụ", "Chi tiết", {{"Đi gặp ông", 0, 21, "#Chào con"}, {"", 2, 0, ""}}, 4, {-1, 5}}),
+      caseOf("task without steps", TaskInfo{0, 0, "", "", {}, 0, {}}),
+      caseOf("task progress", TaskProgress{-3}),
       caseOf("monster pictures", graphics(0)),
       caseOf("boss pictures", graphics(2)),
   };
@@ -176,6 +182,19 @@ TEST(MapMessages, BytesAreTheLayouts) {
                                .i16(1).i16(0).b);
   MonsterGraphics g{3, 0, {9}, {8, 7}, 1, {{2}}};
   EXPECT_EQ(payloadOf(g), Spell{}.i8(3).i8(0).i32(1).i8(9).i32(2).i8(8).i8(7).i8(1).i8(1).i8(1).i8(2).b);
+  EXPECT_EQ(payloadOf(TaskInfo{7, 2, "A", "B", {{"s", 1, 300, "c"}}, 9, {12}}),
+            Spell{}.i16(7).i8(2).utf("A").utf("B").i8(1).utf("s").i8(1).i16(300).utf("c").i16(9).i16(12).b);
+  EXPECT_EQ(payloadOf(TaskProgress{258}), Spell{}.i16(258).b);
+  EXPECT_EQ(payloadOf(InfoLine{"x"}), Spell{}.utf("x").b);
+  EXPECT_TRUE(payloadOf(MapChangeBegins{}).empty());
+  EXPECT_TRUE(payloadOf(NextTaskStep{}).empty());
+  EXPECT_EQ(code(MapChangeBegins::kCommand), -22);
+  EXPECT_EQ(code(InfoLine::kCommand), -25);
+  EXPECT_EQ(code(TaskInfo::kCommand), 40);
+  EXPECT_EQ(code(NextTaskStep::kCommand), 41);
+  EXPECT_EQ(code(TaskProgress::kCommand), 43);
+  // A task's counts go one per step: a mismatch is not sent.
+  EXPECT_THROW((TaskInfo{1, 0, "", "", {{"a", 0, 0, ""}}, 0, {}}.encode()), std::length_error);
   EXPECT_EQ(MapInfo::kCommand, Cmd::MapInfo);
   EXPECT_EQ(code(MapInfo::kCommand), -24);
   EXPECT_EQ(code(TileData::kCommand), -82);
