@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdlib>
 
+#include "wire/PkRules.h"
+
 namespace rs::fight {
 
 namespace {
-
-constexpr std::array<int, 10> kSafeMaps = {1, 10, 17, 22, 27, 32, 38, 43, 48, 72};
 
 bool deadOrDying(int state) { return state == kStateDead || state == kStateThrown; }
 
@@ -154,20 +154,17 @@ Decision onChar(const FireInput& in) {
 
 }  // namespace
 
-bool isLang(int mapId) { return std::find(kSafeMaps.begin(), kSafeMaps.end(), mapId) != kSafeMaps.end(); }
+bool isLang(int mapId) { return pk::isSafeMap(mapId); }
+
+namespace {
+pk::Side sideOf(const FighterView& f) { return {f.id, f.cTypePk, f.cFlag, f.testCharId, f.killCharId}; }
+}  // namespace
 
 bool isMeCanAttackOtherPlayer(const FighterView& me, const FighterView* other, const SkillView* selected, int mapId) {
   if (!other) return false;
   if (selected && (selected->isBuffToPlayer() || selected->isSkillSpec())) return false;
   if (deadOrDying(other->state)) return false;
-  const FighterView& o = *other;
-  if ((me.cTypePk == 3 && o.cTypePk == 3) || me.cTypePk == 5 || o.cTypePk == 5 || (me.cTypePk == 1 && o.cTypePk == 1) ||
-      (me.cTypePk == 4 && o.cTypePk == 4))
-    return true;
-  if (me.testCharId >= 0 && me.testCharId == o.id) return true;
-  if (!isLang(mapId) && ((me.killCharId == o.id) || (o.killCharId == me.id))) return true;
-  if ((me.cFlag == 8 && o.cFlag != 0) || (me.cFlag != 0 && o.cFlag == 8)) return true;
-  return me.cFlag != 0 && o.cFlag != 0 && me.cFlag != o.cFlag;
+  return pk::mayAttack(sideOf(me), sideOf(*other), mapId);
 }
 
 bool isMeCanAttackMob(const FighterView& me, const MobView* mob, const FighterView* owner, const SkillView* selected,

@@ -14,7 +14,7 @@
 
 namespace rs::fight {
 
-inline constexpr int32_t kNobody = -9999;  // testCharId / killCharId: none
+inline constexpr int32_t kNobody = -9999;  // testCharId / killCharId: none (pk::kNobody)
 inline constexpr int kStateThrown = 5, kStateDead = 14;
 
 // The selected skill and its template, as far as the rules read them.
@@ -59,7 +59,7 @@ struct NpcView {
   bool isHide = false;
 };
 
-// The safe maps: a last killer or victim is not fair game there.
+// The safe maps: a last killer or victim is not fair game there (wire/PkRules.h).
 bool isLang(int mapId);
 
 // Whom the player may attack. `selected` is the player's selected skill (none: nullptr).
