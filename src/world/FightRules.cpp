@@ -234,3 +234,69 @@ int keepApart(int cx, int targetX) {
 }
 
 }  // namespace rs::fight
+
+namespace rs::fight {
+
+Selection selectSkill(const SelectInput& in) {
+  Selection s;
+  if (in.busy || in.taskId < 2) {
+    s.ignored = true;
+    return s;
+  }
+  s.select = true;
+  const bool first = in.lastSkillTemplate < 0;
+  if (!first && in.lastSkillTemplate != in.skill.templateId) {
+    s.sendSelect = true;
+    s.resetAuto = true;
+    return s;
+  }
+  if (in.skill.isSkillSpec()) {
+    s.sendNewAttack = in.aim.value_or(std::pair{-1, -1});
+    s.sendSelect = true;  // then as for a switch
+    s.resetAuto = true;
+    return s;
+  }
+  if (in.skill.isUseAlone()) {
+    s.useAlone = true;
+    return s;
+  }
+  s.sendSelect = first;
+  if (in.skill.isBuffToPlayer() && !in.hasCharFocus) return s;
+  s.fire = in.focusToAttack;
+  return s;
+}
+
+FireAction fireKey(const FireKeyInput& in) {
+  FireAction a;
+  if ((in.mapId == 51 && in.npcFocus) || in.dead) return a;
+  a.stopMoving = true;
+  a.resetAuto = in.skill && in.skill->isBuffToPlayer();
+  if (in.skill && in.skill->isUseAlone() && in.focusToAttack) {
+    if (in.valid != SkillCheck::Ok) {
+      a.refused = in.valid;
+      return a;
+    }
+    a.kind = FireAction::UseAlone;
+    a.form = in.onGround ? 0 : 1;
+    return a;
+  }
+  a.kind = FireAction::TargetDecision;
+  return a;
+}
+
+FireAction afterTargetDecision(const FireKeyInput& in) {
+  FireAction a;
+  a.resetAuto = in.skill && in.skill->isBuffToPlayer();
+  const bool chargeSkill = in.skill && (in.skill->templateId == 10 || in.skill->templateId == 11) && !in.chargeAfter;
+  if (chargeSkill && in.focusToAttack) {
+    a.kind = in.valid == SkillCheck::Ok ? FireAction::Charge : FireAction::StopCharge;
+    return a;
+  }
+  if (!in.skill) return a;
+  a.kind = FireAction::StartAttack;
+  a.form = in.onGround ? 0 : 1;
+  a.delayFall = in.onGround;
+  return a;
+}
+
+}  // namespace rs::fight

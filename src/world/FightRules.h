@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace rs::fight {
 
@@ -141,5 +142,61 @@ Decision isAttack(const FireInput& in);
 // Another character striking stands at least 10 pixels from its target: within 9 it steps
 // 10 away (to the right when the target is at its x or to its left). Its new x.
 int keepApart(int cx, int targetX);
+
+}  // namespace rs::fight
+
+namespace rs::fight {
+
+// ---- the skill keys (doSelectSkill) ----
+
+struct SelectInput {
+  bool busy = false;  // creating darkness, charging, the chat menu, treasure or weekly-gift board open
+  int taskId = 0;
+  SkillView skill;          // the skill of the key
+  int lastSkillTemplate = -1;  // the skill selected before (-1: none)
+  bool hasCharFocus = false;
+  bool focusToAttack = false;  // a monster focus, or a character that may be attacked
+  // Where a special skill aims: the focused monster, else the focused character unless it is
+  // a pet, else nowhere (-1, -1).
+  std::optional<std::pair<int, int>> aim;
+};
+struct Selection {
+  bool ignored = false;     // the key does nothing now
+  bool select = false;      // the skill becomes the selected one (myskill, lastSkill)
+  bool sendSelect = false;  // Service.selectSkill(template id)
+  bool resetAuto = false;   // selectedIndexSkill = -1 and auto = 0: a switch only
+  std::optional<std::pair<int, int>> sendNewAttack;  // a special skill: new_skill_not_focus at (x, y)
+  bool useAlone = false;    // a skill used alone: doUseSkillNotFocus
+  bool fire = false;        // doFire(isShortcut, true) and doSeleckSkillFlag
+};
+// The first press of another skill's key selects it; the next press of the same key fires it.
+Selection selectSkill(const SelectInput& in);
+
+// ---- the fire key (doFire), once the exit labels have had their turn ----
+
+struct FireKeyInput {
+  int mapId = 0;
+  bool npcFocus = false;
+  bool dead = false;  // state 14
+  const SkillView* skill = nullptr;
+  bool focusToAttack = false;
+  SkillCheck valid = SkillCheck::Ok;  // checkSkillValid now
+  bool onGround = false;              // ground flag under the player
+  bool chargeAfter = false;           // isUseSkillAfterCharge
+};
+struct FireAction {
+  enum Kind : uint8_t { Nothing, UseAlone, Charge, StopCharge, StartAttack, TargetDecision };
+  Kind kind = Nothing;
+  int form = 0;  // UseAlone, StartAttack: 0 standing, 1 flying
+  bool delayFall = false;  // on the ground the fall waits 20 frames
+  bool stopMoving = false;  // cvx = cvy = 0
+  bool resetAuto = false;   // a buff skill resets the automatic-attack counter
+  SkillCheck refused = SkillCheck::Ok;
+};
+// Before the target decision: what the fire key does with a skill used alone, or that the
+// target decision (isAttack) is to be asked.
+FireAction fireKey(const FireKeyInput& in);
+// After isAttack() said Attack: the charge skills charge, the others start the animation.
+FireAction afterTargetDecision(const FireKeyInput& in);
 
 }  // namespace rs::fight

@@ -377,5 +377,99 @@ TEST(FightRules, ItemsArePickedUp) {
   EXPECT_EQ(isAttack(f.in).kind, Decision::Nothing) << "no focus at all";
 }
 
+TEST(FightRules, SkillKeysSelectFirstAndFireOnTheSecondPress) {
+  SelectInput in;
+  in.taskId = 2;
+  in.skill = {.templateId = 1, .type = 1};
+  in.lastSkillTemplate = 0;
+  in.focusToAttack = true;
+  Selection s = selectSkill(in);
+  EXPECT_TRUE(s.select);
+  EXPECT_TRUE(s.sendSelect);
+  EXPECT_TRUE(s.resetAuto);
+  EXPECT_FALSE(s.fire) << "another skill's key only switches";
+  in.lastSkillTemplate = 1;
+  s = selectSkill(in);
+  EXPECT_FALSE(s.sendSelect);
+  EXPECT_TRUE(s.fire) << "the same key again fires";
+  in.focusToAttack = false;
+  EXPECT_FALSE(selectSkill(in).fire);
+  in.lastSkillTemplate = -1;
+  in.focusToAttack = true;
+  s = selectSkill(in);
+  EXPECT_TRUE(s.sendSelect && s.fire) << "a first selection is sent and fires";
+  in.skill.type = 2;  // a buff without a character focus stops after selecting
+  EXPECT_FALSE(selectSkill(in).fire);
+  in.hasCharFocus = true;
+  EXPECT_TRUE(selectSkill(in).fire);
+  in.skill.type = 3;
+  s = selectSkill(in);
+  EXPECT_TRUE(s.useAlone);
+  EXPECT_FALSE(s.fire);
+  in.skill.type = 4;
+  in.lastSkillTemplate = 1;
+  s = selectSkill(in);
+  EXPECT_EQ(s.sendNewAttack, (std::pair{-1, -1}));
+  in.aim = std::pair{300, 240};
+  s = selectSkill(in);
+  EXPECT_EQ(s.sendNewAttack, (std::pair{300, 240}));
+  EXPECT_TRUE(s.sendSelect && s.resetAuto);
+  for (int task : {0, 1}) {
+    in.taskId = task;
+    EXPECT_TRUE(selectSkill(in).ignored) << "task " << task;
+  }
+  in.taskId = 2;
+  in.busy = true;
+  EXPECT_TRUE(selectSkill(in).ignored);
+}
+
+TEST(FightRules, TheFireKeyBeforeAndAfterTheTargetDecision) {
+  SkillView alone{.templateId = 2, .type = 3}, punch{.templateId = 0, .type = 1}, charge{.templateId = 10, .type = 1},
+      buff{.templateId = 1, .type = 2};
+  FireKeyInput in;
+  in.skill = &alone;
+  in.focusToAttack = true;
+  in.onGround = true;
+  FireAction a = fireKey(in);
+  EXPECT_EQ(a.kind, FireAction::UseAlone);
+  EXPECT_EQ(a.form, 0);
+  EXPECT_TRUE(a.stopMoving);
+  in.onGround = false;
+  EXPECT_EQ(fireKey(in).form, 1);
+  in.valid = SkillCheck::NotEnoughMp;
+  EXPECT_EQ(fireKey(in).kind, FireAction::Nothing);
+  EXPECT_EQ(fireKey(in).refused, SkillCheck::NotEnoughMp);
+  in.valid = SkillCheck::Ok;
+  in.focusToAttack = false;
+  EXPECT_EQ(fireKey(in).kind, FireAction::TargetDecision) << "alone without an attackable focus";
+  in.dead = true;
+  EXPECT_EQ(fireKey(in).kind, FireAction::Nothing);
+  in.dead = false;
+  in.mapId = 51;
+  in.npcFocus = true;
+  EXPECT_EQ(fireKey(in).kind, FireAction::Nothing);
+
+  FireKeyInput after;
+  after.skill = &punch;
+  after.onGround = true;
+  a = afterTargetDecision(after);
+  EXPECT_EQ(a.kind, FireAction::StartAttack);
+  EXPECT_EQ(a.form, 0);
+  EXPECT_TRUE(a.delayFall);
+  after.onGround = false;
+  a = afterTargetDecision(after);
+  EXPECT_EQ(a.form, 1);
+  EXPECT_FALSE(a.delayFall);
+  after.skill = &charge;
+  after.focusToAttack = true;
+  EXPECT_EQ(afterTargetDecision(after).kind, FireAction::Charge);
+  after.valid = SkillCheck::NotEnoughMp;
+  EXPECT_EQ(afterTargetDecision(after).kind, FireAction::StopCharge);
+  after.chargeAfter = true;
+  EXPECT_EQ(afterTargetDecision(after).kind, FireAction::StartAttack);
+  after.skill = &buff;
+  EXPECT_TRUE(afterTargetDecision(after).resetAuto);
+}
+
 }  // namespace
 }  // namespace rs::fight
