@@ -70,4 +70,65 @@ Damage roll(const Attacker& a, const Target& t, const content::SkillLevel& level
   return d;
 }
 
+content::SkillLevel plainBlow() {
+  content::SkillLevel l;
+  l.point = 1;
+  l.damage = 100;
+  return l;
+}
+
+bool takeDamage(Life& l, const Damage& d) {
+  if (l.dead || d.miss) return false;
+  l.hp = std::max<int64_t>(0, l.hp - d.amount);
+  l.dead = l.hp == 0;
+  return l.dead;
+}
+
+namespace {
+void refill(Life& l) {
+  l.dead = false;
+  l.hp = l.hpFull;
+  l.mp = l.mpFull;
+}
+}  // namespace
+
+Revive wakeUp(Life& l, int32_t gems) {
+  if (!l.dead) return {ReviveRefusal::NotDead, gems};
+  if (gems < kWakeUpGems) return {ReviveRefusal::NoGems, gems};
+  refill(l);
+  return {ReviveRefusal::None, gems - kWakeUpGems};
+}
+
+Revive returnToTown(Life& l) {
+  if (!l.dead) return {ReviveRefusal::NotDead, 0};
+  refill(l);
+  return {};
+}
+
+smsg::SkillOnCharacters attackOnCharacter(int32_t attackerId, uint8_t animationId, int32_t targetId, const Damage& d,
+                                          bool isDie) {
+  smsg::SkillOnCharacters m;
+  m.attackerId = attackerId;
+  m.animationId = animationId;
+  m.targets = {targetId};
+  m.damage = smsg::CharacterDamage{0, d.miss ? 0 : d.amount, isDie, d.crit};
+  return m;
+}
+
+smsg::SkillOnMonsters attackOnMonsters(int32_t attackerId, uint8_t animationId, std::vector<int8_t> mobIndexes) {
+  smsg::SkillOnMonsters m;
+  m.charId = attackerId;
+  m.animationId = animationId;
+  m.mobs = std::move(mobIndexes);
+  return m;
+}
+
+smsg::Died died(int8_t cPk, int x, int y, int64_t power) {
+  return {cPk, static_cast<int16_t>(x), static_cast<int16_t>(y), power};
+}
+
+smsg::OtherRevives revived(int32_t charId, const Life& l, int x, int y) {
+  return {charId, l.hp, static_cast<int16_t>(x), static_cast<int16_t>(y)};
+}
+
 }  // namespace rs::combat

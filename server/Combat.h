@@ -25,6 +25,7 @@
 #include <limits>
 
 #include "content/Content.h"
+#include "wire/FightMessages.h"
 #include "wire/PkRules.h"
 
 namespace rs::combat {
@@ -99,5 +100,41 @@ struct Damage {
   bool operator==(const Damage&) const = default;
 };
 Damage roll(const Attacker& a, const Target& t, const content::SkillLevel& level, const Roll& random);
+// A blow without a skill (a monster's): the attacker's damage at 100 percent.
+content::SkillLevel plainBlow();
+
+// ---- a player's life ----
+// Killed at 0 HP; revived either in place (wakeUpFromDead, for kWakeUpGems gems) or at home
+// (returnTownFromDead, free), both with full HP and ki.
+inline constexpr int32_t kWakeUpGems = 1;
+
+struct Life {
+  int64_t hp = 0, hpFull = 0, mp = 0, mpFull = 0;
+  bool dead = false;
+};
+// Takes the damage (HP never below 0); true when this blow killed.
+bool takeDamage(Life& l, const Damage& d);
+
+enum class ReviveRefusal : uint8_t { None, NotDead, NoGems };
+struct Revive {
+  ReviveRefusal refusal = ReviveRefusal::None;
+  int32_t gemsAfter = 0;
+  bool ok() const { return refusal == ReviveRefusal::None; }
+};
+Revive wakeUp(Life& l, int32_t gems);
+Revive returnToTown(Life& l);
+
+// ---- the messages a fight sends (wire/FightMessages.h) ----
+// A character's attack on a character, with the damage for that target: to everyone in the
+// zone, each encoded for its receiver (SkillOnCharacters::encode(receiverId)).
+smsg::SkillOnCharacters attackOnCharacter(int32_t attackerId, uint8_t animationId, int32_t targetId, const Damage& d,
+                                          bool died);
+// A character's attack on monsters: to everyone in the zone but the attacker (its own
+// animation already plays); the monsters' HP goes out with the monsters' messages.
+smsg::SkillOnMonsters attackOnMonsters(int32_t attackerId, uint8_t animationId, std::vector<int8_t> mobIndexes);
+// To the player that died: where its body lands.
+smsg::Died died(int8_t cPk, int x, int y, int64_t power);
+// To the others when a player wakes up in place.
+smsg::OtherRevives revived(int32_t charId, const Life& l, int x, int y);
 
 }  // namespace rs::combat

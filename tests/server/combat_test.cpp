@@ -170,3 +170,64 @@ TEST(Combat, TheDamageFormula) {
 
 }  // namespace
 }  // namespace rs::combat
+
+namespace rs::combat {
+namespace {
+
+TEST(Combat, APlayerDiesAndComesBack) {
+  Life l{100, 100, 20, 50, false};
+  EXPECT_FALSE(takeDamage(l, Damage{0, true, false, false})) << "a miss";
+  EXPECT_EQ(l.hp, 100);
+  EXPECT_FALSE(takeDamage(l, Damage{60, false, false, false}));
+  EXPECT_TRUE(takeDamage(l, Damage{60, false, true, true})) << "the killing blow";
+  EXPECT_EQ(l.hp, 0);
+  EXPECT_FALSE(takeDamage(l, Damage{60, false, false, true})) << "the dead die once";
+  EXPECT_EQ(wakeUp(l, 0).refusal, ReviveRefusal::NoGems);
+  EXPECT_TRUE(l.dead);
+  const Revive r = wakeUp(l, 5);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.gemsAfter, 5 - kWakeUpGems);
+  EXPECT_FALSE(l.dead);
+  EXPECT_EQ(l.hp, 100);
+  EXPECT_EQ(l.mp, 50);
+  EXPECT_EQ(wakeUp(l, 5).refusal, ReviveRefusal::NotDead);
+  EXPECT_EQ(returnToTown(l).refusal, ReviveRefusal::NotDead);
+  l.hp = 0, l.dead = true;
+  EXPECT_TRUE(returnToTown(l).ok());
+  EXPECT_EQ(l.hp, 100);
+}
+
+TEST(Combat, TheMessagesAFightSends) {
+  // The attack as its victim and a bystander read it.
+  const smsg::SkillOnCharacters m = attackOnCharacter(7, 16, 88, Damage{30, false, true, true}, true);
+  for (int32_t receiver : {88, 99}) {
+    const auto bytes = m.encode(receiver);
+    myReader r(bytes);
+    const auto back = smsg::SkillOnCharacters::decode(r, receiver);
+    ASSERT_TRUE(back.damage);
+    EXPECT_EQ(back.targets, std::vector<int32_t>{88});
+    EXPECT_EQ(back.damage->damage, 30);
+    EXPECT_TRUE(back.damage->isDie);
+    EXPECT_TRUE(back.damage->isCrit);
+    EXPECT_EQ(back.damage->kind, 0) << "kind 0: the damage is shown";
+  }
+  // The attacker's own copy carries its one target.
+  const auto own = m.encode(7);
+  myReader r(own);
+  EXPECT_EQ(smsg::SkillOnCharacters::decode(r, 7), m);
+  EXPECT_EQ(attackOnCharacter(7, 16, 88, Damage{0, true, false, false}, false).damage->damage, 0) << "a miss shows as 0";
+  EXPECT_EQ(attackOnMonsters(7, 3, {2}).mobs, std::vector<int8_t>{2});
+  EXPECT_EQ(died(0, 400, 240, 5000), (smsg::Died{0, 400, 240, 5000}));
+  EXPECT_EQ(revived(88, Life{100, 100, 0, 0, false}, 312, 240), (smsg::OtherRevives{88, 100, 312, 240}));
+  // A monster's blow: its damage, spread, no critical.
+  Attacker monster;
+  monster.damage = 40;
+  Target player;
+  player.kind = Target::Char;
+  player.hp = 100;
+  player.defence = 5;
+  EXPECT_EQ(roll(monster, player, plainBlow(), [](int n) { return n == 21 ? 10 : 50; }).amount, 35);
+}
+
+}  // namespace
+}  // namespace rs::combat
