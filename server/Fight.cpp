@@ -91,4 +91,25 @@ Fight::Outcome Fight::attack(int connectionId, const std::vector<int>& mobIds, c
   return out;
 }
 
+ReviveRefusal Fight::handle(int connectionId, const req::WakeUpFromDead&, int64_t) {
+  std::optional<Arena::Dead> d = arena_.dead(connectionId);
+  if (!d) return ReviveRefusal::NotDead;
+  const Revive r = wakeUp(d->life, d->gems);
+  if (!r.ok()) return r.refusal;
+  arena_.revived(connectionId, d->life, r.gemsAfter, false);
+  arena_.send(connectionId, code(smsg::RevivedInPlace::kCommand), smsg::RevivedInPlace{}.encode());
+  const smsg::OtherRevives m = combat::revived(d->charId, d->life, d->x, d->y);
+  arena_.sendZone(d->map, d->zone, connectionId, code(smsg::OtherRevives::kCommand), [&m](int32_t) { return m.encode(); });
+  return ReviveRefusal::None;
+}
+
+ReviveRefusal Fight::handle(int connectionId, const req::ReturnTownFromDead&, int64_t) {
+  std::optional<Arena::Dead> d = arena_.dead(connectionId);
+  if (!d) return ReviveRefusal::NotDead;
+  const Revive r = returnToTown(d->life);
+  if (!r.ok()) return r.refusal;
+  arena_.revived(connectionId, d->life, d->gems, true);
+  return ReviveRefusal::None;
+}
+
 }  // namespace rs::combat

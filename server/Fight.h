@@ -39,6 +39,19 @@ class Arena {
   virtual void hurtMonster(int map, int zone, int index, const Damage& d, int32_t by, int64_t nowMs) = 0;
   // Hurt a character (its HP kept; on a kill it dies and is told so with Died).
   virtual void hurtCharacter(int32_t charId, const Damage& d, int32_t by, int64_t nowMs) = 0;
+  // A dead player's life and gems; nullopt when nobody plays on the connection.
+  struct Dead {
+    int32_t charId = 0;
+    int map = 0, zone = 0, x = 0, y = 0;
+    Life life;
+    int32_t gems = 0;
+  };
+  virtual std::optional<Dead> dead(int connectionId) = 0;
+  // The revival happened: keep the life (full), the gems left; `home` moves the player to its
+  // race's home map (the arrival goes out as for a map change).
+  virtual void revived(int connectionId, const Life& l, int32_t gemsAfter, bool home) = 0;
+  // To one connection.
+  virtual void send(int connectionId, int8_t command, const std::vector<int8_t>& payload) = 0;
   // To every player in the zone but `except` (a connection id, -1 none); `payload` is built
   // per receiving character, for the messages whose layout depends on who reads them.
   virtual void sendZone(int map, int zone, int except, int8_t command,
@@ -58,6 +71,10 @@ class Fight {
   Outcome handle(int connectionId, const req::SendPlayerAttackChars& q, int64_t nowMs);
   Outcome handle(int connectionId, const req::SendPlayerAttackBoth1& q, int64_t nowMs);
   Outcome handle(int connectionId, const req::SendPlayerAttackBoth2& q, int64_t nowMs);
+  // A dead player wakes up where it lies (for kWakeUpGems gems): it is told with -16 and the
+  // zone with 84. Or it goes back to its home map with full HP, free.
+  ReviveRefusal handle(int connectionId, const req::WakeUpFromDead& q, int64_t nowMs);
+  ReviveRefusal handle(int connectionId, const req::ReturnTownFromDead& q, int64_t nowMs);
 
   // Reports refused since the start, for the log.
   int64_t refused() const { return refused_; }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Fight.h"
+#include "SkillBook.h"
+#include "../support/RealContent.h"
 #include "wire/FightMessages.h"
 
 namespace rs::combat {
@@ -72,6 +74,16 @@ struct World : Arena {
     mobs[index].hp -= d.amount;
   }
   void hurtCharacter(int32_t id, const Damage& d, int32_t, int64_t) override { charHurts.emplace_back(id, d); }
+  std::optional<Dead> deadOne;
+  std::vector<std::pair<Life, bool>> revivals;
+  int32_t gemsLeft = -1;
+  std::vector<std::pair<int, int8_t>> direct;
+  std::optional<Dead> dead(int connectionId) override { return connectionId == 7 ? deadOne : std::nullopt; }
+  void revived(int, const Life& l, int32_t gemsAfter, bool home) override {
+    revivals.emplace_back(l, home);
+    gemsLeft = gemsAfter;
+  }
+  void send(int connectionId, int8_t command, const std::vector<int8_t>&) override { direct.emplace_back(connectionId, command); }
   void sendZone(int, int, int except, int8_t command,
                 const std::function<std::vector<int8_t>(int32_t)>& payload) override {
     Sent s{except, command, {}};
@@ -183,6 +195,68 @@ TEST(Fight, CharactersAreFoughtByTheRulesAndEveryoneSeesTheDamage) {
     EXPECT_EQ(m.damage->damage, 20);
     EXPECT_TRUE(m.damage->isDie);
   }
+}
+
+TEST(Fight, TheDeadWakeUpInPlaceOrGoHome) {
+  World w;
+  Fight f(w, plain);
+  EXPECT_EQ(f.handle(7, req::WakeUpFromDead{}, 0), ReviveRefusal::NotDead) << "nobody dead there";
+  w.deadOne = Arena::Dead{1, 0, 0, 300, 240, Life{100, 100, 0, 40, false}, 3};
+  EXPECT_EQ(f.handle(7, req::WakeUpFromDead{}, 0), ReviveRefusal::NotDead) << "alive";
+  w.deadOne->life = Life{0, 100, 0, 40, true};
+  w.deadOne->gems = 0;
+  EXPECT_EQ(f.handle(7, req::WakeUpFromDead{}, 0), ReviveRefusal::NoGems);
+  EXPECT_TRUE(w.revivals.empty() && w.direct.empty() && w.sent.empty());
+  w.deadOne->gems = 3;
+  EXPECT_EQ(f.handle(7, req::WakeUpFromDead{}, 0), ReviveRefusal::None);
+  ASSERT_EQ(w.revivals.size(), 1u);
+  EXPECT_EQ(w.revivals[0].first.hp, 100);
+  EXPECT_EQ(w.revivals[0].first.mp, 40);
+  EXPECT_FALSE(w.revivals[0].second);
+  EXPECT_EQ(w.gemsLeft, 3 - kWakeUpGems);
+  EXPECT_EQ(w.direct, (std::vector<std::pair<int, int8_t>>{{7, -16}}));
+  ASSERT_EQ(w.sent.size(), 1u);
+  EXPECT_EQ(w.sent[0].command, 84);
+  EXPECT_EQ(w.sent[0].except, 7);
+  myReader r(w.sent[0].byReceiver[2]);
+  EXPECT_EQ(smsg::OtherRevives::decode(r), (smsg::OtherRevives{1, 100, 300, 240}));
+
+  World home;
+  home.deadOne = Arena::Dead{1, 0, 0, 300, 240, Life{0, 100, 0, 40, true}, 0};
+  Fight g(home, plain);
+  EXPECT_EQ(g.handle(7, req::ReturnTownFromDead{}, 0), ReviveRefusal::None) << "free";
+  ASSERT_EQ(home.revivals.size(), 1u);
+  EXPECT_TRUE(home.revivals[0].second);
+  EXPECT_EQ(home.revivals[0].first.hp, 100);
+}
+
+TEST(SkillBook, ANewCharacterKnowsTheFirstLevelOfItsClassSkills) {
+  const content::Content& c = test::realContent();
+  for (const auto& k : c.classes) {
+    SkillBook b = SkillBook::starting(c, k.id);
+    ASSERT_EQ(b.skillIds().size(), k.skills.size()) << k.name;
+    for (size_t i = 0; i < k.skills.size(); ++i) {
+      const auto& levels = k.skills[i].levels;
+      const auto first = std::find_if(levels.begin(), levels.end(), [](const auto& l) { return l.point == 1; });
+      ASSERT_NE(first, levels.end());
+      EXPECT_EQ(b.skillIds()[i], first->skillId) << k.name << " " << k.skills[i].name;
+    }
+    ASSERT_TRUE(b.selected());
+    EXPECT_EQ(b.selected()->skill, &k.skills[0]) << "before any selection, the class's first skill";
+  }
+  SkillBook b = SkillBook::starting(c, 0);
+  EXPECT_TRUE(b.select(1));
+  EXPECT_EQ(b.selected()->skill->id, 1);
+  EXPECT_FALSE(b.select(99));
+  EXPECT_EQ(b.selected()->skill->id, 1) << "an unknown skill changes nothing";
+  EXPECT_EQ(b.lastUse(7), kNeverUsed);
+  b.used(7, 1234);
+  EXPECT_EQ(b.lastUse(7), 1234);
+  // Levels named by id: the highest listed of each skill; ids of another class are dropped.
+  SkillBook named = SkillBook::of(c, 0, {0, 4, 8, 14});
+  EXPECT_EQ(named.skillIds(), (std::vector<int16_t>{4, 8}));
+  EXPECT_TRUE(SkillBook::starting(c, 77).skillIds().empty());
+  EXPECT_FALSE(SkillBook::starting(c, 77).selected());
 }
 
 }  // namespace
