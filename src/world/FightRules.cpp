@@ -154,6 +154,19 @@ Decision onChar(const FireInput& in) {
 
 }  // namespace
 
+SkillView viewOf(const Skill& s, const SkillTemplate& t) {
+  SkillView v;
+  v.templateId = t.id;
+  v.type = t.type;
+  v.manaUseType = t.manaUseType;
+  v.maxPoint = t.maxPoint;
+  v.point = s.point;
+  v.manaUse = s.manaUse;
+  v.dx = s.dx;
+  v.dy = s.dy;
+  return v;
+}
+
 bool isLang(int mapId) { return pk::isSafeMap(mapId); }
 
 namespace {

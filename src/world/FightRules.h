@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "world/SkillTemplate.h"
+
 namespace rs::fight {
 
 inline constexpr int32_t kNobody = -9999;  // testCharId / killCharId: none (pk::kNobody)
@@ -31,6 +33,9 @@ struct SkillView {
   bool isUseAlone() const { return type == 3; }
   bool isSkillSpec() const { return type == 4; }
 };
+
+// The view of a skill level the player knows and its template.
+SkillView viewOf(const Skill& s, const SkillTemplate& t);
 
 // A character as the fighting rules see it (the player or another one).
 struct FighterView {

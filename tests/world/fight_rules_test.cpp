@@ -112,6 +112,20 @@ TEST(FightRules, SkillChecksInTheirOrderAndTheKiSpent) {
   EXPECT_EQ(kiAfterUse(allBut1, 87, 100), 1) << "all ki but 1";
 }
 
+TEST(FightRules, ASkillLevelAndItsTemplateMakeTheView) {
+  Skill s;
+  s.point = 2, s.manaUse = 12, s.dx = 160, s.dy = 80;
+  SkillTemplate t;
+  t.id = 1, t.type = 1, t.manaUseType = 1, t.maxPoint = 3;
+  const SkillView v = viewOf(s, t);
+  EXPECT_EQ(v.templateId, 1);
+  EXPECT_EQ(v.manaUseType, 1);
+  EXPECT_EQ(v.point, 2);
+  EXPECT_EQ(v.manaUse, 12);
+  EXPECT_EQ(checkSkillValid(&v, 6, 50), SkillCheck::Ok) << "12 percent of 50 is 6";
+  EXPECT_EQ(checkSkillValid(&v, 5, 50), SkillCheck::NotEnoughMp);
+}
+
 TEST(FightRules, StandingDistances) {
   EXPECT_EQ(standDistance(40, true, false), 20);
   EXPECT_EQ(standDistance(100, true, false), 20);
