@@ -77,6 +77,8 @@ content::SkillLevel plainBlow() {
   return l;
 }
 
+int64_t monsterDamage(int64_t maxHp) { return std::max<int64_t>(1, maxHp / 20); }
+
 bool takeDamage(Life& l, const Damage& d) {
   if (l.dead || d.miss) return false;
   l.hp = std::max<int64_t>(0, l.hp - d.amount);

@@ -102,6 +102,9 @@ struct Damage {
 Damage roll(const Attacker& a, const Target& t, const content::SkillLevel& level, const Roll& random);
 // A blow without a skill (a monster's): the attacker's damage at 100 percent.
 content::SkillLevel plainBlow();
+// A monster's damage while the content gives monsters none of their own: a twentieth of its
+// full HP, at least 1 (a monster of 100 HP hits for 5 before the spread).
+int64_t monsterDamage(int64_t maxHp);
 
 // ---- a player's life ----
 // Killed at 0 HP; revived either in place (wakeUpFromDead, for kWakeUpGems gems) or at home

@@ -220,8 +220,10 @@ TEST(Combat, TheMessagesAFightSends) {
   EXPECT_EQ(died(0, 400, 240, 5000), (smsg::Died{0, 400, 240, 5000}));
   EXPECT_EQ(revived(88, Life{100, 100, 0, 0, false}, 312, 240), (smsg::OtherRevives{88, 100, 312, 240}));
   // A monster's blow: its damage, spread, no critical.
+  EXPECT_EQ(monsterDamage(800), 40);
+  EXPECT_EQ(monsterDamage(10), 1);
   Attacker monster;
-  monster.damage = 40;
+  monster.damage = monsterDamage(800);
   Target player;
   player.kind = Target::Char;
   player.hp = 100;
