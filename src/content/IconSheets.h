@@ -50,7 +50,7 @@ struct Group {
 inline constexpr int kSheets = assets::kBigSheets;
 inline constexpr int kItemSheet = 0, kSkillSheet = 1, kHeadSheet = 2, kEffectSheet = 3, kProjectileSheet = 4;
 
-inline constexpr std::array<Group, 69> kGroups = {{
+inline constexpr std::array<Group, 70> kGroups = {{
     // items: clothes and gear of the three races, then consumables and special items
     {1200, 6, Look::Shirt, kItemSheet},
     {1210, 4, Look::Trousers, kItemSheet},
@@ -103,8 +103,8 @@ inline constexpr std::array<Group, 69> kGroups = {{
     {2057, 3, Look::AnimatedHead, kSkillSheet, 0 * 2 + 1},
     {2060, 3, Look::AnimatedHead, kSkillSheet, 1 * 2 + 0},
     {2063, 3, Look::AnimatedHead, kSkillSheet, 1 * 2 + 1},
-    // skill effects 1 … 8: punch spark, hit flash, gathering ki, focus aura, healing light,
-    // leaf-whip streak, stone shell, energy burst
+    // skill effects 1 … 9: punch spark, hit flash, gathering ki, focus aura, healing light,
+    // leaf-whip streak, stone shell, energy burst, heavy impact
     {3000, 3, Look::Effect, kEffectSheet, 1},
     {3010, 4, Look::Effect, kEffectSheet, 2},
     {3020, 3, Look::Effect, kEffectSheet, 3},
@@ -113,6 +113,7 @@ inline constexpr std::array<Group, 69> kGroups = {{
     {3050, 3, Look::Effect, kEffectSheet, 6},
     {3060, 4, Look::Effect, kEffectSheet, 7},
     {3070, 3, Look::Effect, kEffectSheet, 8},
+    {3080, 4, Look::Effect, kEffectSheet, 9},
     // waves (arrows 1, 2): three pictures each
     {3200, 3, Look::Beam, kProjectileSheet, 1},
     {3210, 3, Look::Beam, kProjectileSheet, 2},

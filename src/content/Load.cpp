@@ -139,6 +139,17 @@ int partTypeOfItem(int itemType) {
   }
 }
 
+// The first id of the client's animation family that `id` is drawn from, or -1 (ids drawn as
+// themselves). 164 is drawn from 28..34.
+int animationFamilyOf(int id) {
+  if (id >= 0 && id <= 6) return 0;
+  if (id >= 14 && id <= 20) return 14;
+  if ((id >= 28 && id <= 34) || id == 164) return 28;
+  if (id >= 63 && id <= 69) return 63;
+  if (id >= 107 && id <= 109) return 107;
+  return -1;
+}
+
 int countSkillLevels(const Content& c) {
   int n = 0;
   for (const auto& k : c.classes)
@@ -394,6 +405,28 @@ LoadResult load(const std::filesystem::path& dir) {
         if (s.levels.empty())
           throw RowError("skill_levels.tsv", 0, "skill " + std::to_string(s.id) + " of class " + std::to_string(k.id) +
                                                     " (" + s.name + ") has no level");
+    // A level in one of the client's animation families may be drawn as any of the family's
+    // first min(L + 2, 6) + 1 levels (L: its place in the family), so those must be levels
+    // of the same skill, or a punch would be drawn as another skill's animation.
+    {
+      std::map<int, std::pair<int, int>> ownerOf;  // skillid -> (class, skill)
+      for (const auto& k : c.classes)
+        for (const auto& s : k.skills)
+          for (const auto& l : s.levels) ownerOf[l.skillId] = {k.id, s.id};
+      for (const auto& [id, owner] : ownerOf) {
+        const int base = animationFamilyOf(id);
+        if (base < 0) continue;
+        const int last = base + std::min(id - base + 2, 6);
+        for (int v = base; v <= last; ++v) {
+          const auto it = ownerOf.find(v);
+          if (it == ownerOf.end() || it->second != owner)
+            throw RowError("skill_levels.tsv", 0,
+                           "skillid " + std::to_string(id) + " is in the animation family " + std::to_string(base) +
+                               ".." + std::to_string(base + 6) + " and may be drawn as " + std::to_string(v) +
+                               ", which is not a level of the same skill");
+        }
+      }
+    }
 
     readTable(dir, "maps.tsv", {"id", "name"}, [&](const Row& r) {
       expectNextId(r, r.number<int>("id", 0, 254), c.maps.size());

@@ -219,14 +219,14 @@ TEST(ContentLoad, BrokenAnimationRowsNameFileAndLine) {
       {"offset not a byte", "parts.tsv", "300\t0\t2000 2001:200:0 2002\tx", "dx: 200"},
       {"bad picture form", "parts.tsv", "300\t0\t2000 2001:1 2002\tx", "neither picture nor picture:dx:dy"},
       {"effect id gap", "effects.tsv", "12\t3000\tx", "out of order"},
-      {"effect without frames", "effects.tsv", "9\t\tx", "frames: empty"},
+      {"effect without frames", "effects.tsv", "10\t\tx", "frames: empty"},
       {"arrow id beyond 99", "arrows.tsv", "100\t3200\t3201\t3202\tx", "id: 100 outside 1..99"},
       {"dart id twice", "darts.tsv", "0\t1\t1\t1\t\t\t\t\t\t\tx", "out of order"},
       {"dart picture outside its range", "darts.tsv", "3\t1\t1\t1\t3300\t\t\t\t3301|9\t\tx", "head: 9 outside"},
       {"paint twice", "skill_paints.tsv", "3\t2\t1\tx", "animation 3 twice"},
-      {"paint beyond the client's table", "skill_paints.tsv", "24\t2\t1\tx", "ids 0..23"},
+      {"paint beyond the client's table", "skill_paints.tsv", "36\t2\t1\tx", "ids 0..35"},
       {"frame of an unknown paint", "skill_paint_frames.tsv", frameRow("77", "stand", "0", "0"), "no animation 77"},
-      {"frame with unknown effect", "skill_paint_frames.tsv", frameRow("0", "stand", "9", "0"), "eff0: no effect 9"},
+      {"frame with unknown effect", "skill_paint_frames.tsv", frameRow("0", "stand", "10", "0"), "eff0: no effect 10"},
       {"frame with unknown arrow", "skill_paint_frames.tsv", frameRow("0", "fly", "0", "3"), "no arrow 3"},
       {"frame with unknown dart", "skill_paint_frames.tsv", frameRow("0", "fly", "0", "103"), "names dart 3"},
       {"frame form", "skill_paint_frames.tsv", frameRow("0", "walk", "0", "0"), "neither stand nor fly"},
@@ -277,6 +277,31 @@ TEST(ContentLoad, BrokenReferencesToPartsAndAnimations) {
   }
 }
 
+// A level of an animation family is drawn as one of the family's first levels at random: a
+// family that holds a level of another skill would draw a punch as a ki wave.
+TEST(ContentLoad, AnimationFamiliesHoldOneSkill) {
+  ContentCopy t;
+  std::string text;
+  {
+    std::ifstream in(t.dir / "skill_levels.tsv");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The punch's seventh level and the wave's first swap ids.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\n0\t0\t6\t7\t", "\n0\t0\tX\t7\t"},
+                                 {"\n0\t1\t7\t1\t", "\n0\t1\t6\t1\t"}, {"\n0\t0\tX\t7\t", "\n0\t0\t7\t7\t"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  t.write("skill_levels.tsv", text);
+  const auto r = content::load(t.dir);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.file, "skill_levels.tsv");
+  EXPECT_NE(r.error.find("skillid 4 is in the animation family 0..6 and may be drawn as 6"), std::string::npos) << r.error;
+  // The content as it is keeps every family to one skill.
+  EXPECT_TRUE(content::load(RS_CONTENT_DIR).ok());
+}
+
 // Rows dropped from the copy: the loader finds what is then missing.
 TEST(ContentLoad, UncoveredAnimationsAreRefused) {
   struct Drop {
@@ -291,9 +316,9 @@ TEST(ContentLoad, UncoveredAnimationsAreRefused) {
   const std::vector<Case> cases = {
       {"a form without frames", {{"skill_paint_frames.tsv", "0\tfly\t"}}, true, "animation 0 has no fly frame"},
       {"a skill level without animation",
-       {{"skill_paints.tsv", "23\t"}, {"skill_paint_frames.tsv", "23\t"}},
+       {{"skill_paints.tsv", "35\t"}, {"skill_paint_frames.tsv", "35\t"}},
        false,
-       "skill level 23 (Giáp đá, level 2) has no animation"},
+       "skill level 35 (Giáp đá, level 2) has no animation"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

@@ -487,6 +487,17 @@ void effect(Raster& r, int which, int f) {
       }
       glowRim(r, 0x4E453C);
       break;
+    case 9:  // heavy impact: a white star, then a shock ring with flying chips
+      if (f < 2) rays(r, 5 + 4 * f, 3 - f, 4, 45.0 * f, 0xFFFFFF);
+      if (f >= 1 && f <= 2) ring(r, 5 + 4 * f, 2.0, 0xFFC04A);
+      if (f >= 2)
+        for (int i = 0; i < 8; ++i) {
+          const double a = i * 0.785 + 0.3, d = 5 + 2 * f;
+          r.fillRect(int(12 + d * std::cos(a)) - 1, int(12 + d * std::sin(a)) - 1, 3 - (f - 2), 2, c(0xE89A3A));
+        }
+      if (f == 0) r.fillCircle(12, 12, 3, c(0xFFF3B0));
+      glowRim(r, 0xA0401A);
+      break;
     default:  // energy burst: a violet ball blowing apart
       if (f == 0) {
         r.fillCircle(12, 12, 6, c(0xB9A8FF));

@@ -1,0 +1,69 @@
+#include "world/FightReplies.h"
+
+namespace rs::fight {
+
+UntargetedPlan planUntargeted(const smsg::UntargetedSkill& m, bool isPlayer, bool inAir, int classId) {
+  using S = smsg::UntargetedSkill;
+  UntargetedPlan p;
+  switch (m.status) {
+    case S::kFreeze:
+      p.freeze = m.animationId >= 42 && m.animationId <= 48;
+      if (isPlayer) {
+        p.kind = UntargetedPlan::RestoreSkill;
+      } else {
+        p.kind = UntargetedPlan::Play;
+        p.form = inAir ? 1 : 0;
+        p.delayFall = inAir ? 20 : 0;
+      }
+      break;
+    case S::kChargeStart:
+      if (!isPlayer) p.kind = UntargetedPlan::StartCharge;
+      break;
+    case S::kChargeEnd: p.kind = UntargetedPlan::EndCharge; break;
+    case S::kChargeTimed:
+      if (isPlayer) {
+        p.kind = UntargetedPlan::ChargeClock;
+        p.seconds = m.value - 1000;
+      } else {
+        p.kind = UntargetedPlan::UseCharge;
+        p.flying = classId == 1;
+        p.seconds = m.value;
+      }
+      break;
+    case S::kChargeStop: p.kind = UntargetedPlan::StopCharge; break;
+    case S::kPlay:
+      p.kind = UntargetedPlan::PlayUnchecked;
+      p.sound = !isPlayer;
+      break;
+    case S::kChargeTimedSound:
+      p.seconds = m.value;
+      if (isPlayer) {
+        p.kind = UntargetedPlan::ChargeClock;
+      } else {
+        p.kind = UntargetedPlan::UseCharge;
+        p.flying = true;
+        p.sound = true;
+      }
+      break;
+    case S::kPlayOther:
+      if (!isPlayer) p.kind = UntargetedPlan::PlayUnchecked;
+      break;
+    case S::kNewPaint: p.kind = UntargetedPlan::NewPaint; break;
+    case S::kAreaPaint: p.kind = UntargetedPlan::AreaPaint; break;
+    case S::kHide: p.kind = UntargetedPlan::Hide; break;
+    case S::kShow: p.kind = UntargetedPlan::Show; break;
+    default: break;
+  }
+  return p;
+}
+
+std::optional<int> faceTargets(int cx, std::span<const int> targetXs) {
+  if (targetXs.empty()) return std::nullopt;
+  return cx <= targetXs.back() ? 1 : -1;
+}
+
+bool fleeZone(bool playerIsTarget, bool isAutoPlay, bool canAutoPlay, bool isChangeZone) {
+  return playerIsTarget && isAutoPlay && canAutoPlay && !isChangeZone;
+}
+
+}  // namespace rs::fight
