@@ -189,6 +189,7 @@ bool WorldServer::open(std::string& error) {
   for (int z = 1; z <= IconService::kZooms; ++z)
     gameData_[static_cast<size_t>(z - 1)] = smsg::payloadOf(content::gameData(game, z));
   world_ = std::make_unique<World>(db_, game);
+  world_->setConnections([this](int id) { return find(id); });
   loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
                 " hashing worker(s)");
@@ -556,6 +557,9 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::FinishLoadMap>(Where::MainOnly),
       route<req::CharMove>(Where::MainOnly),
       route<req::RequestMaptemplate>(Where::MainOnly),
+      route<req::PickItem>(Where::MainOnly),
+      route<req::OpenMenu>(Where::MainOnly),
+      route<req::ConfirmMenu>(Where::MainOnly),
   };
   static_assert(
       [] {

@@ -92,6 +92,9 @@ class WorldServer {
   void handle(Connection& c, const req::FinishLoadMap& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::CharMove& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::RequestMaptemplate& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::PickItem& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::OpenMenu& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::ConfirmMenu& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);
