@@ -117,12 +117,15 @@ void GameScr::update() {
     if (c) c->update();
   Char::myCharz().update();
 
-  // 4. Monsters (vMob, then vMobMe) and NPCs (vNpc): their models step them here.
+  // 4. Monsters (vMob, then vMobMe) and NPCs (vNpc).
+  Mob::updateAll();
+  Npc::updateAll();
 
   // 5. Skill bar, dust, fly texts, label pop-ups, splash, background, the tap marker's arrow,
   //    the ground items (vItemMap), projectiles and effects, background effects, the info
   //    line, timed items, the chat banner and picture release. (The canvas steps the
   //    scenery's drift for every screen.)
+  ItemMap::updateAll();
 }
 
 void GameScr::updateKey() {
@@ -134,6 +137,8 @@ void GameScr::updateKey() {
     const bool right = c.keyHold[24] || (pad && c.keyHold[6]);
     const bool left = c.keyHold[23] || (pad && c.keyHold[4]);
     if (right != left) Char::myCharz().holdDirection(right ? 1 : -1);
+    // Fire talks to the NPC or picks up the item nearest the player, until the focus decides.
+    if (c.keyPressed[25] || c.keyPressed[5]) Npc::actNearby();
   }
   mScreen::updateKey();
 }
@@ -150,12 +155,14 @@ void GameScr::paint(mGraphics& g) {
   TileMap::paintTilemap(g);
   // Decorations of the middle layer; background effects, effects, teleport holes.
   // NPC shadows and NPCs (vNpc).
+  Npc::paintAll(g);
 
   // Character shadows: the map's characters, then the player's.
   for (const auto& c : s.vCharInMap)
     if (c) c->paintShadow(g);
   Char::myCharz().paintShadow(g);
   // Effect layer 2; monsters (vMob, vMobMe); teleports.
+  Mob::paintAll(g);
 
   // Characters: the map's, then the player with its skill animations and mount. The crowded
   // map's visibility filter goes here with the other characters.
@@ -163,11 +170,13 @@ void GameScr::paint(mGraphics& g) {
     if (c) c->paint(g);
   Char::myCharz().paint(g);
   // Items on the ground (vItemMap).
+  ItemMap::paintAll(g);
 
   // The water surface over the figures (TileMap's paintOutTilemap); splash, screen effects,
   // front decorations, NPC names, effect layer 3, chat bubbles of NPCs, characters and the
   // player, front background effects, the decorations' front layer, label pop-ups, fog, fly
   // texts, the arrow towards an NPC.
+  Npc::paintNames(g);
 
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   // The information bar, the experience bar, the dungeon bar and the automation overlays.

@@ -4,6 +4,9 @@
 #include "ui/ScreenSlot.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
+#include "world/ItemMap.h"
+#include "world/Mob.h"
+#include "world/Npc.h"
 #include "world/Templates.h"
 #include "world/TileMap.h"
 
@@ -15,6 +18,9 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<Char::Statics>();
   ci.make<Char>();
   ci.make<GameScr::Statics>();
+  ci.make<Mob::Statics>();
+  ci.make<Npc::Statics>();
+  ci.make<ItemMap::Statics>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
 }
