@@ -138,7 +138,10 @@ void GameScr::updateKey() {
     const bool left = c.keyHold[23] || (pad && c.keyHold[4]);
     if (right != left) Char::myCharz().holdDirection(right ? 1 : -1);
     // Fire talks to the NPC or picks up the item nearest the player, until the focus decides.
-    if (c.keyPressed[25] || c.keyPressed[5]) Npc::actNearby();
+    if (c.keyPressed[25] || c.keyPressed[5]) {
+      c.keyPressed[25] = c.keyPressed[5] = false;
+      Npc::actNearby();
+    }
   }
   mScreen::updateKey();
 }

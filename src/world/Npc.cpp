@@ -35,6 +35,8 @@ void openMenu(int templateId, const std::vector<std::string>& captions) {
   std::vector<Command> commands;
   for (const std::string& c : captions)
     commands.emplace_back(c, &Npc::S().listener, Npc::kActionMenu, std::any(templateId));
+  // Keys pressed before the menu opened are not its choice.
+  CanvasState::clearKeyPressed();
   CanvasState::S().menu.startAt(std::move(commands), 2);
 }
 
