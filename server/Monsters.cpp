@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "content/WorldAssets.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "wire/MobMessages.h"
 
 namespace rs::world {
@@ -109,6 +112,26 @@ void Monsters::respawn(int map, int zone, Monster& m) {
   m.x = m.targetX = m.spawnX;
   m.y = m.spawnY;
   toZone(send_, map, zone, smsg::MonsterRevives{static_cast<uint8_t>(m.index), 0, 0, m.hp});
+}
+
+const std::vector<int8_t>* Monsters::picturesPayload(int kind, int zoom) {
+  if (kind < 0 || static_cast<size_t>(kind) >= content_.mobs.size() || zoom < 1 || zoom > 4) return nullptr;
+  auto [it, made] = pictures_.try_emplace({kind, zoom});
+  if (made) {
+    const auto frames = plat::readAsset(assets::worldMobFrames(kind), 0);
+    const auto png = plat::readAsset(assets::worldMobPicture(zoom, kind), 0);
+    if (frames && png) {
+      smsg::MonsterGraphics g;
+      g.templateId = static_cast<int8_t>(kind);
+      g.form = assets::kMobForm;
+      g.frames.assign(frames->begin(), frames->end());
+      g.png.assign(png->begin(), png->end());
+      it->second = smsg::payloadOf(g);
+    } else {
+      plat::logWarn("world: no pictures of monster ", kind, " at zoom ", zoom);
+    }
+  }
+  return it->second ? &*it->second : nullptr;
 }
 
 void Monsters::tick(int map, int zone, int64_t nowMs) {

@@ -64,6 +64,10 @@ class Monsters {
   // The zone's clock: every kStepMs the living walk, the dead whose time has come return.
   void tick(int map, int zone, int64_t nowMs);
 
+  // A kind's pictures for a client at `zoom` (command 11's payload), from the asset tool's
+  // files; read on the first request and kept. Null for a kind or zoom without them.
+  const std::vector<int8_t>* picturesPayload(int kind, int zoom);
+
   // Zones with monster state (for tests: a zone nobody entered has none).
   size_t zoneCount() const { return zones_.size(); }
 
@@ -80,6 +84,7 @@ class Monsters {
   GroundItems& items_;
   ZoneSend send_;
   std::map<std::pair<int, int>, Zone> zones_;
+  std::map<std::pair<int, int>, std::optional<std::vector<int8_t>>> pictures_;  // by (kind, zoom)
   std::minstd_rand rng_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "wire/GroundItemMessages.h"
+#include "wire/MobMessages.h"
 #include "wire/NpcMessages.h"
 
 namespace rs::world {
@@ -271,6 +272,13 @@ void World::handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs) {
   if (a.menu) send(c, *a.menu);
   if (a.chat) send(c, *a.chat);
   plat::logInfo("#", c.id(), " ", p->name, ": chose ", q.select, " of NPC ", q.npcID, a.menu || a.chat ? "" : " (no answer)");
+}
+
+void World::sendMonsterPictures(Connection& c, int kind, int zoom) {
+  if (const std::vector<int8_t>* payload = monsters_->picturesPayload(kind, zoom))
+    c.send(code(smsg::MonsterGraphics::kCommand), *payload);
+  else
+    plat::logWarn("#", c.id(), " pictures of monster ", kind, " refused: none at zoom ", zoom);
 }
 
 void World::leave(int connectionId) {

@@ -73,6 +73,8 @@ class World {
   void handle(Connection& c, const req::PickItem& q, int64_t nowMs);
   void handle(Connection& c, const req::OpenMenu& q, int64_t nowMs);
   void handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs);
+  // A monster kind's pictures for a client drawing at `zoom` (command 11).
+  void sendMonsterPictures(Connection& c, int kind, int zoom);
   // How the world reaches the players' connections to tell a zone what happens in it.
   void setConnections(std::function<Connection*(int)> find) { find_ = std::move(find); }
   // The monsters and ground items of every zone (the fighting code hits monsters here).

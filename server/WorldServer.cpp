@@ -558,6 +558,7 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::CharMove>(Where::MainOnly),
       route<req::RequestMaptemplate>(Where::MainOnly),
       route<req::PickItem>(Where::MainOnly),
+      route<req::RequestModTemplate>(Where::Either),
       route<req::OpenMenu>(Where::MainOnly),
       route<req::ConfirmMenu>(Where::MainOnly),
   };

@@ -93,6 +93,9 @@ class WorldServer {
   void handle(Connection& c, const req::CharMove& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::RequestMaptemplate& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::PickItem& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::RequestModTemplate& q, int64_t) {
+    world_->sendMonsterPictures(c, q.modTemplateId, icons_->zoomOf(c.id()));
+  }
   void handle(Connection& c, const req::OpenMenu& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::ConfirmMenu& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
