@@ -1,5 +1,5 @@
 // The map message layouts (wire/MapMessages.h, wire/MobMessages.h, wire/GroundItemMessages.h,
-// wire/NpcMessages.h) against arbitrary bytes:
+// wire/NpcMessages.h, wire/TaskMessages.h) against arbitrary bytes:
 // the first input byte picks the message (and a frame sheet's form). Whatever decodes must
 // encode to bytes that decode to the same value, unless the encoder refuses to send it.
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "wire/GroundItemMessages.h"
 #include "wire/MobMessages.h"
 #include "wire/NpcMessages.h"
+#include "wire/TaskMessages.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 26: roundTrip<NpcMenu>(in); break;
     case 27: roundTrip<NpcChat>(in); break;
     case 28: roundTrip<NpcShown>(in); break;
+    case 29: roundTrip<TaskInFull>(in); break;
+    case 30: roundTrip<TaskProgress>(in); break;
     default: {
       const int8_t form = static_cast<int8_t>(pick >> 5 & 3);
       roundTrip<FrameSheet>(

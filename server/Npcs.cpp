@@ -73,7 +73,8 @@ Npcs::Answer Npcs::act(const Where& w, const content::NpcKind& npc, const std::s
       // The reward lies at the player's feet and is the player's alone for a while.
       if (items_.goldKind() >= 0)
         items_.drop(w.map, w.zone, items_.goldKind(), w.x, w.y, w.charId, kTalkReward, nowMs, true);
-      return {std::nullopt, smsg::NpcChat{id, "Ta là " + npc.name + ". Cầm lấy chút vàng này mà lên đường!", npc.head}};
+      return {std::nullopt, smsg::NpcChat{id, "Ta là " + npc.name + ". Cầm lấy chút vàng này mà lên đường!", npc.head},
+              true};
     }
     return {std::nullopt, smsg::NpcChat{id, "Hãy ra ngoài làng, đánh bại vài con quái rồi quay lại gặp ta.", npc.head}};
   }
@@ -81,6 +82,17 @@ Npcs::Answer Npcs::act(const Where& w, const content::NpcKind& npc, const std::s
 }
 
 void Npcs::leave(int connection) { sessions_.erase(connection); }
+
+smsg::TaskInFull Npcs::taskOf(int connection) const {
+  smsg::TaskInFull t;
+  t.taskId = 0;
+  t.index = static_cast<int8_t>(taskStep(connection));
+  t.name = "Làm quen";
+  t.detail = "Làm quen với thế giới: gặp người trong nhà, rồi ra ngoài làng.";
+  t.steps = {{"Nói chuyện với người trong nhà", 0, -1, "#Lại đây nói chuyện với ta nào.", -1},
+             {"Ra ngoài làng", 1, -1, "Ra khỏi nhà, đi tìm quái vật ngoài đồi.", -1}};
+  return t;
+}
 
 int Npcs::taskStep(int connection) const {
   auto it = sessions_.find(connection);

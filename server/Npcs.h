@@ -17,6 +17,7 @@
 #include "GroundItems.h"
 #include "content/Content.h"
 #include "wire/NpcMessages.h"
+#include "wire/TaskMessages.h"
 
 namespace rs::world {
 
@@ -40,12 +41,15 @@ class Npcs {
   struct Answer {
     std::optional<smsg::NpcDialogue> menu;
     std::optional<smsg::NpcChat> chat;
+    bool nextStep = false;  // the task went on a step (41)
   };
   Answer confirm(const Where& w, int16_t npcTemplateId, int8_t select, int64_t nowMs);
   void leave(int connection);
 
   // The task step of the player on a connection (0: not talked to anyone yet).
   int taskStep(int connection) const;
+  // The task line as the client shows it (40), at the player's step.
+  smsg::TaskInFull taskOf(int connection) const;
 
  private:
   struct Open {

@@ -8,6 +8,7 @@
 #include "wire/GroundItemMessages.h"
 #include "wire/MobMessages.h"
 #include "wire/NpcMessages.h"
+#include "wire/TaskMessages.h"
 
 namespace rs::world {
 
@@ -203,6 +204,8 @@ std::set<int> World::playersIn(int map, int zone) const {
 void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
   Player* p = playerOn(c.id());
   if (!p) return;
+  // The task follows the first map the client shows.
+  if (!p->loaded) send(c, npcs_->taskOf(c.id()));
   p->loaded = true;
   plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
 }
@@ -271,6 +274,7 @@ void World::handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs) {
   const Npcs::Answer a = npcs_->confirm(w, q.npcID, static_cast<int8_t>(q.select), nowMs);
   if (a.menu) send(c, *a.menu);
   if (a.chat) send(c, *a.chat);
+  if (a.nextStep) send(c, smsg::NextTaskStep{});
   plat::logInfo("#", c.id(), " ", p->name, ": chose ", q.select, " of NPC ", q.npcID, a.menu || a.chat ? "" : " (no answer)");
 }
 

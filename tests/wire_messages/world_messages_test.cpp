@@ -10,6 +10,7 @@
 #include "wire/GroundItemMessages.h"
 #include "wire/MobMessages.h"
 #include "wire/NpcMessages.h"
+#include "wire/TaskMessages.h"
 
 namespace rs::smsg {
 namespace {
@@ -48,6 +49,10 @@ Case pickedUp(std::string name, const PickedUp& value) {
   return {std::move(name), value.encode(), [value, money](myReader& r) { return PickedUp::decode(r, money) == value; }};
 }
 
+TaskInFull task() {
+  return {0, 1, "Làm quen", "Gặp trưởng lão", {{"Nói chuyện", 0, 21, "#Lại đây", 1}, {"", 1, -1, "", -1}}, 0};
+}
+
 std::vector<Case> cases() {
   return {
       caseOf("a monster dies with two drops",
@@ -76,6 +81,8 @@ std::vector<Case> cases() {
       caseOf("an NPC's bare menu", NpcMenu{0, {"Nhận nhiệm vụ", ""}}),
       caseOf("an NPC chats", NpcChat{5, "Đi về phía tây", 2301}),
       caseOf("an NPC hidden", NpcShown{16, 0}),
+      caseOf("a task in full", task()),
+      caseOf("a task's progress", TaskProgress{3}),
   };
 }
 
@@ -118,6 +125,12 @@ TEST(WorldMessages, BytesAreTheLayouts) {
   EXPECT_EQ(payloadOf(NpcDialogue{13, "T", {"A", "B"}, 2300}),
             Spell{}.i16(13).utf("T").i8(2).utf("A").utf("B").i16(2300).b);
   EXPECT_EQ(payloadOf(NpcShown{16, 1}), Spell{}.i8(16).i8(1).b);
+  EXPECT_EQ(payloadOf(TaskInFull{2, 0, "N", "D", {{"S", 1, 21, "C", 4}}, 3}),
+            Spell{}.i16(2).i8(0).utf("N").utf("D").i8(1).utf("S").i8(1).i16(21).utf("C").i16(3).i16(4).b);
+  EXPECT_TRUE(payloadOf(NextTaskStep{}).empty());
+  EXPECT_EQ(code(TaskInFull::kCommand), 40);
+  EXPECT_EQ(code(NextTaskStep::kCommand), 41);
+  EXPECT_EQ(code(TaskProgress::kCommand), 43);
   // The commands.
   EXPECT_EQ(code(MonsterDies::kCommand), -12);
   EXPECT_EQ(code(MonsterRevives::kCommand), -13);
