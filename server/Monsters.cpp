@@ -95,13 +95,23 @@ std::optional<Monsters::Hit> Monsters::damage(int map, int zone, int index, int6
   return Hit{0, true};
 }
 
+void Monsters::pull(int map, int zone, int index, int x, int64_t nowMs) {
+  Zone& z = zoneOf(map, zone, nowMs);
+  if (index < 0 || static_cast<size_t>(index) >= z.mobs.size()) return;
+  Monster& m = z.mobs[static_cast<size_t>(index)];
+  if (m.alive()) m.x = m.targetX = x;
+}
+
 void Monsters::step(Monster& m) {
   const content::MobKind& k = content_.mobs.at(static_cast<size_t>(m.kind));
   if (k.type == kStanding || k.rangeMove <= 0) return;
   const int range = k.rangeMove;
-  // Out of its range (a fight pulled it away): straight back to the spawn point.
+  // Out of its range (a fight pulled it away): straight back to the spawn point. Its
+  // targets stay within half the range, since a client walks the monster its whole range
+  // about the point an arrival shows it at.
+  const int half = std::max(1, range / 2);
   if (std::abs(m.x - m.spawnX) > range) m.targetX = m.spawnX;
-  else if (m.x == m.targetX) m.targetX = m.spawnX - range + static_cast<int>(rng_() % static_cast<unsigned>(2 * range + 1));
+  else if (m.x == m.targetX) m.targetX = m.spawnX - half + static_cast<int>(rng_() % static_cast<unsigned>(2 * half + 1));
   const int stepPx = std::max(1, k.speed * kClientStepsPerStep / 2);
   if (m.x < m.targetX) m.x = std::min(m.targetX, m.x + stepPx);
   else m.x = std::max(m.targetX, m.x - stepPx);

@@ -61,6 +61,9 @@ class Monsters {
   // (-12) with the drop, which `by` owns for a while. Nothing for a dead or unknown monster.
   std::optional<Hit> damage(int map, int zone, int index, int64_t amount, int32_t by, int64_t nowMs);
 
+  // A fight moved the monster to `x` (a chase, a knock-back); beyond its range it walks back.
+  void pull(int map, int zone, int index, int x, int64_t nowMs);
+
   // The zone's clock: every kStepMs the living walk, the dead whose time has come return.
   void tick(int map, int zone, int64_t nowMs);
 
