@@ -30,6 +30,11 @@
 #include "wire/MapMessages.h"
 #include "world/Char.h"
 #include "world/MapLoader.h"
+#include "world/Mob.h"
+#include "world/Templates.h"
+#include "content/WorldAssets.h"
+#include "platform/Paths.h"
+#include "ui/mGraphics.h"
 #include "world/TileMap.h"
 
 namespace {
@@ -45,7 +50,7 @@ constexpr Size kGoalSize{1024, 600};
 constexpr double kGoalShareOfStep = 0.10;
 
 // The player arrives on map `id` of the content, as the world server would send it.
-void enterMap(int id) {
+void enterMap(int id, bool lively = false) {
   using namespace rs;
   static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
   if (!loaded.ok()) {
@@ -71,6 +76,46 @@ void enterMap(int id) {
   info.mapName = m.name;
   info.body.x = static_cast<int16_t>(m.pxw() / 2);
   info.body.y = 240;
+  if (lively) {
+    // 30 monsters of every kind and 40 ground items about the player, the map's NPCs.
+    const content::Content& c = *loaded.content;
+    // Their templates as the data check brings them, and their pictures as command 11 does.
+    auto& templates = Templates::S().maps.mobTemplates;
+    templates.clear();
+    for (const content::MobKind& k : c.mobs)
+      templates.push_back({k.id, k.type, k.name, static_cast<double>(k.hp), k.rangeMove, k.speed, k.dartType});
+    for (const content::ItemKind& k : c.items) {
+      ItemTemplate t;
+      t.id = k.id;
+      t.type = k.type;
+      t.iconID = k.icon;
+      Templates::S().itemTemplates.add(t);
+    }
+    for (size_t k = 0; k < c.mobs.size(); ++k) {
+      const auto frames = plat::readAsset(assets::worldMobFrames(static_cast<int>(k)), 0);
+      const auto png = plat::readAsset(assets::worldMobPicture(mGraphics::S().zoomLevel, static_cast<int>(k)), 0);
+      if (!frames || !png) continue;
+      smsg::MonsterGraphics g;
+      g.templateId = static_cast<int8_t>(k);
+      g.frames.assign(frames->begin(), frames->end());
+      g.png.assign(png->begin(), png->end());
+      MobEvents::graphics(g);
+    }
+    for (int i = 0; i < 30; ++i) {
+      const int kind = i % static_cast<int>(c.mobs.size());
+      smsg::MapMob mob;
+      mob.templateId = static_cast<int8_t>(kind);
+      mob.hp = mob.maxHp = c.mobs[static_cast<size_t>(kind)].hp;
+      mob.x = static_cast<int16_t>(info.body.x - 450 + 30 * i);
+      mob.y = static_cast<int16_t>(c.mobs[static_cast<size_t>(kind)].type >= 4 ? 150 : 240);
+      mob.status = 5;
+      info.body.mobs.push_back(mob);
+    }
+    for (int i = 0; i < 40; ++i)
+      info.body.items.push_back({static_cast<int16_t>(i + 1), 23, static_cast<int16_t>(info.body.x - 400 + 20 * i), 240, -1, 0});
+    for (const content::NpcPlacement& n : m.npcs)
+      info.body.npcs.push_back({n.status, n.x, n.y, static_cast<int8_t>(n.npc), 0});
+  }
   MapLoader::arrive(info);
 }
 
@@ -80,6 +125,7 @@ struct Screen {
   std::function<void()> show;
   std::function<void()> hold;
   bool front = true;  // the goal is the front screens'; the play screen's budget is its own
+  const char* variant = "";  // told apart in the report when a screen is measured twice
 };
 
 std::vector<Screen> screens() {
@@ -128,6 +174,8 @@ std::vector<Screen> screens() {
       // The play screen on the first outside map with nothing on it but the player: the
       // baseline of a crowded map.
       {"GameScr", [] { enterMap(0); }, none, false},
+      // The same map with 30 monsters, 40 ground items and its NPCs.
+      {"GameScr", [] { enterMap(0, true); }, none, false, "lively"},
   };
 }
 
@@ -156,7 +204,9 @@ struct Client {
   }
 };
 
-std::string frameName(const Screen& s, Size size) { return std::string("Frame/") + s.name + "/" + size.name(); }
+std::string frameName(const Screen& s, Size size) {
+  return std::string("Frame/") + s.name + (*s.variant ? std::string("+") + s.variant : std::string()) + "/" + size.name();
+}
 std::string bareName(Size size) { return "Bare/" + size.name(); }
 
 void registerFor(Client& client, Size size) {
@@ -242,8 +292,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
   };
   row("bare clear+present", [](Size size) { return bareName(size); });
-  for (const Screen& screen : screens())
-    row(screen.name, [&](Size size) { return frameName(screen, size); }, screen.front);
+  for (const Screen& screen : screens()) {
+    const std::string label = *screen.variant ? std::string(screen.name) + "+" + screen.variant : screen.name;
+    row(label, [&](Size size) { return frameName(screen, size); }, screen.front);
+  }
   if (status != 0) std::printf("a front screen is over the goal at %s\n", kGoalSize.name().c_str());
   return 0;
 }
