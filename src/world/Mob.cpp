@@ -113,9 +113,17 @@ void Mob::setInjure() {
   tick = 0;
 }
 
+Char* Mob::focus() const {
+  if (!hasFocus) return nullptr;
+  if (focusMe) return &Char::myCharz();
+  return GameScr::findCharInMap(focusCharId);
+}
+
 void Mob::setAttack(Char* c) {
   if (isDead()) return;
-  cFocus = c;
+  hasFocus = c != nullptr;
+  focusMe = c && c->isMe();
+  focusCharId = c ? c->charID : 0;
   if (c) dir = c->cx > x ? 1 : -1;
   status = MA_ATTACK;
   p1 = 0;
@@ -204,6 +212,7 @@ void Mob::updateMobStandWait() {
   }
   const int t = type();
   const int limit = t == TYPE_BAY || t == TYPE_BAY_DAU ? mobId % 3 : t < TYPE_BAY ? 10 + mobId % 10 : -1;
+  const Char* cFocus = focus();
   if (cFocus && gameTick() % (10 + p1 % 20) == 0) dir = cFocus->cx > x ? 1 : -1;
   const bool focusNear = cFocus && std::abs(cFocus->cx - x) <= 80;
   if (limit >= 0 && p1 > limit && !focusNear) {
@@ -314,6 +323,7 @@ void Mob::updateInjure() {
 
 void Mob::updateMobAttack() {
   const std::vector<int>& frames = p3 == 0 ? attack1 : attack2;
+  Char* cFocus = focus();
   if (cFocus) dir = cFocus->cx > x ? 1 : -1;
   if (tick < static_cast<int>(frames.size())) {
     checkFrameTick(frames);

@@ -71,7 +71,11 @@ class Mob {
   int injureByDir = 1;  // cdir of the character whose hit killed it
   bool isBusyAttackSomeOne = false;
   bool isRemove = false;  // a finished summoned monster, dropped after the frame
-  Char* cFocus = nullptr;  // whom it attacks; valid until the next arrival
+  // Whom it attacks, by id (a character may leave the map meanwhile): the player, or a
+  // character of vCharInMap.
+  bool hasFocus = false, focusMe = false;
+  int32_t focusCharId = 0;
+  Char* focus() const;
   int64_t dame = 0, dameMp = 0;
   // What the attack's hit shows on the player (-11).
   int64_t hitHp = -1, hitMp = -1;

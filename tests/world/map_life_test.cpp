@@ -183,6 +183,24 @@ TEST_F(MapLifeTest, ADyingMonsterIsThrownLiesStillAndOnlyTheDeadComeBack) {
   EXPECT_EQ(ItemMap::find(8), nullptr);
 }
 
+TEST_F(MapLifeTest, AMonsterAttackingACharacterThatLeavesGoesBackToWaiting) {
+  MapContents::addMonsters(std::vector<smsg::MapMob>{spawn(1, 400, 240)});
+  auto other = std::make_unique<Char>();
+  other->charID = 42;
+  other->cHP = 500;
+  other->placeAt(430, 240);
+  GameScr::S().vCharInMap.push_back(std::move(other));
+  deliver(MobHandlers::attacksOther, smsg::MonsterAttacksOther{0, 42, 380, 10});
+  Mob& m = *GameScr::S().vMob[0];
+  EXPECT_EQ(m.status, Mob::MA_ATTACK);
+  EXPECT_EQ(m.dame, 120);
+  EXPECT_EQ(GameScr::findCharInMap(42)->cHP, 380);
+  GameScr::S().vCharInMap.clear();  // it leaves the map mid-attack
+  frames(20);
+  EXPECT_NE(m.status, Mob::MA_ATTACK);
+  EXPECT_EQ(m.focus(), nullptr);
+}
+
 TEST_F(MapLifeTest, ADropHopsThenFallsAndAPickUpFlightReachesThePickerAndGoes) {
   ItemMap::add(std::make_unique<ItemMap>(1, 23, 100, 200, 140, 240));
   ItemMap& it = *ItemMap::find(1);
