@@ -32,6 +32,11 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/MapLoader.h"
+#include "world/Mob.h"
+#include "world/Templates.h"
+#include "content/WorldAssets.h"
+#include "platform/Paths.h"
+#include "ui/mGraphics.h"
 #include "world/TileMap.h"
 
 namespace {
@@ -47,8 +52,8 @@ constexpr Size kGoalSize{1024, 600};
 constexpr double kGoalShareOfStep = 0.10;
 
 // The player arrives on map `id` of the content, as the world server would send it, with
-// the map's decorations; `crowded` then fills the world lists: 50 other characters, 30
-// monsters and 40 ground items spread over the map's ground.
+// the map's decorations; `crowded` adds 30 monsters and 40 ground items about the player and
+// the map's NPCs to the arrival, then 50 other characters spread over the map's ground.
 void enterMap(int id, bool crowded = false) {
   using namespace rs;
   static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
@@ -82,6 +87,46 @@ void enterMap(int id, bool crowded = false) {
   }
   TileMap::setDecorationTemplates(templates);
   for (const content::DecorationPlacement& d : m.decorations) info.body.decorations.push_back({d.decoration, d.tx, d.ty});
+  if (crowded) {
+    // 30 monsters of every kind and 40 ground items about the player, the map's NPCs.
+    const content::Content& c = *loaded.content;
+    // Their templates as the data check brings them, and their pictures as command 11 does.
+    auto& templates = Templates::S().maps.mobTemplates;
+    templates.clear();
+    for (const content::MobKind& k : c.mobs)
+      templates.push_back({k.id, k.type, k.name, static_cast<double>(k.hp), k.rangeMove, k.speed, k.dartType});
+    for (const content::ItemKind& k : c.items) {
+      ItemTemplate t;
+      t.id = k.id;
+      t.type = k.type;
+      t.iconID = k.icon;
+      Templates::S().itemTemplates.add(t);
+    }
+    for (size_t k = 0; k < c.mobs.size(); ++k) {
+      const auto frames = plat::readAsset(assets::worldMobFrames(static_cast<int>(k)), 0);
+      const auto png = plat::readAsset(assets::worldMobPicture(mGraphics::S().zoomLevel, static_cast<int>(k)), 0);
+      if (!frames || !png) continue;
+      smsg::MonsterGraphics g;
+      g.templateId = static_cast<int8_t>(k);
+      g.frames.assign(frames->begin(), frames->end());
+      g.png.assign(png->begin(), png->end());
+      MobEvents::graphics(g);
+    }
+    for (int i = 0; i < 30; ++i) {
+      const int kind = i % static_cast<int>(c.mobs.size());
+      smsg::MapMob mob;
+      mob.templateId = static_cast<int8_t>(kind);
+      mob.hp = mob.maxHp = c.mobs[static_cast<size_t>(kind)].hp;
+      mob.x = static_cast<int16_t>(info.body.x - 450 + 30 * i);
+      mob.y = static_cast<int16_t>(c.mobs[static_cast<size_t>(kind)].type >= 4 ? 150 : 240);
+      mob.status = 5;
+      info.body.mobs.push_back(mob);
+    }
+    for (int i = 0; i < 40; ++i)
+      info.body.items.push_back({static_cast<int16_t>(i + 1), 23, static_cast<int16_t>(info.body.x - 400 + 20 * i), 240, -1, 0});
+    for (const content::NpcPlacement& n : m.npcs)
+      info.body.npcs.push_back({n.status, n.x, n.y, static_cast<int8_t>(n.npc), 0});
+  }
   MapLoader::arrive(info);
   if (!crowded) return;
   GameScr::Statics& world = GameScr::S();
@@ -95,20 +140,6 @@ void enterMap(int id, bool crowded = false) {
     c->cdir = i % 2 ? 1 : -1;
     c->statusMe = Char::A_STAND;
     world.vCharInMap.push_back(std::move(c));
-  }
-  for (int i = 0; i < 30; ++i) {
-    auto mob = std::make_unique<Mob>();
-    mob->mobId = i;
-    mob->x = mob->xFirst = 60 + (i * 53) % (width - 120);
-    mob->y = mob->yFirst = 240;
-    world.vMob.push_back(std::move(mob));
-  }
-  for (int i = 0; i < 40; ++i) {
-    auto item = std::make_unique<ItemMap>();
-    item->itemMapID = static_cast<int16_t>(i);
-    item->x = item->xEnd = 40 + (i * 29) % (width - 80);
-    item->y = item->yEnd = 240;
-    world.vItemMap.push_back(std::move(item));
   }
 }
 

@@ -1,10 +1,14 @@
 #include "World.h"
 
 #include <exception>
+#include <random>
 #include <utility>
 
 #include "platform/Log.h"
 #include "wire/PlayMessages.h"
+#include "wire/GroundItemMessages.h"
+#include "wire/MobMessages.h"
+#include "wire/NpcMessages.h"
 
 namespace rs::world {
 
@@ -54,6 +58,16 @@ void PlaceStore::store(const std::vector<std::pair<int64_t, Place>>& places) {
 
 World::World(Database& db, content::Content content) : db_(db), places_(db), content_(std::move(content)) {
   for (const content::MapDef& m : content_.world.maps) maps_[m.id].def = &m;
+  // What happens in a zone goes to every player standing in it.
+  ZoneSend toZone = [this](int map, int zone, int except, int8_t command, const std::vector<int8_t>& payload) {
+    if (!find_) return;
+    for (int id : playersIn(map, zone))
+      if (id != except)
+        if (Connection* c = find_(id)) c->send(command, payload);
+  };
+  groundItems_ = std::make_unique<GroundItems>(db_, content_, toZone);
+  monsters_ = std::make_unique<Monsters>(content_, *groundItems_, toZone, std::random_device{}());
+  npcs_ = std::make_unique<Npcs>(content_, *groundItems_);
   tileData_ = smsg::payloadOf(tileData());
   decorations_ = smsg::payloadOf(decorationTemplates());
 }
@@ -61,6 +75,7 @@ World::World(Database& db, content::Content content) : db_(db), places_(db), con
 World::~World() {
   try {
     writePlaces();
+    groundItems_->writeWallets();
   } catch (const std::exception& e) {
     plat::logError("world: places not written at shutdown: ", e.what());
   }
@@ -120,6 +135,8 @@ smsg::MapInfo World::arrivalOn(const content::MapDef& m, const Place& p, int8_t 
     const content::NpcKind& k = content_.npcs.at(static_cast<size_t>(n.npc));
     b.npcs.push_back({n.status, n.x, n.y, static_cast<int8_t>(n.npc), k.head});
   }
+  monsters_->describe(m.id, p.zone, b.mobs);
+  groundItems_->describe(m.id, p.zone, b.items);
   for (const content::DecorationPlacement& d : m.decorations) b.decorations.push_back({d.decoration, d.tx, d.ty});
   b.bgType = m.bgType;
   b.arrival = arrival;
@@ -156,6 +173,7 @@ void World::enter(Connection& c, const Character& ch) {
   Player& p = players_[c.id()];
   p = Player{ch.id, ch.name, place, false, false};
   maps_[place.map].zones[place.zone].insert(c.id());
+  groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});
   // The client keeps the tile rules and decoration templates in memory only: every login
   // brings them before its first map.
   c.send(code(smsg::TileData::kCommand), tileData_);
@@ -186,6 +204,9 @@ std::set<int> World::playersIn(int map, int zone) const {
 void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
   Player* p = playerOn(c.id());
   if (!p) return;
+  // The task follows the first map the client shows.
+  if (!p->taskSent) send(c, npcs_->taskOf(c.id()));
+  p->taskSent = true;
   p->loaded = true;
   plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
 }
@@ -295,12 +316,60 @@ void World::handle(Connection& c, const req::RequestChangeZone& q, int64_t) {
   plat::logInfo("#", c.id(), " ", p->name, ": map ", to.map, " zone ", zone);
 }
 
+void World::handle(Connection& c, const req::PickItem& q, int64_t nowMs) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  const int32_t me = static_cast<int32_t>(p->characterId);
+  const GroundItems::Picked got =
+      groundItems_->pick(c.id(), p->place.map, p->place.zone, q.itemMapId, me, p->place.x, p->place.y, nowMs);
+  if (got.refusal != GroundItems::Refusal::None) {
+    static constexpr const char* kWhy[] = {"", "no such item", "another player's", "out of reach"};
+    plat::logWarn("#", c.id(), " ", p->name, ": pick-up of item ", q.itemMapId, " refused: ",
+                  kWhy[static_cast<int>(got.refusal)]);
+    return;
+  }
+  send(c, got.message);
+  plat::logInfo("#", c.id(), " ", p->name, ": picked up item ", q.itemMapId);
+}
+
+void World::handle(Connection& c, const req::OpenMenu& q, int64_t) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  const Npcs::Where w{c.id(), p->place.map, p->place.zone, p->place.x, p->place.y, static_cast<int32_t>(p->characterId)};
+  if (const auto menu = npcs_->openMenu(w, q.npcId)) {
+    send(c, *menu);
+    plat::logInfo("#", c.id(), " ", p->name, ": talks to NPC ", q.npcId);
+  } else {
+    plat::logWarn("#", c.id(), " ", p->name, ": NPC ", q.npcId, " refused: not in reach");
+  }
+}
+
+void World::handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs) {
+  Player* p = playerOn(c.id());
+  if (!p) return;
+  const Npcs::Where w{c.id(), p->place.map, p->place.zone, p->place.x, p->place.y, static_cast<int32_t>(p->characterId)};
+  const Npcs::Answer a = npcs_->confirm(w, q.npcID, static_cast<int8_t>(q.select), nowMs);
+  if (a.menu) send(c, *a.menu);
+  if (a.chat) send(c, *a.chat);
+  if (a.nextStep) send(c, smsg::NextTaskStep{});
+  plat::logInfo("#", c.id(), " ", p->name, ": chose ", q.select, " of NPC ", q.npcID, a.menu || a.chat ? "" : " (no answer)");
+}
+
+void World::sendMonsterPictures(Connection& c, int kind, int zoom) {
+  if (const std::vector<int8_t>* payload = monsters_->picturesPayload(kind, zoom))
+    c.send(code(smsg::MonsterGraphics::kCommand), *payload);
+  else
+    plat::logWarn("#", c.id(), " pictures of monster ", kind, " refused: none at zoom ", zoom);
+}
+
 void World::leave(int connectionId) {
   auto it = players_.find(connectionId);
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
+  groundItems_->leave(connectionId);
+  npcs_->leave(connectionId);
   try {
     places_.store({{p.characterId, p.place}});
   } catch (const std::exception& e) {
@@ -309,10 +378,18 @@ void World::leave(int connectionId) {
 }
 
 void World::tick(int64_t nowMs) {
+  // Only zones someone stands in live: an empty map costs nothing.
+  for (auto& [id, m] : maps_)
+    for (auto& [zone, who] : m.zones)
+      if (!who.empty()) {
+        monsters_->tick(id, zone, nowMs);
+        groundItems_->tick(id, zone, nowMs);
+      }
   if (nowMs - lastStoreMs_ < kStoreEveryMs) return;
   lastStoreMs_ = nowMs;
   try {
     writePlaces();
+    groundItems_->writeWallets();
   } catch (const std::exception& e) {
     plat::logError("world: places not written: ", e.what());
   }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,9 @@
 #include "Accounts.h"
 #include "Connection.h"
 #include "Database.h"
+#include "GroundItems.h"
+#include "Monsters.h"
+#include "Npcs.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
 #include "wire/RequestTable.h"
@@ -70,6 +75,17 @@ class World {
   void handle(Connection& c, const req::GetMapOffline& q, int64_t nowMs);
   // To another zone of the same map, at the same place; -1 the next zone.
   void handle(Connection& c, const req::RequestChangeZone& q, int64_t nowMs);
+  // Ground items and NPC menus: a pick-up, talking to an NPC and a choice of its menu.
+  void handle(Connection& c, const req::PickItem& q, int64_t nowMs);
+  void handle(Connection& c, const req::OpenMenu& q, int64_t nowMs);
+  void handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs);
+  // A monster kind's pictures for a client drawing at `zoom` (command 11).
+  void sendMonsterPictures(Connection& c, int kind, int zoom);
+  // How the world reaches the players' connections to tell a zone what happens in it.
+  void setConnections(std::function<Connection*(int)> find) { find_ = std::move(find); }
+  // The monsters and ground items of every zone (the fighting code hits monsters here).
+  Monsters& monsters() { return *monsters_; }
+  GroundItems& groundItems() { return *groundItems_; }
   // The connection closed: the player leaves its map and its place is written.
   void leave(int connectionId);
   // Writes the places that changed, when kStoreEveryMs has passed since the last write.
@@ -92,6 +108,7 @@ class World {
     std::string name;
     Place place;
     bool loaded = false;  // the client showed the map (finishLoadMap)
+    bool taskSent = false;  // the task goes with the first map shown, not with every one
     bool dirty = false;   // moved since its place was written
   };
   // One map of the world and who stands in each of its zones (by connection id). Monsters,
@@ -116,6 +133,10 @@ class World {
   std::map<int, Player> players_;    // by connection id
   std::vector<int8_t> tileData_, decorations_;  // the same for everyone: encoded once
   int64_t lastStoreMs_ = 0;
+  std::function<Connection*(int)> find_;
+  std::unique_ptr<GroundItems> groundItems_;
+  std::unique_ptr<Monsters> monsters_;
+  std::unique_ptr<Npcs> npcs_;
 };
 
 }  // namespace rs::world

@@ -198,6 +198,7 @@ bool WorldServer::open(std::string& error) {
                                            [this](int id) { return find(id); }, log_);
   icons_ = std::make_unique<IconService>(options_.sealIcons);
   world_ = std::make_unique<World>(db_, game);
+  world_->setConnections([this](int id) { return find(id); });
   loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
                 " hashing worker(s)");
@@ -568,6 +569,10 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::RequestChangeMap>(Where::MainOnly),
       route<req::GetMapOffline>(Where::MainOnly),
       route<req::RequestChangeZone>(Where::MainOnly),
+      route<req::PickItem>(Where::MainOnly),
+      route<req::RequestModTemplate>(Where::Either),
+      route<req::OpenMenu>(Where::MainOnly),
+      route<req::ConfirmMenu>(Where::MainOnly),
   };
   static_assert(
       [] {

@@ -108,6 +108,12 @@ class WorldServer {
   void handle(Connection& c, const req::RequestChangeMap& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::GetMapOffline& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::RequestChangeZone& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::PickItem& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::RequestModTemplate& q, int64_t) {
+    world_->sendMonsterPictures(c, q.modTemplateId, icons_->zoomOf(c.id()));
+  }
+  void handle(Connection& c, const req::OpenMenu& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::ConfirmMenu& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);

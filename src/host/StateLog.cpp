@@ -18,6 +18,7 @@
 #include "ui/TField.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
+#include "world/Npc.h"
 #include "world/TileMap.h"
 #include "ui/CanvasState.h"
 #include "wire/Utf8.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
                                         "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
-                                        "menu", "percent", "resources"};
+                                        "menu", "percent", "resources", "mobx", "talk"};
 
 std::string screenName(const mScreen& screen) {
   if (const char* name = screen.className()) return name;
@@ -77,6 +78,11 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   s.mobs = static_cast<int>(world.vMob.size());
   s.npcs = static_cast<int>(world.vNpc.size());
   s.items = static_cast<int>(world.vItemMap.size());
+  for (const auto& m : world.vMob) {
+    if (!s.mobx.empty()) s.mobx += ',';
+    s.mobx += m && !m->isDead() ? std::to_string(m->x) : std::string("-");
+  }
+  s.talk = instance.state<Npc::Statics>().lastTalk;
   // hp, mp and info come with the play screen's bars and information lines.
   return s;
 }
@@ -115,6 +121,8 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "menu") return s.menu;
   if (f == "percent") return num(s.percent);
   if (f == "resources") return s.resources;
+  if (f == "mobx") return s.mobx;
+  if (f == "talk") return s.talk;
   return std::nullopt;
 }
 
@@ -206,6 +214,10 @@ std::string toJsonLine(const StateSnapshot& s) {
   num("percent", s.percent);
   out += "\"resources\":\"";
   appendJsonEscaped(out, s.resources);
+  out += "\",";
+  str("mobx", s.mobx);
+  out += "\"talk\":\"";
+  appendJsonEscaped(out, s.talk);
   out += "\"}\n";
   return out;
 }

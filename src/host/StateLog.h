@@ -31,6 +31,8 @@ struct StateSnapshot {
   std::string menu;  // captions of the shown menu joined by "|", line breaks as spaces
   int percent = 0;        // the resource download's progress bar, 0..100
   std::string resources;  // the download: "", "download", "failed" or "ready"
+  std::string mobx;  // x of each monster of the map in list order, "," between; "-" for a dead one
+  std::string talk;  // the newest text an NPC said
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

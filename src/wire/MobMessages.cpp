@@ -135,4 +135,205 @@ MonsterGraphics MonsterGraphics::decode(myReader& r) {
   return g;
 }
 
+// ---- the monsters of the map ----
+
+std::vector<int8_t> MonsterDies::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeLong(damage);
+  w.writeBoolean(critical);
+  layout::count8(w, drops.size(), "drops");
+  for (const MonsterDrop& d : drops) {
+    w.writeShort(d.itemMapID);
+    w.writeShort(d.itemTemplateID);
+    w.writeShort(d.xEnd);
+    w.writeShort(d.yEnd);
+    w.writeInt(d.playerId);
+  }
+  return w.bytes();
+}
+
+MonsterDies MonsterDies::decode(myReader& r) {
+  MonsterDies m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.damage = r.readLong();
+  m.critical = r.readBoolean();
+  const int n = bounded(r, r.readSByte(), 12);
+  m.drops.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    MonsterDrop d;
+    d.itemMapID = r.readShort();
+    d.itemTemplateID = r.readShort();
+    d.xEnd = r.readShort();
+    d.yEnd = r.readShort();
+    d.playerId = r.readInt();
+    m.drops.push_back(d);
+  }
+  return m;
+}
+
+std::vector<int8_t> MonsterRevives::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeSByte(sys);
+  w.writeSByte(levelBoss);
+  w.writeLong(hp);
+  return w.bytes();
+}
+
+MonsterRevives MonsterRevives::decode(myReader& r) {
+  MonsterRevives m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.sys = r.readSByte();
+  m.levelBoss = r.readSByte();
+  m.hp = r.readLong();
+  return m;
+}
+
+std::vector<int8_t> MonsterHit::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeLong(hp);
+  w.writeLong(damage);
+  w.writeBoolean(critical);
+  w.writeSByte(effect);
+  return w.bytes();
+}
+
+MonsterHit MonsterHit::decode(myReader& r) {
+  MonsterHit m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.hp = r.readLong();
+  m.damage = r.readLong();
+  m.critical = r.readBoolean();
+  m.effect = r.readSByte();
+  return m;
+}
+
+std::vector<int8_t> MonsterAttacksPlayer::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeLong(hp);
+  w.writeLong(mp);
+  return w.bytes();
+}
+
+MonsterAttacksPlayer MonsterAttacksPlayer::decode(myReader& r) {
+  MonsterAttacksPlayer m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.hp = r.readLong();
+  m.mp = r.readLong();
+  return m;
+}
+
+std::vector<int8_t> MonsterAttacksOther::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeInt(charID);
+  w.writeLong(hp);
+  w.writeLong(mp);
+  return w.bytes();
+}
+
+MonsterAttacksOther MonsterAttacksOther::decode(myReader& r) {
+  MonsterAttacksOther m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.charID = r.readInt();
+  m.hp = r.readLong();
+  m.mp = r.readLong();
+  return m;
+}
+
+template <Cmd C>
+std::vector<int8_t> MonsterValue<C>::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeInt(value);
+  return w.bytes();
+}
+
+template <Cmd C>
+MonsterValue<C> MonsterValue<C>::decode(myReader& r) {
+  MonsterValue m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.value = r.readInt();
+  return m;
+}
+
+template struct MonsterValue<Cmd::MonsterHpBar>;
+template struct MonsterValue<Cmd::MonsterMaxHp>;
+
+std::vector<int8_t> MonsterBossLevel::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeSByte(levelBoss);
+  return w.bytes();
+}
+
+MonsterBossLevel MonsterBossLevel::decode(myReader& r) {
+  MonsterBossLevel m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.levelBoss = r.readSByte();
+  return m;
+}
+
+std::vector<int8_t> MonsterBodyImage::encode() const {
+  myWriter w;
+  w.writeSByte(action);
+  w.writeSByte(mobId);
+  if (action == 1) w.writeShort(smallImage);
+  else if (smallImage != 0) throw std::length_error("a body picture with action " + std::to_string(action));
+  return w.bytes();
+}
+
+MonsterBodyImage MonsterBodyImage::decode(myReader& r) {
+  MonsterBodyImage m;
+  m.action = r.readSByte();
+  m.mobId = r.readSByte();
+  if (m.action == 1) m.smallImage = r.readShort();
+  return m;
+}
+
+template <Cmd C>
+std::vector<int8_t> MonsterFlag<C>::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeBoolean(on);
+  return w.bytes();
+}
+
+template <Cmd C>
+MonsterFlag<C> MonsterFlag<C>::decode(myReader& r) {
+  MonsterFlag m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.on = r.readBoolean();
+  return m;
+}
+
+template struct MonsterFlag<Cmd::MonsterDisabled>;
+template struct MonsterFlag<Cmd::MonsterCannotMove>;
+template struct MonsterFlag<Cmd::MonsterBurning>;
+template struct MonsterFlag<Cmd::MonsterFrozen>;
+template struct MonsterFlag<Cmd::MonsterWind>;
+
+std::vector<int8_t> MonsterLeavesItem::encode() const {
+  myWriter w;
+  w.writeUnsignedByte(index);
+  w.writeShort(itemMapID);
+  w.writeShort(itemTemplateID);
+  w.writeShort(xEnd);
+  w.writeShort(yEnd);
+  return w.bytes();
+}
+
+MonsterLeavesItem MonsterLeavesItem::decode(myReader& r) {
+  MonsterLeavesItem m;
+  m.index = static_cast<uint8_t>(r.readUnsignedByte());
+  m.itemMapID = r.readShort();
+  m.itemTemplateID = r.readShort();
+  m.xEnd = r.readShort();
+  m.yEnd = r.readShort();
+  return m;
+}
+
 }  // namespace rs::smsg

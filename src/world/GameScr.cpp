@@ -122,7 +122,9 @@ void GameScr::update() {
   Char::myCharz().update();
   TileMap::updateBridge(Char::myCharz().cx, Char::myCharz().cy);
 
-  // 4. Monsters (vMob, then vMobMe) and NPCs (vNpc): their models step them here.
+  // 4. Monsters (vMob, then vMobMe) and NPCs (vNpc).
+  Mob::updateAll();
+  Npc::updateAll();
 
   // 5. Skill bar, dust, fly texts, label pop-ups (the exits' labels and the walk a label
   //    started), splash, background, the tap marker's arrow,
@@ -131,6 +133,7 @@ void GameScr::update() {
   //    scenery's drift for every screen.)
   Waypoint::update();
   PlayInfo::update();
+  ItemMap::updateAll();
 }
 
 void GameScr::updateKey() {
@@ -144,6 +147,11 @@ void GameScr::updateKey() {
     const bool right = c.keyHold[24] || (pad && c.keyHold[6]);
     const bool left = c.keyHold[23] || (pad && c.keyHold[4]);
     if (right != left) Char::myCharz().holdDirection(right ? 1 : -1);
+    // Fire talks to the NPC or picks up the item nearest the player, until the focus decides.
+    if (c.keyPressed[25] || c.keyPressed[5]) {
+      c.keyPressed[25] = c.keyPressed[5] = false;
+      Npc::actNearby();
+    }
   }
   mScreen::updateKey();
 }
@@ -161,12 +169,14 @@ void GameScr::paint(mGraphics& g) {
   BgItem::paintLayer(g, BgItem::kMiddle);
   // Background effects, effects, teleport holes.
   // NPC shadows and NPCs (vNpc).
+  Npc::paintAll(g);
 
   // Character shadows: the map's characters, then the player's.
   for (const auto& c : s.vCharInMap)
     if (c) c->paintShadow(g);
   Char::myCharz().paintShadow(g);
   // Effect layer 2; monsters (vMob, vMobMe); teleports.
+  Mob::paintAll(g);
 
   // Characters: the map's, then the player with its skill animations and mount. The crowded
   // map's visibility filter goes here with the other characters.
@@ -174,12 +184,14 @@ void GameScr::paint(mGraphics& g) {
     if (c) c->paint(g);
   Char::myCharz().paint(g);
   // Items on the ground (vItemMap).
+  ItemMap::paintAll(g);
 
   // The water surface over the figures; splash and screen effects go after it.
   TileMap::paintOutTilemap(g);
   BgItem::paintLayer(g, BgItem::kFront);
   // NPC names, effect layer 3, chat bubbles of NPCs, characters and the player, front
   // background effects.
+  Npc::paintNames(g);
   BgItem::paintLayer(g, BgItem::kFrontTop);
   Waypoint::paintLabels(g);
   // Fog, fly texts, the arrow towards an NPC.

@@ -5,6 +5,9 @@
 #include "world/BgItem.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
+#include "world/ItemMap.h"
+#include "world/Mob.h"
+#include "world/Npc.h"
 #include "world/Templates.h"
 #include "world/MapTemplate.h"
 #include "world/PlayInfo.h"
@@ -25,6 +28,9 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<PlayInfo>();
   ci.make<MapTemplate::Statics>();
   ci.make<TouchPad::Statics>();
+  ci.make<Mob::Statics>();
+  ci.make<Npc::Statics>();
+  ci.make<ItemMap::Statics>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
 }

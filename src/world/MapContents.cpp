@@ -18,63 +18,37 @@
 namespace rs::MapContents {
 
 // ---- monsters, NPCs and ground items ----
-// Each entry becomes its object with the fields sent. The monster model adds the boss
-// kinds, the spreading of moving monsters and the shadows; the NPC model the NPCs that the
-// current task hides and the magic tree; the item model the aura items.
 
 void addMonsters(std::span<const smsg::MapMob> mobs) {
   auto& list = GameScr::S().vMob;
   for (const smsg::MapMob& m : mobs) {
-    auto mob = std::make_unique<Mob>();
-    mob->mobId = static_cast<int>(list.size());
-    mob->isDisable = m.isDisable;
-    mob->isDontMove = m.isDontMove;
-    mob->isFire = m.isFire;
-    mob->isIce = m.isIce;
-    mob->isWind = m.isWind;
-    mob->templateId = m.templateId;
-    mob->sys = m.sys;
-    mob->hp = static_cast<double>(m.hp);
-    mob->level = m.level;
-    mob->maxHp = static_cast<double>(m.maxHp);
-    mob->x = mob->xFirst = mob->xSd = m.x;
-    mob->y = mob->yFirst = mob->ySd = m.y;
-    mob->status = m.status;
-    mob->levelBoss = m.levelBoss;
-    mob->isBoss = m.isBoss;
-    list.push_back(std::move(mob));
+    list.push_back(std::make_unique<Mob>(static_cast<int>(list.size()), m));
+    Mob::requestPictures(m.templateId);
   }
+}
+
+// Some NPCs wait for the player's task: 6 never shows, 7 to 9 from task 7, 16 from task 6.
+static bool shownForTask(int templateId) {
+  const int task = Char::myCharz().ctaskId;
+  if (templateId == 6) return false;
+  if (templateId >= 7 && templateId <= 9) return task >= 7;
+  if (templateId == 16) return task >= 6;
+  return true;
 }
 
 void addNpcs(std::span<const smsg::MapNpc> npcs) {
   auto& list = GameScr::S().vNpc;
   int i = 0;
   for (const smsg::MapNpc& n : npcs) {
-    auto npc = std::make_unique<Npc>();
-    npc->npcId = i++;
-    npc->status = n.status;
-    npc->templateId = n.templateId;
-    npc->avatar = n.avatar;
-    npc->placeAt(n.x, n.y + 3);
-    list.push_back(std::move(npc));
+    const int id = i++;
+    if (!shownForTask(n.templateId)) continue;
+    list.push_back(std::make_unique<Npc>(id, n.status, n.x, n.y + 3, n.templateId, n.avatar));
   }
 }
 
 void addItems(std::span<const smsg::MapItem> items) {
-  auto& list = GameScr::S().vItemMap;
-  for (const smsg::MapItem& it : items) {
-    const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e->itemMapID == it.itemMapID; });
-    if (listed) continue;
-    auto item = std::make_unique<ItemMap>();
-    item->itemMapID = it.itemMapID;
-    item->itemTemplateID = it.itemTemplateID;
-    item->playerId = it.playerId;
-    item->x = item->xEnd = it.x;
-    item->y = item->yEnd = it.y;
-    item->status = 1;
-    if (it.playerId == smsg::MapItem::kAuraOwner) item->rO = it.r;
-    list.push_back(std::move(item));
-  }
+  for (const smsg::MapItem& it : items)
+    ItemMap::add(ItemMap::resting(it.playerId, it.itemMapID, it.itemTemplateID, it.x, it.y, it.r));
 }
 
 // ---- the map's decorations and settings ----
