@@ -309,6 +309,8 @@ bool SessionCore::takeKey(Connection& c, const net::Frame& f) {
     e.endpoint = std::make_unique<KeyEndpoint>(KeyEndpoint{km->host, km->port, km->connect});
     c.batchBytes += costOf(e);
     c.batch.push_back(std::move(e));
+    // Handed over before the key shows complete: a frame that sees the key sees its endpoint.
+    flush(c);
   }
   c.getKeyComplete = true;
   wakeSender(c);
