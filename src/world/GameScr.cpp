@@ -37,6 +37,8 @@ void GameScr::resetAllvector() {
   s.vMobMe.clear();
   s.vNpc.clear();
   s.vItemMap.clear();
+  Char::myCharz().clearAllFocus();
+  Char::S().isManualFocus = false;
   // The teleports and the effect lists are emptied here once they exist.
 }
 
@@ -128,14 +130,33 @@ void GameScr::update() {
 void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
   if (!Char::S().isLockKey && !c.isChatOpen) {
-    // Holding a direction runs; the run step lets the speed run out once released. Jumps,
-    // flight, taps on the map and the fire keys join this with the character model.
+    Char& me = Char::myCharz();
+    // Holding a direction runs (or steers a flight); the run step lets the speed run out
+    // once released.
     const bool pad = c.isMoveNumberPad;
     const bool right = c.keyHold[24] || (pad && c.keyHold[6]);
     const bool left = c.keyHold[23] || (pad && c.keyHold[4]);
-    if (right != left) Char::myCharz().holdDirection(right ? 1 : -1);
+    const int dir = right != left ? (right ? 1 : -1) : 0;
+    // Up jumps from the ground and lifts a flight while held.
+    const bool up = c.keyHold[21] || (pad && c.keyHold[2]);
+    if (up) me.pressUp(dir);
+    else if (dir != 0) me.holdDirection(dir);
+    // The fire key (25) acts on the focus; the fighting rules take it from here.
+    if (c.isPointerJustRelease && c.isPointerClick) checkClickMoveTo(c.px, c.py);
   }
   mScreen::updateKey();
+}
+
+void GameScr::checkClickMoveTo(int xClick, int yClick) {
+  const Camera& cam = Camera::S();
+  const int x = xClick + cam.cmx, y = yClick + cam.cmy;
+  const int pxw = TileMap::S().pxw;
+  Char& me = Char::myCharz();
+  if (me.statusMe == Char::A_DEAD || me.statusMe == Char::A_DEADFLY) return;
+  // Near a side edge the target is the edge itself, so the player walks out through it.
+  if (x >= 1 && x <= 47) me.walkTo(0, y);
+  else if (x > pxw - 48) me.walkTo(pxw, y);
+  else me.walkTo(x, y);
 }
 
 void GameScr::paint(mGraphics& g) {
