@@ -160,6 +160,7 @@ void World::enter(Connection& c, const Character& ch) {
   c.send(code(smsg::TileData::kCommand), tileData_);
   c.send(code(smsg::DecorationTemplates::kCommand), decorations_);
   send(c, arrivalOn(*m, place, smsg::MapInfo::kNormal));
+  sight_.enter(c, ch, place.map, place.zone, place.x, place.y);
   plat::logInfo("#", c.id(), " ", ch.name, ": entered map ", place.map, " zone ", place.zone, " at (", place.x, ", ",
                 place.y, ")");
 }
@@ -186,6 +187,7 @@ void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
   Player* p = playerOn(c.id());
   if (!p) return;
   p->loaded = true;
+  sight_.shown(c.id());
   plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
 }
 
@@ -197,13 +199,17 @@ void World::handle(Connection& c, const req::CharMove& q, int64_t) {
   }
   const int x = q.x, y = q.y.value_or(p->place.y);
   const content::MapDef* m = maps_.at(p->place.map).def;
-  if (!onMap(*m, x, y)) {
-    plat::logWarn("#", c.id(), " ", p->name, ": move to (", x, ", ", y, ") refused: off map ", m->id);
+  if (const std::string why = Players::refusal(*m, p->place.x, p->place.y, x, y); !why.empty()) {
+    // The client flies back to where the server has it.
+    plat::logWarn("#", c.id(), " ", p->name, ": move from (", p->place.x, ", ", p->place.y, ") to (", x, ", ", y,
+                  ") refused: ", why, " on map ", m->id);
+    send(c, smsg::ResetPosition{static_cast<int16_t>(p->place.x), static_cast<int16_t>(p->place.y)});
     return;
   }
   p->place.x = x;
   p->place.y = y;
   p->dirty = true;
+  sight_.moved(c.id(), x, y);
   plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, ")");
 }
 
@@ -223,6 +229,7 @@ void World::leave(int connectionId) {
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
+  sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
   try {
     places_.store({{p.characterId, p.place}});

@@ -18,6 +18,7 @@
 #include "Accounts.h"
 #include "Connection.h"
 #include "Database.h"
+#include "Players.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
 #include "wire/RequestTable.h"
@@ -106,6 +107,7 @@ class World {
   std::map<int, Player> players_;    // by connection id
   std::vector<int8_t> tileData_, decorations_;  // the same for everyone: encoded once
   int64_t lastStoreMs_ = 0;
+  Players sight_;  // who sees whom, and the relaying of their moves
 };
 
 }  // namespace rs::world

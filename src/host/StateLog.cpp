@@ -29,7 +29,7 @@ namespace {
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
                                         "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
-                                        "menu", "percent", "resources"};
+                                        "menu", "percent", "resources", "others"};
 
 std::string screenName(const mScreen& screen) {
   if (const char* name = screen.className()) return name;
@@ -77,6 +77,12 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   s.mobs = static_cast<int>(world.vMob.size());
   s.npcs = static_cast<int>(world.vNpc.size());
   s.items = static_cast<int>(world.vItemMap.size());
+  constexpr size_t kOthersShown = 4;
+  for (size_t i = 0; i < world.vCharInMap.size() && i < kOthersShown; ++i) {
+    const Char& o = *world.vCharInMap[i];
+    if (!s.others.empty()) s.others += ' ';
+    s.others += std::to_string(o.charID) + ":" + std::to_string(o.cx) + ":" + std::to_string(o.cy);
+  }
   // hp, mp and info come with the play screen's bars and information lines.
   return s;
 }
@@ -115,6 +121,7 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "menu") return s.menu;
   if (f == "percent") return num(s.percent);
   if (f == "resources") return s.resources;
+  if (f == "others") return s.others;
   return std::nullopt;
 }
 
@@ -206,6 +213,8 @@ std::string toJsonLine(const StateSnapshot& s) {
   num("percent", s.percent);
   out += "\"resources\":\"";
   appendJsonEscaped(out, s.resources);
+  out += "\",\"others\":\"";
+  appendJsonEscaped(out, s.others);
   out += "\"}\n";
   return out;
 }

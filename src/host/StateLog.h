@@ -31,6 +31,9 @@ struct StateSnapshot {
   std::string menu;  // captions of the shown menu joined by "|", line breaks as spaces
   int percent = 0;        // the resource download's progress bar, 0..100
   std::string resources;  // the download: "", "download", "failed" or "ready"
+  // The first few other characters of the map as "id:x:y", joined by " " (what the player
+  // sees of the others, for scripts that watch them come, move and go).
+  std::string others;
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

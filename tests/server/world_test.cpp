@@ -160,7 +160,7 @@ TEST(World, MovesAreKeptWithinTheMapAndTheCharacterComesBackWhereItLeft) {
       p.move(420);               // y stays
       p.move(430, home.y - 24);  // on the ledge above
       ASSERT_TRUE(server.waitForLog("Dibo1: at (430, " + std::to_string(home.y - 24) + ")"));
-      EXPECT_EQ(server.countInLog("refused: off map"), 3) << server.log();
+      EXPECT_EQ(server.countInLog("refused: off the map"), 3) << server.log();
       EXPECT_TRUE(server.waitForLog("Dibo1: at (420, " + std::to_string(home.y) + ")"));
     }
     // A new connection: the place the last one left.
