@@ -92,16 +92,21 @@ void Players::shown(int connectionId) {
                        " zone ", e.zone);
 }
 
-void Players::moved(int connectionId, int x, int y) {
+size_t Players::moved(int connectionId, int x, int y) {
   auto it = entries_.find(connectionId);
-  if (it == entries_.end()) return;
+  if (it == entries_.end()) return 0;
   Entry& e = it->second;
   e.x = x;
   e.y = y;
-  if (!e.shown) return;
+  if (!e.shown) return 0;
   const std::vector<int8_t> bytes =
       smsg::payloadOf(smsg::CharMoved{e.charID, static_cast<int16_t>(x), static_cast<int16_t>(y)});
-  forOthers(e, [&](Entry& o) { o.connection->send(code(smsg::CharMoved::kCommand), bytes); });
+  size_t n = 0;
+  forOthers(e, [&](Entry& o) {
+    o.connection->send(code(smsg::CharMoved::kCommand), bytes);
+    ++n;
+  });
+  return n;
 }
 
 void Players::leave(int connectionId) {

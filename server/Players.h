@@ -37,8 +37,8 @@ class Players {
   void enter(Connection& c, const Character& ch, int map, int zone, int x, int y);
   // Its client shows the map: it and the others of its map and zone see each other.
   void shown(int connectionId);
-  // Its position was accepted: the others see it move.
-  void moved(int connectionId, int x, int y);
+  // Its position was accepted: the others see it move. Returns how many see it.
+  size_t moved(int connectionId, int x, int y);
   // It leaves the world (or its map): the others see it go.
   void leave(int connectionId);
 

@@ -209,8 +209,10 @@ void World::handle(Connection& c, const req::CharMove& q, int64_t) {
   p->place.x = x;
   p->place.y = y;
   p->dirty = true;
-  sight_.moved(c.id(), x, y);
-  plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, ")");
+  if (const size_t seen = sight_.moved(c.id(), x, y))
+    plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, "), seen by ", seen);
+  else
+    plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, ")");
 }
 
 void World::handle(Connection& c, const req::RequestMaptemplate& q, int64_t) {
