@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Image.h"
 #include "ui/SmallImage.h"
+#include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "world/Templates.h"
 #include "world/TileMap.h"
@@ -155,6 +156,7 @@ void Char::holdDirection(int dir) {
 
 void Char::pressUp(int dir) {
   if (statusMe == A_FLY) {
+    if (!canFly) return;
     if (cvy >= -3) {
       ++cp1;
       cvy = -7;
@@ -940,8 +942,14 @@ void Char::updateShadowPoint() {
 // ---- painting ----
 
 void Char::paint(mGraphics& g) {
-  // Auras, effects, the name and the HP bar join the body with the character model.
+  if (statusMe == A_HIDE) return;
+  // Auras, effects and the HP bar are the effects' and the fighting code's layers.
   paintCharBody(g, cx, cy, cdir, cf);
+  if (isMe() || !paintName || cName.empty() || cName == "$") return;
+  // The others' names over their heads; the focused one stands out.
+  const mFont::Statics& f = mFont::S();
+  const mFont* font = myCharz().charFocus == this ? f.tahoma_7b_yellow : f.tahoma_7_white;
+  if (font) font->drawStringBorder(g, cName, cx, cy - ch - 14, mFont::CENTER);
 }
 
 void Char::paintShadow(mGraphics& g) const {

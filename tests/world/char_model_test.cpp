@@ -11,6 +11,7 @@
 #include "base/ClientInstance.h"
 #include "net/Sessions.h"
 #include "platform/Paths.h"
+#include "ui/Camera.h"
 #include "ui/CanvasState.h"
 #include "wire/RequestTable.h"
 #include "world/Char.h"
@@ -229,6 +230,23 @@ TEST_F(CharModelTest, ATappedPointIsWalkedToAndTheArrivalReported) {
   EXPECT_NEAR(me.cx, 400, 16);
   EXPECT_EQ(me.statusMe, Char::A_STAND);
   EXPECT_EQ(moves().back().x, me.cx);
+}
+
+TEST_F(CharModelTest, ATapNearASideTargetsTheEdgeSoThePlayerWalksOut) {
+  flatMap(40, 11);
+  Char& me = standing(300, 240);
+  Camera::S().cmx = 100;
+  Camera::S().cmy = 0;
+  // Map x = tap + 100; within 47 pixels of the left edge, or past 48 of the right (960).
+  struct Case {
+    int tapX, wantX;
+  } cases[] = {{-80, 0}, {-53, 0}, {-52, 48}, {300, 400}, {812, 912}, {813, 960}};
+  for (const Case& c : cases) {
+    GameScr::checkClickMoveTo(c.tapX, 200);
+    ASSERT_TRUE(me.currentMovePoint) << c.tapX;
+    EXPECT_EQ(me.currentMovePoint->xEnd, c.wantX) << c.tapX;
+    EXPECT_EQ(me.currentMovePoint->yEnd, 200);
+  }
 }
 
 TEST_F(CharModelTest, TheNearestKindIsFocusedAndATieGoesToTheLowerKind) {
