@@ -61,6 +61,22 @@ smsg::CharInfo Players::lookOf(const Character& ch, int x, int y) {
   return info;
 }
 
+smsg::Statistics Players::statisticsOf(const Character&) {
+  // No fighting yet: every character has the starting values, and runs at the client's pace.
+  constexpr int64_t kHp = 100, kKi = 100, kDamage = 10;
+  smsg::Statistics s;
+  s.cHPGoc = s.cHPFull = s.cHP = kHp;
+  s.cMPGoc = s.cMPFull = s.cMP = kKi;
+  s.cDamGoc = s.cDamFull = kDamage;
+  s.cspeed = 4;
+  s.hpFrom1000TiemNang = s.mpFrom1000TiemNang = s.damFrom1000TiemNang = 1;
+  s.expForOneAdd = 1;
+  s.more = smsg::Statistics::More{};
+  return s;
+}
+
+smsg::Money Players::moneyOf(const Character& ch) { return smsg::Money{ch.gold, ch.gems, ch.lockedGems}; }
+
 template <class Fn>
 void Players::forOthers(const Entry& e, Fn&& fn) {
   for (auto& [id, o] : entries_)

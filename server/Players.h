@@ -3,6 +3,9 @@
 // of that map and zone. A player is seen from the moment its client shows the map, so its
 // list of the others is not emptied by its own arrival.
 //
+// A map or zone change is leave() then enter() on the new place; shown() follows the client's
+// report that it shows the map.
+//
 // Also the rule a reported move must keep: on the map, no further than a report can cover,
 // and not through a wall at the height the body passed.
 #pragma once
@@ -32,6 +35,9 @@ class Players {
   static std::string refusal(const content::MapDef& m, int x0, int y0, int x1, int y1);
   // How the others draw `ch` standing at (x, y).
   static smsg::CharInfo lookOf(const Character& ch, int x, int y);
+  // The player's own statistics and money as its client gets them when it enters.
+  static smsg::Statistics statisticsOf(const Character& ch);
+  static smsg::Money moneyOf(const Character& ch);
 
   // The player on `c` stands in (map, zone) at (x, y); nobody sees it yet.
   void enter(Connection& c, const Character& ch, int map, int zone, int x, int y);

@@ -155,6 +155,8 @@ void World::enter(Connection& c, const Character& ch) {
   Player& p = players_[c.id()];
   p = Player{ch.id, ch.name, place, false, false};
   maps_[place.map].zones[place.zone].insert(c.id());
+  send(c, Players::statisticsOf(ch));
+  send(c, Players::moneyOf(ch));
   // The client keeps the tile rules and decoration templates in memory only: every login
   // brings them before its first map.
   c.send(code(smsg::TileData::kCommand), tileData_);

@@ -37,7 +37,7 @@ struct Walker : RequestClient {
     ASSERT_EQ(list.characters.size(), 1u);
     charID = list.characters[0].playerID;
     send(req::FinishUpdatePlayer{.playerID = charID});
-    for (int i = 0; i < 5; ++i) read();  // own character, bag, body, tile rules, decorations
+    for (int i = 0; i < 7; ++i) read();  // own character, bag, body, statistics, money, tiles, decorations
     map = decodeAs<smsg::MapInfo>(read());
   }
   void shown() { send(req::FinishLoadMap{}); }

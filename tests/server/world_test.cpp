@@ -40,6 +40,8 @@ struct TempDir {
 // What the server sends from choosing a character to showing its map.
 struct Entry {
   int32_t charID = 0;
+  smsg::Statistics stats;
+  smsg::Money money;
   smsg::TileData tiles;
   smsg::DecorationTemplates decorations;
   smsg::MapInfo map;
@@ -75,6 +77,8 @@ struct Player : RequestClient {
     EXPECT_EQ(read().command, code(Cmd::MessageSubCommand));  // the own character
     EXPECT_EQ(read().command, code(smsg::Bag::kCommand));
     EXPECT_EQ(read().command, code(smsg::Body::kCommand));
+    e.stats = decodeAs<smsg::Statistics>(read());
+    e.money = decodeAs<smsg::Money>(read());
     e.tiles = decodeAs<smsg::TileData>(read());
     e.decorations = decodeAs<smsg::DecorationTemplates>(read());
     e.map = decodeAs<smsg::MapInfo>(read());
@@ -117,6 +121,11 @@ TEST(World, ANewCharacterEntersItsRacesHomeWithWhatTheClientNeedsToShowIt) {
     EXPECT_EQ(e.map.mapName, c.maps[static_cast<size_t>(home.map)]);
     EXPECT_EQ(e.map.zoneID, 0);
     EXPECT_EQ(e.map.body.arrival, smsg::MapInfo::kNormal);
+    // Whole and at the client's run speed; the money of the character.
+    EXPECT_GT(e.stats.cHP, 0);
+    EXPECT_EQ(e.stats.cHP, e.stats.cHPFull);
+    EXPECT_EQ(e.stats.cspeed, 4);
+    EXPECT_EQ(e.money, (smsg::Money{0, 0, 0}));
     // Exits carry the linked map's name; NPCs, monsters and decorations are the map's.
     ASSERT_EQ(e.map.body.exits.size(), m.exits.size());
     for (size_t i = 0; i < m.exits.size(); ++i) {

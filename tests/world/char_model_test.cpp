@@ -232,6 +232,35 @@ TEST_F(CharModelTest, ATappedPointIsWalkedToAndTheArrivalReported) {
   EXPECT_EQ(moves().back().x, me.cx);
 }
 
+TEST_F(CharModelTest, WalkingIntoAnExitAsksForTheMapChangeOnceAndLocksTheKeys) {
+  flatMap(40, 11);
+  Waypoint exit;
+  exit.minX = 900, exit.maxX = 960, exit.minY = 144, exit.maxY = 240;
+  Waypoint door = exit;  // a door is taken by pressing up, not by walking in
+  door.minX = 500, door.maxX = 520, door.isEnter = true;
+  TileMap::S().vGo = {door, exit};
+  Char& me = standing(400, 240);
+  auto asked = [&] {
+    size_t n = 0;
+    for (const test::Sent& s : main_.sent) n += s.as<req::RequestChangeMap>().has_value();
+    return n;
+  };
+  for (int i = 0; i < 200 && !Char::S().ischangingMap; ++i) {
+    me.holdDirection(1);
+    me.update();
+    if (me.cx >= 505 && me.cx <= 515) {
+      EXPECT_EQ(me.isInEnterOnlinePoint(), &TileMap::S().vGo[0]);
+    }
+  }
+  EXPECT_TRUE(Char::S().ischangingMap);
+  EXPECT_TRUE(Char::S().isLockKey);
+  EXPECT_GE(me.cx, 900);
+  EXPECT_EQ(asked(), 1u);
+  EXPECT_EQ(moves().back().x, me.cx) << "the place in the exit is reported first";
+  for (int i = 0; i < 20; ++i) me.update();
+  EXPECT_EQ(asked(), 1u) << "asked once while the change is pending";
+}
+
 TEST_F(CharModelTest, ATapNearASideTargetsTheEdgeSoThePlayerWalksOut) {
   flatMap(40, 11);
   Char& me = standing(300, 240);
