@@ -23,6 +23,9 @@ std::string Players::refusal(const content::MapDef& m, int x0, int y0, int x1, i
   if (x1 < 0 || y1 < 0 || x1 > m.pxw() || y1 > m.pxh()) return "off the map";
   if (std::abs(x1 - x0) > kMaxStepX) return "further than a report covers";
   if (y0 - y1 > kMaxRise) return "higher than a jump and a flight's report";
+  // Feet stand on a cell's top edge, so just above them there is never solid ground.
+  constexpr int32_t kSolid = content::cell::kWallRight | content::cell::kWallLeft;
+  if (y1 > 0 && (m.flagsAtPixel(x1, y1 - 1) & kSolid) == kSolid) return "inside the ground";
   // Walls stop the body where it passed: at the head height of the higher of the two points
   // (a jump over a wall is reported at its top).
   const int head = std::max(0, std::min(y0, y1) - kHeadHeight);

@@ -7,7 +7,7 @@
 // report that it shows the map.
 //
 // Also the rule a reported move must keep: on the map, no further than a report can cover,
-// and not through a wall at the height the body passed.
+// not inside the ground, and not through a wall at the height the body passed.
 #pragma once
 
 #include <cstdint>

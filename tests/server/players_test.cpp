@@ -100,13 +100,14 @@ content::MapDef walledMap() {
   m.w = 10;
   m.h = 4;
   m.flags.assign(40, 0);
-  for (int x = 0; x < 10; ++x) m.flags[static_cast<size_t>(3 * 10 + x)] = content::cell::kTop;
+  const int32_t solid = content::cell::kTop | content::cell::kWallRight | content::cell::kWallLeft;
+  for (int x = 0; x < 10; ++x) m.flags[static_cast<size_t>(3 * 10 + x)] = solid;
   for (int y = 1; y <= 2; ++y)
-    m.flags[static_cast<size_t>(y * 10 + 5)] = content::cell::kWallRight | content::cell::kWallLeft | content::cell::kTop;
+    m.flags[static_cast<size_t>(y * 10 + 5)] = solid;
   return m;
 }
 
-TEST(Players, AMoveIsRefusedOffTheMapTooFarOrThroughAWall) {
+TEST(Players, AMoveIsRefusedOffTheMapTooFarInsideTheGroundOrThroughAWall) {
   const content::MapDef m = walledMap();
   const int ground = 72, wallLeft = 120, wallRight = 144;
   struct Case {
@@ -122,6 +123,8 @@ TEST(Players, AMoveIsRefusedOffTheMapTooFarOrThroughAWall) {
       {"from its right face away", wallRight + world::Players::kHalfWidth, ground, 230, ground, false},
       {"over it, seen from the top of a jump", 60, 10, 200, ground, false},
       {"off the left edge", 30, ground, -1, ground, true},
+      {"into the ground", 30, ground, 30, ground + 10, true},
+      {"on top of the wall", 60, 30, 125, 24, false},
       {"below the bottom", 30, ground, 30, 97, true},
       {"further than a report covers", 0, ground, world::Players::kMaxStepX + 1, ground, true},
       {"higher than a jump and a flight", 30, 200, 30, 200 - world::Players::kMaxRise - 1, true},
