@@ -10,7 +10,7 @@ import subprocess
 import time
 
 import check
-from check import Run, WorldServer, expect
+from check import Run, WorldServer, check_screenshot, expect
 
 PLAYING = re.compile(r"playing didao \((\d+)\)")
 SEEN = re.compile(r"#\d+ didao: at \((\d+), (\d+)\), seen by (\d+)")
@@ -97,6 +97,7 @@ def run(args, work):
         between = [p for p in set(places) if p not in relayed and p != START]
         expect(between, f"the visitor was only put on the relayed places: {sorted(set(places))}")
         expect(all(o["x"] == home["x"] and o["y"] == home["y"] for o in seen), "the watcher itself moved")
+        check_screenshot(os.path.join(wdir, "seen.png"), 800, 480, min_colours=12)
     finally:
         if watcher and watcher.poll() is None:
             watcher.kill()
