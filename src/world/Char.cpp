@@ -965,6 +965,15 @@ void Char::paintShadow(mGraphics& g) const {
   if (s.imgShadow) g.drawImage(s.imgShadow, xSd, ySd, mGraphics::HCENTER | mGraphics::VCENTER);
 }
 
+void Char::paintHead(mGraphics& g, int x, int y, int look) const {
+  const Part* p = partOf(head);
+  const int index = ci::kCharInfo[0][ci::kHead].index;
+  if (!p || index < 0 || static_cast<size_t>(index) >= p->pi.size()) return;
+  SmallImage::drawSmallImage(g, p->pi[static_cast<size_t>(index)].id, x, y,
+                             look != 0 ? mGraphics::TRANS_MIRROR : mGraphics::TRANS_NONE,
+                             mGraphics::RIGHT | mGraphics::VCENTER);
+}
+
 void Char::paintCharBody(mGraphics& g, int x, int y, int dir, int frame) const {
   if (frame < 0 || frame >= ci::kFrames) frame = 0;
   const ci::Frame& pieces = ci::kCharInfo[static_cast<size_t>(frame)];
