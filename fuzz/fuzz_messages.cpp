@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t pick = data[0];
   const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
   const ItemSwitches sw{(pick & 0x40) != 0, (pick & 0x80) != 0};
-  switch (pick % 22) {
+  switch (pick % 42) {
     case 0: roundTrip<Notice>(in); break;
     case 1: roundTrip<LoginWait>(in); break;
     case 2: roundTrip<QuickPlayAccount>(in); break;
@@ -76,6 +76,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Whatever arrives sealed opens or is refused; it never reads past its bytes.
       (void)openIconPicture(std::string_view("key"), in);
       break;
+    // The characters of the map and the player's statistics and money.
+    case 21: roundTrip<CharEnter>(in); break;
+    case 22: roundTrip<CharLeave>(in); break;
+    case 23: roundTrip<CharMoved>(in); break;
+    case 24: roundTrip<CharFalls>(in); break;
+    case 25: roundTrip<CharsPlaced>(in); break;
+    case 26: roundTrip<CharMovesFast>(in); break;
+    case 27: roundTrip<CharRevives>(in); break;
+    case 28: roundTrip<CharLook>(in); break;
+    case 29: roundTrip<CharSpeed>(in); break;
+    case 30: roundTrip<CharHp>(in); break;
+    case 31: roundTrip<CharWeapon>(in); break;
+    case 32: roundTrip<CharPkType>(in); break;
+    case 33: roundTrip<ResetPosition>(in); break;
+    case 34: roundTrip<Statistics>(in); break;
+    case 35: roundTrip<Experience>(in); break;
+    case 36: roundTrip<SecondCurrency>(in); break;
+    case 37: roundTrip<KillCounter>(in); break;
+    case 38: roundTrip<Money>(in); break;
+    case 39: roundTrip<MoneyHpKi>(in); break;
+    case 40: roundTrip<Stamina>(in); break;
     default: {
       myReader r(in);
       try {

@@ -174,11 +174,14 @@ void World::enter(Connection& c, const Character& ch) {
   p = Player{ch.id, ch.name, place, false, false};
   maps_[place.map].zones[place.zone].insert(c.id());
   groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});
+  send(c, Players::statisticsOf(ch));
+  send(c, Players::moneyOf(ch));
   // The client keeps the tile rules and decoration templates in memory only: every login
   // brings them before its first map.
   c.send(code(smsg::TileData::kCommand), tileData_);
   c.send(code(smsg::DecorationTemplates::kCommand), decorations_);
   send(c, arrivalOn(*m, place, smsg::MapInfo::kNormal));
+  sight_.enter(c, ch, place.map, place.zone, place.x, place.y);
   plat::logInfo("#", c.id(), " ", ch.name, ": entered map ", place.map, " zone ", place.zone, " at (", place.x, ", ",
                 place.y, ")");
 }
@@ -208,6 +211,7 @@ void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
   if (!p->taskSent) send(c, npcs_->taskOf(c.id()));
   p->taskSent = true;
   p->loaded = true;
+  sight_.shown(c.id());
   plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
 }
 
@@ -219,14 +223,20 @@ void World::handle(Connection& c, const req::CharMove& q, int64_t) {
   }
   const int x = q.x, y = q.y.value_or(p->place.y);
   const content::MapDef* m = maps_.at(p->place.map).def;
-  if (!onMap(*m, x, y)) {
-    plat::logWarn("#", c.id(), " ", p->name, ": move to (", x, ", ", y, ") refused: off map ", m->id);
+  if (const std::string why = Players::refusal(*m, p->place.x, p->place.y, x, y); !why.empty()) {
+    // The client flies back to where the server has it.
+    plat::logWarn("#", c.id(), " ", p->name, ": move from (", p->place.x, ", ", p->place.y, ") to (", x, ", ", y,
+                  ") refused: ", why, " on map ", m->id);
+    send(c, smsg::ResetPosition{static_cast<int16_t>(p->place.x), static_cast<int16_t>(p->place.y)});
     return;
   }
   p->place.x = x;
   p->place.y = y;
   p->dirty = true;
-  plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, ")");
+  if (const size_t seen = sight_.moved(c.id(), x, y))
+    plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, "), seen by ", seen);
+  else
+    plat::logInfo("#", c.id(), " ", p->name, ": at (", x, ", ", y, ")");
 }
 
 void World::handle(Connection& c, const req::RequestMaptemplate& q, int64_t) {
@@ -257,12 +267,13 @@ void World::moveTo(Connection& c, Player& p, const Place& to, int8_t arrival) {
   const content::MapDef* m = content_.world.find(to.map);
   if (!m) return;
   if (auto old = maps_.find(p.place.map); old != maps_.end()) old->second.zones[p.place.zone].erase(c.id());
-  // The other players of the old zone hear of the leave, those of the new one of the
-  // arrival, once players are relayed.
+  // The other players of the old zone see it go; those of the new one see it arrive once its
+  // client shows the map.
   p.place = to;
   p.loaded = false;
   p.dirty = true;
   maps_[to.map].zones[to.zone].insert(c.id());
+  sight_.moveTo(c.id(), to.map, to.zone, to.x, to.y);
   send(c, smsg::MapChangeBegins{});
   send(c, arrivalOn(*m, to, arrival));
 }
@@ -367,6 +378,7 @@ void World::leave(int connectionId) {
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
+  sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
   groundItems_->leave(connectionId);
   npcs_->leave(connectionId);

@@ -23,6 +23,7 @@
 #include "GroundItems.h"
 #include "Monsters.h"
 #include "Npcs.h"
+#include "Players.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
 #include "wire/RequestTable.h"
@@ -137,6 +138,7 @@ class World {
   std::unique_ptr<GroundItems> groundItems_;
   std::unique_ptr<Monsters> monsters_;
   std::unique_ptr<Npcs> npcs_;
+  Players sight_;  // who sees whom, and the relaying of their moves
 };
 
 }  // namespace rs::world

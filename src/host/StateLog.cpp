@@ -30,7 +30,7 @@ namespace {
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
                                         "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
-                                        "menu", "percent", "resources", "mobx", "talk"};
+                                        "menu", "percent", "resources", "mobx", "talk", "others"};
 
 std::string screenName(const mScreen& screen) {
   if (const char* name = screen.className()) return name;
@@ -83,6 +83,12 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
     s.mobx += m && !m->isDead() ? std::to_string(m->x) : std::string("-");
   }
   s.talk = instance.state<Npc::Statics>().lastTalk;
+  constexpr size_t kOthersShown = 4;
+  for (size_t i = 0; i < world.vCharInMap.size() && i < kOthersShown; ++i) {
+    const Char& o = *world.vCharInMap[i];
+    if (!s.others.empty()) s.others += ' ';
+    s.others += std::to_string(o.charID) + ":" + std::to_string(o.cx) + ":" + std::to_string(o.cy);
+  }
   // hp, mp and info come with the play screen's bars and information lines.
   return s;
 }
@@ -123,6 +129,7 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "resources") return s.resources;
   if (f == "mobx") return s.mobx;
   if (f == "talk") return s.talk;
+  if (f == "others") return s.others;
   return std::nullopt;
 }
 
@@ -218,6 +225,8 @@ std::string toJsonLine(const StateSnapshot& s) {
   str("mobx", s.mobx);
   out += "\"talk\":\"";
   appendJsonEscaped(out, s.talk);
+  out += "\",\"others\":\"";
+  appendJsonEscaped(out, s.others);
   out += "\"}\n";
   return out;
 }

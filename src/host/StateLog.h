@@ -33,6 +33,9 @@ struct StateSnapshot {
   std::string resources;  // the download: "", "download", "failed" or "ready"
   std::string mobx;  // x of each monster of the map in list order, "," between; "-" for a dead one
   std::string talk;  // the newest text an NPC said
+  // The first few other characters of the map as "id:x:y", joined by " " (what the player
+  // sees of the others, for scripts that watch them come, move and go).
+  std::string others;
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

@@ -9,6 +9,7 @@
 #include "ui/Scenery.h"
 #include "ui/SmallImage.h"
 #include "ui/mGraphics.h"
+#include "requests/Service.h"
 #include "world/BgItem.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
@@ -16,6 +17,21 @@
 #include "world/Waypoint.h"
 
 namespace rs {
+
+namespace {
+
+void fireOnFocus(Char& me) {
+  if (me.npcFocus && Npc::talkTo(*me.npcFocus)) return;
+  if (me.itemFocus) {
+    me.reportPosition();
+    Service::gI().pickItem(me.itemFocus->itemMapID);
+    ++me.itemFocus->countAutoPick;
+    return;
+  }
+  Npc::actNearby();
+}
+
+}  // namespace
 
 GameScr& GameScr::gI() {
   GameScr& scr = ScreenSlot<GameScr>::of();
@@ -41,6 +57,8 @@ void GameScr::resetAllvector() {
   s.vMobMe.clear();
   s.vNpc.clear();
   s.vItemMap.clear();
+  Char::myCharz().clearAllFocus();
+  Char::S().isManualFocus = false;
   // The teleports and the effect lists are emptied here once they exist.
 }
 
@@ -141,19 +159,38 @@ void GameScr::updateKey() {
   TouchPad::update();
   if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
   if (!Char::S().isLockKey && !c.isChatOpen) {
-    // Holding a direction runs; the run step lets the speed run out once released. Jumps,
-    // flight, taps on the map and the fire keys join this with the character model.
+    Char& me = Char::myCharz();
+    // Holding a direction runs (or steers a flight); the run step lets the speed run out
+    // once released.
     const bool pad = c.isMoveNumberPad;
     const bool right = c.keyHold[24] || (pad && c.keyHold[6]);
     const bool left = c.keyHold[23] || (pad && c.keyHold[4]);
-    if (right != left) Char::myCharz().holdDirection(right ? 1 : -1);
-    // Fire talks to the NPC or picks up the item nearest the player, until the focus decides.
+    const int dir = right != left ? (right ? 1 : -1) : 0;
+    // Up jumps from the ground and lifts a flight while held.
+    const bool up = c.keyHold[21] || (pad && c.keyHold[2]);
+    if (up) me.pressUp(dir);
+    else if (dir != 0) me.holdDirection(dir);
+    // Fire (25, or 5 on the number pad) acts on the focus: talk to the NPC, pick up the
+    // item; with neither in focus, on what is nearest. The fighting rules join here.
     if (c.keyPressed[25] || c.keyPressed[5]) {
       c.keyPressed[25] = c.keyPressed[5] = false;
-      Npc::actNearby();
+      fireOnFocus(me);
     }
+    if (c.isPointerJustRelease && c.isPointerClick) checkClickMoveTo(c.px, c.py);
   }
   mScreen::updateKey();
+}
+
+void GameScr::checkClickMoveTo(int xClick, int yClick) {
+  const Camera& cam = Camera::S();
+  const int x = xClick + cam.cmx, y = yClick + cam.cmy;
+  const int pxw = TileMap::S().pxw;
+  Char& me = Char::myCharz();
+  if (me.statusMe == Char::A_DEAD || me.statusMe == Char::A_DEADFLY) return;
+  // Near a side edge the target is the edge itself, so the player walks out through it.
+  if (x >= 1 && x <= 47) me.walkTo(0, y);
+  else if (x > pxw - 48) me.walkTo(pxw, y);
+  else me.walkTo(x, y);
 }
 
 void GameScr::paint(mGraphics& g) {

@@ -56,6 +56,8 @@ class GameScr : public mScreen {
   void unLoad() override;
   void update() override;
   void updateKey() override;
+  // A tap on the map at screen point (xClick, yClick): the player walks (or flies) there.
+  static void checkClickMoveTo(int xClick, int yClick);
   void paint(mGraphics& g) override;
 
   // Empties every world list.

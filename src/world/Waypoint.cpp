@@ -60,6 +60,9 @@ const Waypoint* Waypoint::isInEnterOfflinePoint(const Char& me) { return doorAt(
 const Waypoint* Waypoint::isInEnterOnlinePoint(const Char& me) { return doorAt(me, false); }
 
 void Waypoint::requestChange(Char& me, bool offline) {
+  // Stopped where the report says: a run or a tap walk would carry the body on.
+  me.cvx = 0;
+  me.currentMovePoint.reset();
   me.reportPosition();
   if (offline)
     Service::gI().getMapOffline();

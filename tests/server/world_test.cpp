@@ -41,6 +41,8 @@ struct TempDir {
 // What the server sends from choosing a character to showing its map.
 struct Entry {
   int32_t charID = 0;
+  smsg::Statistics stats;
+  smsg::Money money;
   smsg::TileData tiles;
   smsg::DecorationTemplates decorations;
   smsg::MapInfo map;
@@ -76,12 +78,27 @@ struct Player : RequestClient {
     EXPECT_EQ(read().command, code(Cmd::MessageSubCommand));  // the own character
     EXPECT_EQ(read().command, code(smsg::Bag::kCommand));
     EXPECT_EQ(read().command, code(smsg::Body::kCommand));
+    e.stats = decodeAs<smsg::Statistics>(read());
+    e.money = decodeAs<smsg::Money>(read());
     e.tiles = decodeAs<smsg::TileData>(read());
     e.decorations = decodeAs<smsg::DecorationTemplates>(read());
     e.map = decodeAs<smsg::MapInfo>(read());
+    at = {e.map.body.x, e.map.body.y};
     return e;
   }
   void move(int x, std::optional<int> y = std::nullopt) { send(req::CharMove{.state = 0, .x = x, .y = y}); }
+  // Walks along the ground as a client reports it (no report further than a walk covers),
+  // then stands at (x, y).
+  void walkTo(int x, int y) {
+    while (std::abs(x - at.first) > 60) {
+      at.first += x > at.first ? 60 : -60;
+      move(at.first);
+    }
+    move(x, y);
+    at = {x, y};
+  }
+  void arrivedAt(const smsg::MapInfo& m) { at = {m.body.x, m.body.y}; }
+  std::pair<int, int> at;
 };
 
 void setPlace(const std::string& db, int64_t id, int map, int x, int y) {
@@ -118,6 +135,11 @@ TEST(World, ANewCharacterEntersItsRacesHomeWithWhatTheClientNeedsToShowIt) {
     EXPECT_EQ(e.map.mapName, c.maps[static_cast<size_t>(home.map)]);
     EXPECT_EQ(e.map.zoneID, 0);
     EXPECT_EQ(e.map.body.arrival, smsg::MapInfo::kNormal);
+    // Whole and at the client's run speed; the money of the character.
+    EXPECT_GT(e.stats.cHP, 0);
+    EXPECT_EQ(e.stats.cHP, e.stats.cHPFull);
+    EXPECT_EQ(e.stats.cspeed, 4);
+    EXPECT_EQ(e.money, (smsg::Money{0, 0, 0}));
     // Exits carry the linked map's name; NPCs, monsters and decorations are the map's.
     ASSERT_EQ(e.map.body.exits.size(), m.exits.size());
     for (size_t i = 0; i < m.exits.size(); ++i) {
@@ -161,7 +183,7 @@ TEST(World, MovesAreKeptWithinTheMapAndTheCharacterComesBackWhereItLeft) {
       p.move(420);               // y stays
       p.move(430, home.y - 24);  // on the ledge above
       ASSERT_TRUE(server.waitForLog("Dibo1: at (430, " + std::to_string(home.y - 24) + ")"));
-      EXPECT_EQ(server.countInLog("refused: off map"), 3) << server.log();
+      EXPECT_EQ(server.countInLog("refused: off the map"), 3) << server.log();
       EXPECT_TRUE(server.waitForLog("Dibo1: at (420, " + std::to_string(home.y) + ")"));
     }
     // A new connection: the place the last one left.
@@ -262,7 +284,7 @@ TEST(World, AMapChangeGoesThroughTheExitThePlayerStandsIn) {
   EXPECT_EQ(server.countInLog("map change refused: no exit"), 1) << server.log();
 
   // In the exit: the change begins, then the linked map at the way back's point.
-  p.move((out.minX + out.maxX) / 2, out.maxY);
+  p.walkTo((out.minX + out.maxX) / 2, out.maxY);
   p.send(req::RequestChangeMap{});
   EXPECT_EQ(p.read().command, code(smsg::MapChangeBegins::kCommand));
   const smsg::MapInfo to = decodeAs<smsg::MapInfo>(p.read());
@@ -274,7 +296,8 @@ TEST(World, AMapChangeGoesThroughTheExitThePlayerStandsIn) {
   // The home's door of the outside map is taken the offline way only.
   const content::Exit& door = *c.world.find(out.to)->exitTo(home.map);
   ASSERT_TRUE(door.offline);
-  p.move((door.minX + door.maxX) / 2, door.maxY);
+  p.arrivedAt(to);
+  p.walkTo((door.minX + door.maxX) / 2, door.maxY);
   p.send(req::RequestChangeMap{});
   p.send(req::GetMapOffline{});
   EXPECT_EQ(p.read().command, code(smsg::MapChangeBegins::kCommand));

@@ -415,7 +415,7 @@ TEST(StateLogJson, LineHasEveryFieldInOrder) {
             "\"connected\":true,\"map\":21,\"zone\":0,\"x\":-5,\"y\":0,\"hp\":5000000000,\"mp\":0,"
             "\"chars\":0,\"mobs\":0,\"npcs\":0,\"items\":0,\"info\":\"tab\\there\",\"name\":\"Kai\","
             "\"field\":\"***\",\"gold\":7000000000,\"bag\":3,\"body\":2,\"menu\":\"\","
-            "\"percent\":0,\"resources\":\"\",\"mobx\":\"130,-\",\"talk\":\"Chào \\\"cháu\\\"\"}\n");
+            "\"percent\":0,\"resources\":\"\",\"mobx\":\"130,-\",\"talk\":\"Chào \\\"cháu\\\"\",\"others\":\"\"}\n");
   EXPECT_TRUE(stateFieldEquals(s, "bag", "3"));
   EXPECT_TRUE(stateFieldEquals(s, "body", "2"));
   EXPECT_TRUE(stateFieldEquals(s, "name", "Kai"));
