@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <span>
@@ -150,6 +151,7 @@ class WorldServer {
   int nextId_ = 1;
   std::map<int, std::unique_ptr<Connection>> connections_;  // by id: ids are never reused
   std::map<uint32_t, int> perAddress_;                      // open connections by address
+  std::set<int> gameDataAsked_;  // asked for the game data before saying their zoom
 };
 
 }  // namespace rs::world
