@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t pick = data[0];
   const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
-  switch (pick % 11) {
+  switch (pick % 12) {
     case 0: roundTrip<MapInfo>(in); break;
     case 1: roundTrip<MapGrid>(in); break;
     case 2: roundTrip<TileData>(in); break;
@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 8: roundTrip<InfoLine>(in); break;
     case 9: roundTrip<TaskInfo>(in); break;
     case 10: roundTrip<TaskProgress>(in); break;
+    case 11: roundTrip<ZoneList>(in); break;
     default: {
       const int8_t form = static_cast<int8_t>(pick >> 3 & 3);
       roundTrip<FrameSheet>(

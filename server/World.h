@@ -20,6 +20,7 @@
 #include "Database.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
+#include "wire/PlayMessages.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
@@ -46,8 +47,9 @@ class World {
  public:
   // Places changed since the last write are written at most this often.
   static constexpr int64_t kStoreEveryMs = 5000;
-  // Zones per map.
+  // Zones per map, and the players a zone takes.
   static constexpr int kZones = 3;
+  static constexpr int kZonePlayers = 30;
 
   World(Database& db, content::Content content);
   ~World();
@@ -70,6 +72,9 @@ class World {
   void handle(Connection& c, const req::GetMapOffline& q, int64_t nowMs);
   // To another zone of the same map, at the same place; -1 the next zone.
   void handle(Connection& c, const req::RequestChangeZone& q, int64_t nowMs);
+  // The zones of the player's map with their players (29).
+  void handle(Connection& c, const req::OpenUIZone& q, int64_t nowMs);
+  smsg::ZoneList zonesOf(int map) const;
   // The connection closed: the player leaves its map and its place is written.
   void leave(int connectionId);
   // Writes the places that changed, when kStoreEveryMs has passed since the last write.

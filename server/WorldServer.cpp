@@ -568,6 +568,7 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::RequestChangeMap>(Where::MainOnly),
       route<req::GetMapOffline>(Where::MainOnly),
       route<req::RequestChangeZone>(Where::MainOnly),
+      route<req::OpenUIZone>(Where::MainOnly),
   };
   static_assert(
       [] {

@@ -109,6 +109,7 @@ class WorldServer {
   void handle(Connection& c, const req::RequestChangeMap& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::GetMapOffline& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::RequestChangeZone& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::OpenUIZone& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);

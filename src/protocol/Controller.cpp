@@ -266,7 +266,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::DungeonInfo, "dungeon information", nullptr},
     {Cmd::Miscellany, "miscellany by kind", ItemMessages::readOpt},
     {Cmd::MenuWithoutClose, "a server menu without close button", nullptr},
-    {Cmd::ZoneList, "open the zone list", nullptr},
+    {Cmd::ZoneList, "open the zone list", MapMessages::zoneList},
     {Cmd::NpcDialogue, "NPC dialogue with a menu", nullptr},
     {Cmd::NpcMenu, "NPC menu", nullptr},
     {Cmd::NpcChat, "NPC chat popup", nullptr},

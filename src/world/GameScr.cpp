@@ -13,6 +13,7 @@
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
 #include "world/TouchPad.h"
+#include "world/ZoneDialog.h"
 #include "world/Waypoint.h"
 
 namespace rs {
@@ -187,6 +188,7 @@ void GameScr::paint(mGraphics& g) {
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   // The information bar, the experience bar, the dungeon bar and the automation overlays.
   PlayInfo::paint(g);
+  ZoneDialog::paint(g);
   TouchPad::paint(g);
   mScreen::paint(g);
 }

@@ -11,6 +11,7 @@
 #include "world/TileMap.h"
 #include "world/TouchPad.h"
 #include "world/Waypoint.h"
+#include "world/ZoneDialog.h"
 
 namespace rs {
 
@@ -25,6 +26,7 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<PlayInfo>();
   ci.make<MapTemplate::Statics>();
   ci.make<TouchPad::Statics>();
+  ci.make<ZoneDialog>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
 }

@@ -1,6 +1,6 @@
 // The play screen's pieces around the map: taking an exit (standing in a side exit, a door's
-// label), the map change message, the bridges, the map settings, the task and the
-// information lines.
+// label), the map change message, the bridges, the map settings, the task, the
+// information lines and the zone choice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "ui/Camera.h"
 #include "ui/CanvasState.h"
+#include "ui/Menu.h"
 #include "ui/mResources.h"
 #include "wire/MapMessages.h"
 #include "wire/PlayMessages.h"
@@ -21,7 +22,9 @@
 #include "world/MapLoader.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
+#include "world/TouchPad.h"
 #include "world/Waypoint.h"
+#include "world/ZoneDialog.h"
 #include "../support/MadeInstance.h"
 #include "../support/RealContent.h"
 #include "../support/RecordingSession.h"
@@ -108,6 +111,45 @@ TEST_F(PlayTest, StandingInASideExitAsksForTheMapOnceAndLocksTheKeysUntilItArriv
   // Standing in a door is no exit by itself.
   me.update();
   EXPECT_FALSE(Char::S().ischangingMap);
+}
+
+TEST_F(PlayTest, TheZoneButtonListsTheZonesAndAPickedOneIsAskedForOnce) {
+  arrive(21, 400, 240);
+  sent();
+  // A tap released on the button asks for the list; one beside it does not.
+  CanvasState::Statics& c = CanvasState::S();
+  int x, y, w, h;
+  ZoneDialog::button(x, y, w, h);
+  for (int px : {x - 2, x + w / 2}) {
+    c.px = px;
+    c.py = y + h / 2;
+    c.isPointerJustRelease = c.isPointerClick = true;
+    TouchPad::tapMap();
+  }
+  EXPECT_EQ(sent(), (std::vector<req::Id>{req::Id::OpenUIZone}));
+
+  ZoneDialog::onZoneList({{{0, 4, 30}, {1, 0, 30}, {2, 30, 30}}});
+  Menu& menu = c.menu;
+  ASSERT_TRUE(menu.showMenu);
+  const std::string here = mResources::S().ZONE_HERE, zone = mResources::S().zone;
+  EXPECT_EQ(menu.captionsText(), zone + " 0 4/30 (" + here + ")|" + zone + " 1 0/30|" + zone + " 2 30/30");
+  // The current zone asks nothing; another one is asked for once, however often it is picked.
+  menu.performItem(0);
+  EXPECT_TRUE(sent().empty());
+  ZoneDialog::S().perform(ZoneDialog::kActionZone, std::any(int{1}));
+  ZoneDialog::S().perform(ZoneDialog::kActionZone, std::any(int{2}));
+  const auto asked = main_.sent;
+  ASSERT_EQ(asked.size(), 1u);
+  const auto d = req::decode(asked[0].command, asked[0].data);
+  ASSERT_TRUE(d.ok() && d.request->as<req::RequestChangeZone>());
+  EXPECT_EQ(d.request->as<req::RequestChangeZone>()->zoneId, 1);
+  sent();
+  // Refused (no arrival), a new list opens the choice again; an arrival closes it too.
+  ZoneDialog::onZoneList({{{0, 4, 30}, {1, 0, 30}}});
+  ZoneDialog::choose(1);
+  EXPECT_EQ(sent(), (std::vector<req::Id>{req::Id::RequestChangeZone}));
+  arrive(21, 400, 240);
+  EXPECT_FALSE(GameScr::S().isChangeZone);
 }
 
 TEST_F(PlayTest, ADoorsLabelEntersWhereThePlayerStandsElseWalksThereFirst) {
