@@ -48,7 +48,7 @@ constexpr double kGoalShareOfStep = 0.10;
 
 // The player arrives on map `id` of the content, as the world server would send it, with
 // the map's decorations; `crowded` then fills the world lists: 50 other characters, 30
-// monsters and 40 ground items spread over the map's ground.
+// monsters and 40 ground items spread over the map's ground, with weather and map effects.
 void enterMap(int id, bool crowded = false) {
   using namespace rs;
   static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
@@ -82,6 +82,11 @@ void enterMap(int id, bool crowded = false) {
   }
   TileMap::setDecorationTemplates(templates);
   for (const content::DecorationPlacement& d : m.decorations) info.body.decorations.push_back({d.decoration, d.tx, d.ty});
+  // A crowded map has weather too: rain and stars, and three map effects in sight.
+  if (crowded)
+    info.body.settings = {{"beff", "0"}, {"beff", "3"}, {"eff", "1.1." + std::to_string(info.body.x - 60) + ".200"},
+                          {"eff", "2.2." + std::to_string(info.body.x) + ".220"},
+                          {"eff", "3.3." + std::to_string(info.body.x + 60) + ".200"}};
   MapLoader::arrive(info);
   if (!crowded) return;
   GameScr::Statics& world = GameScr::S();

@@ -121,6 +121,7 @@ smsg::MapInfo World::arrivalOn(const content::MapDef& m, const Place& p, int8_t 
     b.npcs.push_back({n.status, n.x, n.y, static_cast<int8_t>(n.npc), k.head});
   }
   for (const content::DecorationPlacement& d : m.decorations) b.decorations.push_back({d.decoration, d.tx, d.ty});
+  b.settings = m.settings;
   b.bgType = m.bgType;
   b.arrival = arrival;
   return info;

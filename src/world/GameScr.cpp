@@ -10,6 +10,7 @@
 #include "ui/SmallImage.h"
 #include "ui/mGraphics.h"
 #include "world/BgItem.h"
+#include "world/MapEffects.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
 #include "world/TouchPad.h"
@@ -131,6 +132,7 @@ void GameScr::update() {
   //    line, timed items, the chat banner and picture release. (The canvas steps the
   //    scenery's drift for every screen.)
   Waypoint::update();
+  MapEffects::update();
   PlayInfo::update();
 }
 
@@ -156,8 +158,10 @@ void GameScr::paint(mGraphics& g) {
   // Background and sky (the background effects behind the tiles and effect layer 1 go here).
   Scenery::gI().paintBGGameScr(g);
   if (CanvasState::S().isLoadingMap) return;
+  MapEffects::paintBehind(g);
 
   g.translate(-cam.cmx, -cam.cmy);
+  MapEffects::paintLayer(g, 1);
   TileMap::paintTilemap(g);
   BgItem::paintLayer(g, BgItem::kMiddle);
   // Background effects, effects, teleport holes.
@@ -167,7 +171,8 @@ void GameScr::paint(mGraphics& g) {
   for (const auto& c : s.vCharInMap)
     if (c) c->paintShadow(g);
   Char::myCharz().paintShadow(g);
-  // Effect layer 2; monsters (vMob, vMobMe); teleports.
+  MapEffects::paintLayer(g, 2);
+  // Monsters (vMob, vMobMe); teleports.
 
   // Characters: the map's, then the player with its skill animations and mount. The crowded
   // map's visibility filter goes here with the other characters.
@@ -179,13 +184,16 @@ void GameScr::paint(mGraphics& g) {
   // The water surface over the figures; splash and screen effects go after it.
   TileMap::paintOutTilemap(g);
   BgItem::paintLayer(g, BgItem::kFront);
-  // NPC names, effect layer 3, chat bubbles of NPCs, characters and the player, front
-  // background effects.
+  // NPC names go here.
+  MapEffects::paintLayer(g, 3);
+  // Chat bubbles of NPCs, characters and the player.
   BgItem::paintLayer(g, BgItem::kFrontTop);
   Waypoint::paintLabels(g);
   // Fog, fly texts, the arrow towards an NPC.
 
   g.translate(-g.getTranslateX(), -g.getTranslateY());
+  // The front background effects (rain, snow, leaves) and the arrival's show.
+  MapEffects::paintFront(g);
   // The information bar, the experience bar, the dungeon bar and the automation overlays.
   PlayInfo::paint(g);
   ZoneDialog::paint(g);

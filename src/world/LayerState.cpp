@@ -6,6 +6,7 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/Templates.h"
+#include "world/MapEffects.h"
 #include "world/MapTemplate.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
@@ -27,6 +28,7 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<MapTemplate::Statics>();
   ci.make<TouchPad::Statics>();
   ci.make<ZoneDialog>();
+  ci.make<MapEffects::Statics>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
 }

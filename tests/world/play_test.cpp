@@ -19,6 +19,7 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/MapContents.h"
+#include "world/MapEffects.h"
 #include "world/MapLoader.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
@@ -231,6 +232,43 @@ TEST_F(PlayTest, MapSettingsStartEffectsByGraphicsLevel) {
     MapContents::applyMapSetting(c.key, c.value);
     EXPECT_EQ(TileMap::S().mapEffects, c.effects) << c.key << "=" << c.value;
     EXPECT_EQ(TileMap::S().backgroundEffects, c.backgrounds) << c.key << "=" << c.value;
+  }
+}
+
+// The map's effects run from the map finish: a looping one stays, one of a number of rounds
+// ends after them; the arrival's show plays only for a player arriving at the top, as long
+// as its kind lasts.
+TEST_F(PlayTest, MapEffectsRunTheirRoundsAndTheArrivalShowsOnlyFromTheTop) {
+  Char::myCharz().cgender = 1;
+  struct Case {
+    int8_t kind;
+    int16_t y;
+    int frames;  // the show's length, 0 none
+  } cases[] = {{0, 5, 0}, {1, 5, MapEffects::kTeleportFrames}, {2, 0, MapEffects::kAppearFrames},
+               {1, 240, 0}, {2, 11, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " at y " + std::to_string(c.y));
+    const content::MapDef& m = *test::realContent().world.find(21);
+    smsg::MapInfo info;
+    info.mapID = 21;
+    info.tileID = m.tileSet;
+    info.body.x = 300;
+    info.body.y = c.y;
+    info.body.arrival = c.kind;
+    info.body.settings = {{"eff", "1.1.300.200"}, {"eff", "2.3.320.200.0.2"}, {"beff", "0"}};
+    MapLoader::arrive(std::move(info));
+    const MapEffects::Statics& s = MapEffects::S();
+    ASSERT_EQ(s.effects.size(), 2u);
+    EXPECT_EQ(s.arrival.has_value(), c.frames > 0);
+    if (s.arrival) {
+      EXPECT_EQ(s.arrival->race, 1);
+    }
+    for (int f = 1; f <= 2 * MapEffects::kEffectFrames; ++f) {
+      MapEffects::update();
+      EXPECT_EQ(s.arrival.has_value(), f < c.frames) << f;
+      EXPECT_EQ(s.effects.size(), f < 2 * MapEffects::kEffectFrames ? 2u : 1u) << f;
+    }
+    EXPECT_EQ(s.effects.front().e.id, 1) << "the looping one stays";
   }
 }
 
