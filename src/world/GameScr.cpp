@@ -140,6 +140,7 @@ void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
   TouchPad::update();
   if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
+  if (!Char::S().isLockKey && !c.isChatOpen && c.keyPressed[21]) Waypoint::enterDoorUnder(Char::myCharz());
   if (!Char::S().isLockKey && !c.isChatOpen) {
     // Holding a direction runs; the run step lets the speed run out once released. Jumps,
     // flight, taps on the map and the fire keys join this with the character model.

@@ -178,6 +178,34 @@ TEST_F(PlayTest, ADoorsLabelEntersWhereThePlayerStandsElseWalksThereFirst) {
   EXPECT_EQ(asked.back(), req::Id::GetMapOffline);
 }
 
+// The up key enters the door the player stands in, and only there; the press goes with the
+// lock, so it does not also jump.
+TEST_F(PlayTest, TheUpKeyEntersTheDoorThePlayerStandsIn) {
+  Char& me = Char::myCharz();
+  me.cgender = 0;
+  arrive(0, 400, 240);
+  me.update();
+  GameScr::loadCamera(false, -1, -1);
+  const auto door = std::find_if(TileMap::S().vGo.begin(), TileMap::S().vGo.end(), [](const Waypoint& w) { return w.isEnter; });
+  ASSERT_NE(door, TileMap::S().vGo.end());
+  Waypoint::update();
+  sent();
+  CanvasState::Statics& c = CanvasState::S();
+  c.keyPressed[21] = true;
+  GameScr::gI().updateKey();
+  EXPECT_TRUE(sent().empty()) << "away from the door";
+  EXPECT_FALSE(Char::S().ischangingMap);
+  me.cx = (door->minX + door->maxX) / 2;
+  me.cy = door->maxY;
+  GameScr::loadCamera(false, -1, -1);
+  Waypoint::update();
+  c.keyPressed[21] = true;
+  GameScr::gI().updateKey();
+  EXPECT_EQ(sent(), (std::vector<req::Id>{req::Id::CharMove, req::Id::GetMapOffline}));
+  EXPECT_TRUE(Char::S().ischangingMap);
+  EXPECT_FALSE(c.keyPressed[21]);
+}
+
 TEST_F(PlayTest, OnlyTheBridgePieceUnderThePlayerSinks) {
   constexpr int B = TileMap::T_BRIDGE, D = TileMap::T_BRIDGE_DOWN, T = TileMap::size;
   TileMap::setGrid(5, 3, std::vector<int>(15, 0));
