@@ -52,8 +52,9 @@ constexpr Size kGoalSize{1024, 600};
 constexpr double kGoalShareOfStep = 0.10;
 
 // The player arrives on map `id` of the content, as the world server would send it, with
-// the map's decorations; `crowded` adds 30 monsters and 40 ground items about the player and
-// the map's NPCs to the arrival, then 50 other characters spread over the map's ground.
+// the map's decorations; `crowded` adds 30 monsters and 40 ground items about the player, the
+// map's NPCs, weather and map effects to the arrival, then 50 other characters spread over
+// the map's ground.
 void enterMap(int id, bool crowded = false) {
   using namespace rs;
   static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
@@ -127,6 +128,11 @@ void enterMap(int id, bool crowded = false) {
     for (const content::NpcPlacement& n : m.npcs)
       info.body.npcs.push_back({n.status, n.x, n.y, static_cast<int8_t>(n.npc), 0});
   }
+  // A crowded map has weather too: rain and stars, and three map effects in sight.
+  if (crowded)
+    info.body.settings = {{"beff", "0"}, {"beff", "3"}, {"eff", "1.1." + std::to_string(info.body.x - 60) + ".200"},
+                          {"eff", "2.2." + std::to_string(info.body.x) + ".220"},
+                          {"eff", "3.3." + std::to_string(info.body.x + 60) + ".200"}};
   MapLoader::arrive(info);
   if (!crowded) return;
   GameScr::Statics& world = GameScr::S();

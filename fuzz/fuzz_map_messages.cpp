@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t pick = data[0];
   const std::span<const int8_t> in(reinterpret_cast<const int8_t*>(data + 1), size - 1);
-  switch (pick % 32) {
+  switch (pick % 33) {
     case 0: roundTrip<MapInfo>(in); break;
     case 1: roundTrip<MapGrid>(in); break;
     case 2: roundTrip<TileData>(in); break;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 18: roundTrip<GroundItemGone>(in); break;
     case 19:
     case 20: {
-      const bool money = pick % 32 == 20;
+      const bool money = pick % 33 == 20;
       roundTrip<PickedUp>(
           in, [money](myReader& r) { return PickedUp::decode(r, money); }, [](const PickedUp& m) { return m.encode(); });
       break;
@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 29: roundTrip<TaskInfo>(in); break;
     case 30: roundTrip<TaskProgress>(in); break;
     case 31: roundTrip<InfoLine>(in); break;
+    case 32: roundTrip<ZoneList>(in); break;
     default: {
       const int8_t form = static_cast<int8_t>(pick >> 5 & 3);
       roundTrip<FrameSheet>(

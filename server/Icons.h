@@ -31,6 +31,7 @@ class IconService {
   void forget(int connectionId) { zoom_.erase(connectionId); }
   // 1 for a connection that has not described itself.
   int zoomOf(int connectionId) const;
+  bool described(int connectionId) const { return zoom_.count(connectionId) != 0; }
 
   // -77 for `zoom`: a version per icon number; 0 where there is no picture.
   std::vector<int8_t> versionsPayload(int zoom) const;

@@ -138,6 +138,7 @@ smsg::MapInfo World::arrivalOn(const content::MapDef& m, const Place& p, int8_t 
   monsters_->describe(m.id, p.zone, b.mobs);
   groundItems_->describe(m.id, p.zone, b.items);
   for (const content::DecorationPlacement& d : m.decorations) b.decorations.push_back({d.decoration, d.tx, d.ty});
+  b.settings = m.settings;
   b.bgType = m.bgType;
   b.arrival = arrival;
   return info;
@@ -321,6 +322,11 @@ void World::handle(Connection& c, const req::RequestChangeZone& q, int64_t) {
     plat::logWarn("#", c.id(), " ", p->name, ": zone ", q.zoneId, " refused on map ", p->place.map);
     return;
   }
+  if (static_cast<int>(playersIn(p->place.map, zone).size()) >= kZonePlayers) {
+    plat::logInfo("#", c.id(), " ", p->name, ": zone ", zone, " full on map ", p->place.map);
+    send(c, smsg::InfoLine{"Khu vực này đã đầy, hãy chọn khu khác"});
+    return;
+  }
   Place to = p->place;
   to.zone = zone;
   moveTo(c, *p, to, smsg::MapInfo::kNormal);
@@ -371,6 +377,21 @@ void World::sendMonsterPictures(Connection& c, int kind, int zoom) {
     c.send(code(smsg::MonsterGraphics::kCommand), *payload);
   else
     plat::logWarn("#", c.id(), " pictures of monster ", kind, " refused: none at zoom ", zoom);
+}
+
+smsg::ZoneList World::zonesOf(int map) const {
+  smsg::ZoneList l;
+  for (int z = 0; z < kZones; ++z)
+    l.zones.push_back({static_cast<int8_t>(z), static_cast<int16_t>(playersIn(map, z).size()),
+                       static_cast<int16_t>(kZonePlayers)});
+  return l;
+}
+
+void World::handle(Connection& c, const req::OpenUIZone&, int64_t) {
+  const Player* p = playerOn(c.id());
+  if (!p) return;
+  send(c, zonesOf(p->place.map));
+  plat::logInfo("#", c.id(), " ", p->name, ": zone list of map ", p->place.map);
 }
 
 void World::leave(int connectionId) {

@@ -26,6 +26,7 @@
 #include "Players.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
+#include "wire/PlayMessages.h"
 #include "wire/RequestTable.h"
 
 namespace rs::world {
@@ -52,8 +53,9 @@ class World {
  public:
   // Places changed since the last write are written at most this often.
   static constexpr int64_t kStoreEveryMs = 5000;
-  // Zones per map.
+  // Zones per map, and the players a zone takes.
   static constexpr int kZones = 3;
+  static constexpr int kZonePlayers = 30;
 
   World(Database& db, content::Content content);
   ~World();
@@ -87,6 +89,9 @@ class World {
   // The monsters and ground items of every zone (the fighting code hits monsters here).
   Monsters& monsters() { return *monsters_; }
   GroundItems& groundItems() { return *groundItems_; }
+  // The zones of the player's map with their players (29).
+  void handle(Connection& c, const req::OpenUIZone& q, int64_t nowMs);
+  smsg::ZoneList zonesOf(int map) const;
   // The connection closed: the player leaves its map and its place is written.
   void leave(int connectionId);
   // Writes the places that changed, when kStoreEveryMs has passed since the last write.

@@ -573,6 +573,7 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::RequestModTemplate>(Where::Either),
       route<req::OpenMenu>(Where::MainOnly),
       route<req::ConfirmMenu>(Where::MainOnly),
+      route<req::OpenUIZone>(Where::MainOnly),
   };
   static_assert(
       [] {
@@ -605,9 +606,16 @@ void WorldServer::handle(Connection& c, const req::SetClientType& q, int64_t) {
   // The icon versions of the client's zoom, once per client as well.
   if (c.endpoint() == Endpoint::Main)
     c.send(code(smsg::IconVersions::kCommand), icons_->versionsPayload(icons_->zoomOf(c.id())));
+  if (gameDataAsked_.erase(c.id())) handle(c, req::UpdateData{}, 0);
 }
 
 void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
+  // The icon table inside is in the client's device pixels: a connection that asks before it
+  // described itself (the secondary one often does) gets it with its description.
+  if (!icons_->described(c.id())) {
+    gameDataAsked_.insert(c.id());
+    return;
+  }
   c.send(code(smsg::GameData::kCommand), game_->gameData[static_cast<size_t>(icons_->zoomOf(c.id()) - 1)]);
 }
 
@@ -622,6 +630,7 @@ void WorldServer::closeConnection(int id, const std::string& reason) {
   if (loginRoad_) loginRoad_->forget(c.id());
   if (resources_) resources_->forget(c.id());
   if (icons_) icons_->forget(c.id());
+  gameDataAsked_.erase(c.id());
   if (auto at = perAddress_.find(c.address()); at != perAddress_.end() && --at->second <= 0) perAddress_.erase(at);
   if (world_) world_->leave(c.id());
   connections_.erase(it);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <span>
@@ -114,6 +115,7 @@ class WorldServer {
   }
   void handle(Connection& c, const req::OpenMenu& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::ConfirmMenu& q, int64_t now) { world_->handle(c, q, now); }
+  void handle(Connection& c, const req::OpenUIZone& q, int64_t now) { world_->handle(c, q, now); }
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);
@@ -156,6 +158,7 @@ class WorldServer {
   int nextId_ = 1;
   std::map<int, std::unique_ptr<Connection>> connections_;  // by id: ids are never reused
   std::map<uint32_t, int> perAddress_;                      // open connections by address
+  std::set<int> gameDataAsked_;  // asked for the game data before saying their zoom
 };
 
 }  // namespace rs::world

@@ -405,6 +405,31 @@ void readPlacements(const std::filesystem::path& dir, const Content& c, World& w
     m.decorations.push_back(d);
   });
 
+  readTable(dir, "map_settings.tsv", {"map", "key", "value"}, [&](const Row& r) {
+    MapDef& m = mapOf(w, r, "map");
+    const std::string key = r.text("key"), value = r.text("value");
+    if (key != "eff" && key != "beff") r.fail("key: \"" + key + "\" is not eff or beff");
+    // Whole numbers joined by dots: id.layer.x.y[...] for an effect, one number for a background.
+    size_t pieces = 1;
+    bool digits = false, ok = true;
+    for (size_t i = 0; i < value.size(); ++i) {
+      const char ch = value[i];
+      if (ch == '.') {
+        ok = ok && digits;
+        digits = false;
+        ++pieces;
+      } else if (ch >= '0' && ch <= '9') {
+        digits = true;
+      } else if (!(ch == '-' && (i == 0 || value[i - 1] == '.'))) {
+        ok = false;
+      }
+    }
+    if (!ok || !digits || (key == "eff" && (pieces < 4 || pieces > 9)) || (key == "beff" && pieces != 1))
+      r.fail("value: \"" + value + "\" is not " + (key == "eff" ? "id.layer.x.y[...]" : "one number"));
+    if (m.settings.size() >= 32767) r.fail("more than 32767 settings on map " + std::to_string(m.id));
+    m.settings.emplace_back(key, value);
+  });
+
   bool seen[tt::kRaces] = {};
   readTable(dir, "homes.tsv", {"race", "map", "x", "y"}, [&](const Row& r) {
     Home h;

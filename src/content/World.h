@@ -6,13 +6,14 @@
 //
 // Files (same line format as the other content files): tilesets.tsv, tiles.tsv,
 // decoration_pictures.tsv, decorations.tsv, world_maps.tsv, grids/<id>.txt, map_exits.tsv,
-// map_npcs.tsv, map_mobs.tsv, map_decorations.tsv, homes.tsv, mob_looks.tsv,
-// part_looks.tsv.
+// map_npcs.tsv, map_mobs.tsv, map_decorations.tsv, map_settings.tsv, homes.tsv,
+// mob_looks.tsv, part_looks.tsv.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,9 @@ struct MapDef {
   std::vector<NpcPlacement> npcs;
   std::vector<MobSpawn> mobs;
   std::vector<DecorationPlacement> decorations;
+  // Settings the arrival carries as they stand (map_settings.tsv): "eff" map effects and
+  // "beff" background effects, dot-separated numbers.
+  std::vector<std::pair<std::string, std::string>> settings;
   int line = 0;  // its row of world_maps.tsv
 
   int pxw() const { return w * kTileSize; }

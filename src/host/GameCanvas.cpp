@@ -124,6 +124,7 @@ GameCanvas::GameCanvas() {
     if (Main* m = Main::S().main) m->doClearRMS();
     Rms::saveRMSInt(version, 1);
   }
+  Main::dropDataOfOtherZoom();
   initGame();
 }
 

@@ -313,4 +313,13 @@ void Main::doClearRMS() {
   Rms::saveRMSInt("levelScreenKN", level);
 }
 
+void Main::dropDataOfOtherZoom() {
+  const int zoom = mGraphics::S().zoomLevel;
+  const int stored = Rms::loadRMSInt("lastZoomlevel");
+  if (stored == -1 || stored == zoom) return;
+  Rms::DeleteStorage("TV_image");
+  Rms::DeleteStorage("TVdataVersion");
+  Rms::saveRMSInt("lastZoomlevel", zoom);
+}
+
 }  // namespace rs

@@ -73,6 +73,9 @@ class Main {
   void ApplyZoomViewport();
   void HandleWindowResize();
   void doClearRMS();
+  // The store kept from a start at another zoom: the game data's icon table is in that
+  // zoom's device pixels, so it and the data version go, and the server sends them again.
+  static void dropDataOfOtherZoom();
   static void exit();
 
   // --- fields ---

@@ -268,7 +268,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::DungeonInfo, "dungeon information", nullptr},
     {Cmd::Miscellany, "miscellany by kind", ItemMessages::readOpt},
     {Cmd::MenuWithoutClose, "a server menu without close button", nullptr},
-    {Cmd::ZoneList, "open the zone list", nullptr},
+    {Cmd::ZoneList, "open the zone list", MapMessages::zoneList},
     {Cmd::NpcDialogue, "NPC dialogue with a menu", MobHandlers::npcDialogue},
     {Cmd::NpcMenu, "NPC menu", MobHandlers::npcMenu},
     {Cmd::NpcChat, "NPC chat popup", MobHandlers::npcChat},

@@ -8,6 +8,7 @@
 #include "world/BgItem.h"
 #include "world/MapLoader.h"
 #include "world/PlayInfo.h"
+#include "world/ZoneDialog.h"
 #include "world/TileMap.h"
 
 namespace rs {
@@ -46,5 +47,7 @@ void MapMessages::nextTaskStep(Message& msg) {
 }
 
 void MapMessages::taskProgress(Message& msg) { PlayInfo::taskProgress(smsg::TaskProgress::decode(msg.reader()).count); }
+
+void MapMessages::zoneList(Message& msg) { ZoneDialog::onZoneList(smsg::ZoneList::decode(msg.reader())); }
 
 }  // namespace rs

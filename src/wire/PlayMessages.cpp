@@ -61,4 +61,26 @@ std::vector<int8_t> TaskProgress::encode() const {
 
 TaskProgress TaskProgress::decode(myReader& r) { return TaskProgress{r.readShort()}; }
 
+std::vector<int8_t> ZoneList::encode() const {
+  myWriter w;
+  layout::count8(w, zones.size(), "zones");
+  for (const Zone& z : zones) {
+    w.writeSByte(z.zone);
+    w.writeShort(z.players);
+    w.writeShort(z.maxPlayers);
+  }
+  return w.bytes();
+}
+
+ZoneList ZoneList::decode(myReader& r) {
+  ZoneList l;
+  l.zones.resize(static_cast<size_t>(layout::bounded(r, r.readSByte(), 5)));
+  for (Zone& z : l.zones) {
+    z.zone = r.readSByte();
+    z.players = r.readShort();
+    z.maxPlayers = r.readShort();
+  }
+  return l;
+}
+
 }  // namespace rs::smsg

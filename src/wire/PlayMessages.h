@@ -1,6 +1,7 @@
 // What the play screen shows beside the map: the map change that begins (-22), the
 // information lines (-25 and 94) and the player's current task (40 in full, 41 the next
-// step, 43 the progress of the step). Layouts and the encode/decode convention:
+// step, 43 the progress of the step), and the zones of the map the player may change to
+// (29). Layouts and the encode/decode convention:
 // wire/ServerMessage.h.
 #pragma once
 
@@ -67,6 +68,21 @@ struct TaskProgress {
   std::vector<int8_t> encode() const;
   static TaskProgress decode(myReader& r);
   bool operator==(const TaskProgress&) const = default;
+};
+
+// 29, the zones of the player's map, answer to openUIZone: int8 n, then per zone int8 zone,
+// int16 players in it, int16 players it takes.
+struct ZoneList {
+  static constexpr Cmd kCommand = Cmd::ZoneList;
+  struct Zone {
+    int8_t zone = 0;
+    int16_t players = 0, maxPlayers = 0;
+    bool operator==(const Zone&) const = default;
+  };
+  std::vector<Zone> zones;
+  std::vector<int8_t> encode() const;
+  static ZoneList decode(myReader& r);
+  bool operator==(const ZoneList&) const = default;
 };
 
 }  // namespace rs::smsg

@@ -11,9 +11,11 @@
 #include "ui/mGraphics.h"
 #include "requests/Service.h"
 #include "world/BgItem.h"
+#include "world/MapEffects.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
 #include "world/TouchPad.h"
+#include "world/ZoneDialog.h"
 #include "world/Waypoint.h"
 
 namespace rs {
@@ -150,6 +152,7 @@ void GameScr::update() {
   //    line, timed items, the chat banner and picture release. (The canvas steps the
   //    scenery's drift for every screen.)
   Waypoint::update();
+  MapEffects::update();
   PlayInfo::update();
   ItemMap::updateAll();
 }
@@ -158,6 +161,7 @@ void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
   TouchPad::update();
   if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
+  if (!Char::S().isLockKey && !c.isChatOpen && c.keyPressed[21]) Waypoint::enterDoorUnder(Char::myCharz());
   if (!Char::S().isLockKey && !c.isChatOpen) {
     Char& me = Char::myCharz();
     // Holding a direction runs (or steers a flight); the run step lets the speed run out
@@ -200,8 +204,10 @@ void GameScr::paint(mGraphics& g) {
   // Background and sky (the background effects behind the tiles and effect layer 1 go here).
   Scenery::gI().paintBGGameScr(g);
   if (CanvasState::S().isLoadingMap) return;
+  MapEffects::paintBehind(g);
 
   g.translate(-cam.cmx, -cam.cmy);
+  MapEffects::paintLayer(g, 1);
   TileMap::paintTilemap(g);
   BgItem::paintLayer(g, BgItem::kMiddle);
   // Background effects, effects, teleport holes.
@@ -212,7 +218,8 @@ void GameScr::paint(mGraphics& g) {
   for (const auto& c : s.vCharInMap)
     if (c) c->paintShadow(g);
   Char::myCharz().paintShadow(g);
-  // Effect layer 2; monsters (vMob, vMobMe); teleports.
+  MapEffects::paintLayer(g, 2);
+  // Monsters (vMob, vMobMe); teleports.
   Mob::paintAll(g);
 
   // Characters: the map's, then the player with its skill animations and mount. The crowded
@@ -226,16 +233,19 @@ void GameScr::paint(mGraphics& g) {
   // The water surface over the figures; splash and screen effects go after it.
   TileMap::paintOutTilemap(g);
   BgItem::paintLayer(g, BgItem::kFront);
-  // NPC names, effect layer 3, chat bubbles of NPCs, characters and the player, front
-  // background effects.
   Npc::paintNames(g);
+  MapEffects::paintLayer(g, 3);
+  // Chat bubbles of NPCs, characters and the player.
   BgItem::paintLayer(g, BgItem::kFrontTop);
   Waypoint::paintLabels(g);
   // Fog, fly texts, the arrow towards an NPC.
 
   g.translate(-g.getTranslateX(), -g.getTranslateY());
+  // The front background effects (rain, snow, leaves) and the arrival's show.
+  MapEffects::paintFront(g);
   // The information bar, the experience bar, the dungeon bar and the automation overlays.
   PlayInfo::paint(g);
+  ZoneDialog::paint(g);
   TouchPad::paint(g);
   mScreen::paint(g);
 }

@@ -9,11 +9,13 @@
 #include "world/Mob.h"
 #include "world/Npc.h"
 #include "world/Templates.h"
+#include "world/MapEffects.h"
 #include "world/MapTemplate.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
 #include "world/TouchPad.h"
 #include "world/Waypoint.h"
+#include "world/ZoneDialog.h"
 
 namespace rs {
 
@@ -31,6 +33,8 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<Mob::Statics>();
   ci.make<Npc::Statics>();
   ci.make<ItemMap::Statics>();
+  ci.make<ZoneDialog>();
+  ci.make<MapEffects::Statics>();
   // The play screen goes before the world state it shows.
   ci.make<ScreenSlot<GameScr>>();
 }

@@ -11,7 +11,9 @@
 #include "ui/CanvasState.h"
 #include "ui/mResources.h"
 #include "world/BgItem.h"
+#include "world/Char.h"
 #include "world/GameScr.h"
+#include "world/MapEffects.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
 
@@ -124,9 +126,12 @@ void applyMapSetting(const std::string& key, const std::string& value) {
 
 // ---- the arrival's show ----
 
-// Arriving at y <= 10 by teleport (1) plays the race's teleport beam; appearing (2) shows
-// the character at once with its appearing effect.
-void arrivalEffects(int8_t /*arrival*/) {}
+// The map's effects start; arriving at y <= 10 by teleport (1) plays the race's teleport
+// beam, appearing (2) shows the character at once in its appearing flash.
+void arrivalEffects(int8_t arrival) {
+  const Char& me = Char::myCharz();
+  MapEffects::start(arrival, me.cy, me.cgender);
+}
 
 // The info banner with the map's name and zone for 30 frames.
 void showMapBanner() {

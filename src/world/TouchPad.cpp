@@ -4,6 +4,7 @@
 #include "ui/CanvasState.h"
 #include "ui/mGraphics.h"
 #include "world/Waypoint.h"
+#include "world/ZoneDialog.h"
 
 namespace rs {
 
@@ -45,6 +46,7 @@ void TouchPad::update() {
 bool TouchPad::tapMap() {
   CanvasState::Statics& c = CanvasState::S();
   if (!c.isPointerJustRelease || !c.isPointerClick) return false;
+  if (ZoneDialog::tap()) return true;
   if (c.isTouchControl) {
     for (int i = 0; i < 3; ++i) {
       int x, y, w, h;

@@ -1,7 +1,7 @@
 // The play screen's on-screen controls for touch devices: a left and a right arrow at the
 // bottom left that run while held, and a jump button at the bottom right. They hold the same
 // logical keys the keyboard does (left 23, right 24, up 21), so one movement code serves
-// both; taps elsewhere go to the map (exit labels first).
+// both; taps elsewhere go to the zone button, then to the map (exit labels first).
 #pragma once
 
 #include "base/ClientInstance.h"

@@ -71,6 +71,19 @@ void Waypoint::requestChange(Char& me, bool offline) {
   lockForChange();
 }
 
+bool Waypoint::enterDoorUnder(Char& me) {
+  if (!me.isMe() || Char::S().ischangingMap || Char::isLoadingMap()) return false;
+  if (isInEnterOfflinePoint(me)) {
+    requestChange(me, true);
+    return true;
+  }
+  if (isInEnterOnlinePoint(me)) {
+    requestChange(me, false);
+    return true;
+  }
+  return false;
+}
+
 bool Waypoint::checkExit(Char& me) {
   if (!me.isMe() || Char::S().ischangingMap || Char::isLoadingMap()) return false;
   if (!isInWaypoint(me)) return false;

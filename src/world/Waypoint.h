@@ -48,6 +48,9 @@ struct Waypoint {
   static bool checkExit(Char& me);
   // Asks for the map behind the exit the player stands in (offline: the home maps).
   static void requestChange(Char& me, bool offline);
+  // The up key: standing in a door (its label in sight) enters it. True when it did; the
+  // keys are let go with the lock, so the same press does not also jump.
+  static bool enterDoorUnder(Char& me);
 
   // Each frame: which labels are in sight, and the walk towards a label's exit.
   static void update();

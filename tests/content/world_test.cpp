@@ -262,6 +262,14 @@ TEST(WorldLoad, ContradictionsAreRefusedAtTheirRow) {
       {"a player's head given a look", {{"part_looks.tsv", "\n200\telder", "\n64\telder"}}, "part_looks.tsv",
        "\n64\telder", "drawn by the icon table"},
       {"a colour that is none", {{"tilesets.tsv", "5FB840", "5FB84G"}}, "tilesets.tsv", "5FB84G", "not a colour"},
+      {"a map setting of another key", {{"map_settings.tsv", "\n0\tbeff\t2", "\n0\tmusic\t2"}}, "map_settings.tsv",
+       "\n0\tmusic", "not eff or beff"},
+      {"a map effect without its place", {{"map_settings.tsv", "\n21\teff\t1.2.420.225", "\n21\teff\t1.2.420"}},
+       "map_settings.tsv", "\n21\teff", "is not id.layer.x.y"},
+      {"a background effect of two numbers", {{"map_settings.tsv", "\n0\tbeff\t2", "\n0\tbeff\t2.1"}},
+       "map_settings.tsv", "\n0\tbeff", "is not one number"},
+      {"a map setting with an empty piece", {{"map_settings.tsv", "\n21\teff\t1.2.420.225", "\n21\teff\t1..420.225"}},
+       "map_settings.tsv", "\n21\teff", "is not id.layer.x.y"},
   };
   for (const Bad& k : cases) {
     SCOPED_TRACE(k.what);

@@ -78,6 +78,11 @@ def run(args, work):
         expect((back["map"], back["x"], back["y"]) == place2, f"the client shows {back}, the server sent {place2}")
         expect("charMove" not in log2, f"standing after the arrival reported a move\n{log2}")
         check_screenshot(os.path.join(work, "again.png"), 1600, 960, min_colours=12)
+        # The icons (the heads among them) are drawn with the table of the zoom they are
+        # drawn at: the one the first start stored at zoom 1 was asked for again.
+        with open(os.path.join(work, "data", "TV_image"), "rb") as f, \
+                open(os.path.join(work, "data", "x2TV_image"), "rb") as g:
+            expect(f.read() == g.read(), "the icon table in use is not the one of zoom 2")
         expect("dropped undecodable" not in server.log(), f"the server could not decode a request\n{server.log()}")
     finally:
         server.kill()

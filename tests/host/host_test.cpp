@@ -186,6 +186,41 @@ TEST_F(HostTest, StoreIsWipedOnceForANewVersionOrAForeignLayout) {
   }
 }
 
+// The game data's icon table is in device pixels of the zoom it was sent for: a start at
+// another zoom (a bigger window, same data directory) must not draw the heads with it.
+TEST_F(HostTest, AStartAtAnotherZoomAsksForTheIconTableAgain) {
+  struct Case {
+    const char* name;
+    int lastZoom;  // -2: the current zoom, -1: absent
+    bool dropped;
+  } cases[] = {
+      {"same zoom", -2, false}, {"no zoom stored", -1, false}, {"another zoom", zoom() + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    test::MadeInstance ci(0);
+    InstanceScope scope(ci);
+    Rms::saveRMSInt("languageVersion", 2);
+    Rms::saveRMSInt(mSystem::S().VERSION, 1);
+    Rms::saveRMS("TV_image", Rms::Bytes{0, 1, 2, 0, 0, 0, 0, 0, 16, 0, 16});
+    Rms::saveRMSInt("TVdataVersion", 7);
+    Rms::saveRMSInt("TVmapVersion", 7);
+    Rms::saveRMSInt("marker", 42);
+    if (c.lastZoom != -1) Rms::saveRMSInt("lastZoomlevel", c.lastZoom == -2 ? zoom() : c.lastZoom);
+    Main m;
+    start(m);
+    EXPECT_EQ(Rms::loadRMS("TV_image").has_value(), !c.dropped);
+    EXPECT_EQ(Rms::loadRMSInt("TVdataVersion"), c.dropped ? -1 : 7);
+    // Nothing else goes: the accounts and the other tables stay.
+    EXPECT_EQ(Rms::loadRMSInt("TVmapVersion"), 7);
+    EXPECT_EQ(Rms::loadRMSInt("marker"), 42);
+    if (c.dropped) {
+      EXPECT_EQ(Rms::loadRMSInt("lastZoomlevel"), zoom());
+    }
+  }
+}
+
 TEST_F(HostTest, DesktopWindowSizeHasDefaultsAndAMinimum) {
   struct Case {
     int level, w, h;

@@ -46,8 +46,12 @@ std::vector<int8_t> registerAndLogin(Client& p, const std::string& user) {
 // Asks every set on `c` and checks each against the content folder.
 void downloadAll(Client& c) {
   const content::Content& want = realContent();
+  // Asked before the connection says its zoom, as the client's secondary connection does:
+  // the game data comes after the description (and what the description brings).
   c.send(req::UpdateData{});
-  const auto data = c.read();
+  c.send(req::SetClientType{.typeClient = 4, .zoomLevel = 1, .w = 800, .h = 480, .platform = "Linux|test"});
+  net::Frame data = c.read();
+  for (int i = 0; i < 4 && data.command != -87; ++i) data = c.read();
   EXPECT_EQ(data.command, -87);
   const auto gd = decodeGameData(data.payload, true);
   ASSERT_TRUE(gd.ok()) << gd.error;

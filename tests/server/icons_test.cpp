@@ -74,6 +74,24 @@ TEST(ServerIcons, EachConnectionGetsThePicturesOfItsZoom) {
   EXPECT_EQ(pictureOf(second.read(), false).bytes, iconFile(1, 2030));
 }
 
+// The client's secondary connection asks for the game data before it describes itself: the
+// icon table must still be the one of the client's zoom, not of zoom 1.
+TEST(ServerIcons, GameDataAskedBeforeTheDescriptionHasTheTableOfTheZoomDescribed) {
+  ServerProcess server({});
+  ASSERT_TRUE(server.started());
+  RequestClient second(server.secondaryPort());
+  second.send(req::UpdateData{});
+  describe(second, 2);
+  const auto data = decodeAs<smsg::GameData>(second.read());
+  ASSERT_EQ(data.records.size(), smsg::GameData::kRecordCount);
+  const auto table = icons::encodeTable(2);
+  EXPECT_EQ(data.records[3], std::vector<int8_t>(table.begin(), table.end()));
+  // Asked again once described, it comes at once, and only once per request.
+  second.send(req::UpdateData{});
+  EXPECT_EQ(decodeAs<smsg::GameData>(second.read()).records[3], data.records[3]);
+  EXPECT_FALSE(second.c.readFrame(200));
+}
+
 TEST(ServerIcons, SealedPicturesOpenWithTheKeyTheySendAlong) {
   ServerProcess server({"--seal-icons", "--no-secondary"});
   ASSERT_TRUE(server.started());

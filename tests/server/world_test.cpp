@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ServerHarness.h"
+#include "World.h"
 #include "content/Races.h"
 #include "wire/CharacterMessages.h"
 #include "wire/ItemMessages.h"
@@ -317,6 +318,28 @@ TEST(World, AMapChangeGoesThroughTheExitThePlayerStandsIn) {
   EXPECT_EQ(zone.body.x, out.arriveX);
   EXPECT_EQ(server.countInLog("zone 9 refused"), 1);
   EXPECT_EQ(server.countInLog("zone 0 refused"), 1);
+}
+
+// The zone list counts the players of each zone of the asker's map and follows a change.
+TEST(World, TheZoneListCountsThePlayersOfEachZoneOfTheMap) {
+  ServerProcess server(serverArgs(":memory:"));
+  ASSERT_TRUE(server.started());
+  Player a(server.port()), b(server.port());
+  a.loginAs("zones_a");
+  b.loginAs("zones_b");
+  const Entry ea = a.enter("Khuan", 0), eb = b.enter("Khuba", 0);
+  ASSERT_EQ(ea.map.mapID, eb.map.mapID);
+  auto list = [](Player& p) {
+    p.send(req::OpenUIZone{});
+    return decodeAs<smsg::ZoneList>(p.read()).zones;
+  };
+  using Z = smsg::ZoneList::Zone;
+  const int16_t most = world::World::kZonePlayers;
+  EXPECT_EQ(list(a), (std::vector<Z>{{0, 2, most}, {1, 0, most}, {2, 0, most}}));
+  a.send(req::RequestChangeZone{.zoneId = 1});
+  EXPECT_EQ(a.read().command, code(smsg::MapChangeBegins::kCommand));
+  EXPECT_EQ(decodeAs<smsg::MapInfo>(a.read()).zoneID, 1);
+  EXPECT_EQ(list(b), (std::vector<Z>{{0, 1, most}, {1, 1, most}, {2, 0, most}}));
 }
 
 }  // namespace

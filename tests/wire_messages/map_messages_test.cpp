@@ -114,6 +114,8 @@ std::vector<Case> cases() {
       caseOf("task", TaskInfo{3, 1, "Nhiệm vụ", "Chi tiết", {{"Đi gặp ông", 0, 21, "#Chào con"}, {"", 2, 0, ""}}, 4, {-1, 5}}),
       caseOf("task without steps", TaskInfo{0, 0, "", "", {}, 0, {}}),
       caseOf("task progress", TaskProgress{-3}),
+      caseOf("zone list", ZoneList{{{0, 3, 50}, {1, 0, 50}, {2, 300, -1}}}),
+      caseOf("no zones", ZoneList{}),
       caseOf("monster pictures", graphics(0)),
       caseOf("boss pictures", graphics(2)),
   };
@@ -185,6 +187,8 @@ TEST(MapMessages, BytesAreTheLayouts) {
   EXPECT_EQ(payloadOf(TaskInfo{7, 2, "A", "B", {{"s", 1, 300, "c"}}, 9, {12}}),
             Spell{}.i16(7).i8(2).utf("A").utf("B").i8(1).utf("s").i8(1).i16(300).utf("c").i16(9).i16(12).b);
   EXPECT_EQ(payloadOf(TaskProgress{258}), Spell{}.i16(258).b);
+  EXPECT_EQ(payloadOf(ZoneList{{{2, 7, 40}}}), Spell{}.i8(1).i8(2).i16(7).i16(40).b);
+  EXPECT_EQ(code(ZoneList::kCommand), 29);
   EXPECT_EQ(payloadOf(InfoLine{"x"}), Spell{}.utf("x").b);
   EXPECT_TRUE(payloadOf(MapChangeBegins{}).empty());
   EXPECT_TRUE(payloadOf(NextTaskStep{}).empty());

@@ -1,6 +1,6 @@
 // The play screen's pieces around the map: taking an exit (standing in a side exit, a door's
-// label), the map change message, the bridges, the map settings, the task and the
-// information lines.
+// label), the map change message, the bridges, the map settings, the task, the
+// information lines and the zone choice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "ui/Camera.h"
 #include "ui/CanvasState.h"
+#include "ui/Menu.h"
 #include "ui/mResources.h"
 #include "wire/MapMessages.h"
 #include "wire/PlayMessages.h"
@@ -18,10 +19,13 @@
 #include "world/Char.h"
 #include "world/GameScr.h"
 #include "world/MapContents.h"
+#include "world/MapEffects.h"
 #include "world/MapLoader.h"
 #include "world/PlayInfo.h"
 #include "world/TileMap.h"
+#include "world/TouchPad.h"
 #include "world/Waypoint.h"
+#include "world/ZoneDialog.h"
 #include "../support/MadeInstance.h"
 #include "../support/RealContent.h"
 #include "../support/RecordingSession.h"
@@ -110,6 +114,45 @@ TEST_F(PlayTest, StandingInASideExitAsksForTheMapOnceAndLocksTheKeysUntilItArriv
   EXPECT_FALSE(Char::S().ischangingMap);
 }
 
+TEST_F(PlayTest, TheZoneButtonListsTheZonesAndAPickedOneIsAskedForOnce) {
+  arrive(21, 400, 240);
+  sent();
+  // A tap released on the button asks for the list; one beside it does not.
+  CanvasState::Statics& c = CanvasState::S();
+  int x, y, w, h;
+  ZoneDialog::button(x, y, w, h);
+  for (int px : {x - 2, x + w / 2}) {
+    c.px = px;
+    c.py = y + h / 2;
+    c.isPointerJustRelease = c.isPointerClick = true;
+    TouchPad::tapMap();
+  }
+  EXPECT_EQ(sent(), (std::vector<req::Id>{req::Id::OpenUIZone}));
+
+  ZoneDialog::onZoneList({{{0, 4, 30}, {1, 0, 30}, {2, 30, 30}}});
+  Menu& menu = c.menu;
+  ASSERT_TRUE(menu.showMenu);
+  const std::string here = mResources::S().ZONE_HERE, zone = mResources::S().zone;
+  EXPECT_EQ(menu.captionsText(), zone + " 0 4/30 (" + here + ")|" + zone + " 1 0/30|" + zone + " 2 30/30");
+  // The current zone asks nothing; another one is asked for once, however often it is picked.
+  menu.performItem(0);
+  EXPECT_TRUE(sent().empty());
+  ZoneDialog::S().perform(ZoneDialog::kActionZone, std::any(int{1}));
+  ZoneDialog::S().perform(ZoneDialog::kActionZone, std::any(int{2}));
+  const auto asked = main_.sent;
+  ASSERT_EQ(asked.size(), 1u);
+  const auto d = req::decode(asked[0].command, asked[0].data);
+  ASSERT_TRUE(d.ok() && d.request->as<req::RequestChangeZone>());
+  EXPECT_EQ(d.request->as<req::RequestChangeZone>()->zoneId, 1);
+  sent();
+  // Refused (no arrival), a new list opens the choice again; an arrival closes it too.
+  ZoneDialog::onZoneList({{{0, 4, 30}, {1, 0, 30}}});
+  ZoneDialog::choose(1);
+  EXPECT_EQ(sent(), (std::vector<req::Id>{req::Id::RequestChangeZone}));
+  arrive(21, 400, 240);
+  EXPECT_FALSE(GameScr::S().isChangeZone);
+}
+
 TEST_F(PlayTest, ADoorsLabelEntersWhereThePlayerStandsElseWalksThereFirst) {
   Char& me = Char::myCharz();
   me.cgender = 0;
@@ -133,6 +176,34 @@ TEST_F(PlayTest, ADoorsLabelEntersWhereThePlayerStandsElseWalksThereFirst) {
   const auto asked = sent();
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back(), req::Id::GetMapOffline);
+}
+
+// The up key enters the door the player stands in, and only there; the press goes with the
+// lock, so it does not also jump.
+TEST_F(PlayTest, TheUpKeyEntersTheDoorThePlayerStandsIn) {
+  Char& me = Char::myCharz();
+  me.cgender = 0;
+  arrive(0, 400, 240);
+  me.update();
+  GameScr::loadCamera(false, -1, -1);
+  const auto door = std::find_if(TileMap::S().vGo.begin(), TileMap::S().vGo.end(), [](const Waypoint& w) { return w.isEnter; });
+  ASSERT_NE(door, TileMap::S().vGo.end());
+  Waypoint::update();
+  sent();
+  CanvasState::Statics& c = CanvasState::S();
+  c.keyPressed[21] = true;
+  GameScr::gI().updateKey();
+  EXPECT_TRUE(sent().empty()) << "away from the door";
+  EXPECT_FALSE(Char::S().ischangingMap);
+  me.cx = (door->minX + door->maxX) / 2;
+  me.cy = door->maxY;
+  GameScr::loadCamera(false, -1, -1);
+  Waypoint::update();
+  c.keyPressed[21] = true;
+  GameScr::gI().updateKey();
+  EXPECT_EQ(sent(), (std::vector<req::Id>{req::Id::CharMove, req::Id::GetMapOffline}));
+  EXPECT_TRUE(Char::S().ischangingMap);
+  EXPECT_FALSE(c.keyPressed[21]);
 }
 
 TEST_F(PlayTest, OnlyTheBridgePieceUnderThePlayerSinks) {
@@ -189,6 +260,43 @@ TEST_F(PlayTest, MapSettingsStartEffectsByGraphicsLevel) {
     MapContents::applyMapSetting(c.key, c.value);
     EXPECT_EQ(TileMap::S().mapEffects, c.effects) << c.key << "=" << c.value;
     EXPECT_EQ(TileMap::S().backgroundEffects, c.backgrounds) << c.key << "=" << c.value;
+  }
+}
+
+// The map's effects run from the map finish: a looping one stays, one of a number of rounds
+// ends after them; the arrival's show plays only for a player arriving at the top, as long
+// as its kind lasts.
+TEST_F(PlayTest, MapEffectsRunTheirRoundsAndTheArrivalShowsOnlyFromTheTop) {
+  Char::myCharz().cgender = 1;
+  struct Case {
+    int8_t kind;
+    int16_t y;
+    int frames;  // the show's length, 0 none
+  } cases[] = {{0, 5, 0}, {1, 5, MapEffects::kTeleportFrames}, {2, 0, MapEffects::kAppearFrames},
+               {1, 240, 0}, {2, 11, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " at y " + std::to_string(c.y));
+    const content::MapDef& m = *test::realContent().world.find(21);
+    smsg::MapInfo info;
+    info.mapID = 21;
+    info.tileID = m.tileSet;
+    info.body.x = 300;
+    info.body.y = c.y;
+    info.body.arrival = c.kind;
+    info.body.settings = {{"eff", "1.1.300.200"}, {"eff", "2.3.320.200.0.2"}, {"beff", "0"}};
+    MapLoader::arrive(std::move(info));
+    const MapEffects::Statics& s = MapEffects::S();
+    ASSERT_EQ(s.effects.size(), 2u);
+    EXPECT_EQ(s.arrival.has_value(), c.frames > 0);
+    if (s.arrival) {
+      EXPECT_EQ(s.arrival->race, 1);
+    }
+    for (int f = 1; f <= 2 * MapEffects::kEffectFrames; ++f) {
+      MapEffects::update();
+      EXPECT_EQ(s.arrival.has_value(), f < c.frames) << f;
+      EXPECT_EQ(s.effects.size(), f < 2 * MapEffects::kEffectFrames ? 2u : 1u) << f;
+    }
+    EXPECT_EQ(s.effects.front().e.id, 1) << "the looping one stays";
   }
 }
 
