@@ -13,8 +13,7 @@ CREATED = re.compile(r"created character Hiệp Sĩ \((\d+), race (\d), head (\d
 
 def figure(rows, bpp, x, feet):
     """The pixels of the character drawn with its feet at (x, feet), {(dx, dy): colour} without
-    the background: the legs, which stay put, and everything above, which breathes a pixel up
-    and down (the body meets the legs' top row when it is down)."""
+    the background: the legs, and everything above them."""
     background = rows[feet - 20][(x - 12) * bpp:(x - 12) * bpp + 3]  # beside the arms
 
     def part(top, bottom):
@@ -32,17 +31,19 @@ def figure(rows, bpp, x, feet):
 
 
 def same_figure(a, b):
+    """Whether two figures wear the same head. The standing figure breathes: every other frame
+    draws another body and other legs a pixel lower, so the two pictures may hold different
+    frames. The head stays the same picture in both: compare its rows above the neck (the
+    body covers the last ones), one picture shifted by a pixel or not."""
     legs_a, upper_a = a
     legs_b, upper_b = b
-    if not legs_a or legs_a != legs_b or len(upper_a) < 60:
+    if not legs_a or not legs_b or len(upper_a) < 60 or len(upper_b) < 60:
         return False
 
     def row(pixels, dy):
         return {dx: c for (dx, y), c in pixels.items() if y == dy}
 
-    # The breathing frame may differ between the two pictures: compare the rows both windows
-    # hold, one picture shifted by a pixel or not.
-    return any(all(row(upper_a, dy) == row(upper_b, dy + shift) for dy in range(-39, -13))
+    return any(all(row(upper_a, dy) == row(upper_b, dy + shift) for dy in range(-39, -20))
                for shift in (-1, 0, 1))
 
 

@@ -43,17 +43,19 @@ def resource_set_without_head_sheet(real, work):
 
 def draws_icon(shot, icon_path, x, feet):
     """Whether the screenshot shows the icon as the head of the figure standing at (x, feet):
-    every opaque pixel of the picture, its top 33 pixels above the feet (32 while breathing out),
-    centred on the feet."""
+    every opaque pixel of the picture above the neck (the body, drawn after the head, covers
+    its last rows), its top 33 pixels above the feet (32 while breathing out), centred on the
+    feet."""
     rows, bpp = shot
     w, h, ibpp, icon = read_png(icon_path)
     expect(ibpp == 4, f"{icon_path}: no alpha")
+    neck = 3
     for bob in (0, 1):
         top = feet - 33 + bob
         left = x - w // 2
         if all(icon[y][i * 4 + 3] != 255 or
                rows[top + y][(left + i) * bpp:(left + i) * bpp + 3] == icon[y][i * 4:i * 4 + 3]
-               for y in range(h) for i in range(w)):
+               for y in range(h - neck) for i in range(w)):
             return True
     return False
 
