@@ -1,5 +1,6 @@
 #include "protocol/ControllerChar.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -205,29 +206,38 @@ void CharMessages::statistics(Message& msg) {
   if (Dialogs::isWaiting()) Dialogs::endDlg();
 }
 
+namespace {
+// A counter the server moves by amounts it chooses: held at the ends of its range instead of
+// wrapping (or worse, since signed overflow is undefined).
+void addClamped(int64_t& value, int64_t amount) {
+  if (__builtin_add_overflow(value, amount, &value))
+    value = amount > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+}  // namespace
+
 void CharMessages::experience(Message& msg) {
   const smsg::Experience m = smsg::Experience::decode(msg.reader());
   Char& me = Char::myCharz();
   switch (m.effectiveKind()) {
-    case 0: me.cPower += m.amount; break;
-    case 1: me.cTiemNang += m.amount; break;
+    case 0: addClamped(me.cPower, m.amount); break;
+    case 1: addClamped(me.cTiemNang, m.amount); break;
     case 2:
-      me.cPower += m.amount;
-      me.cTiemNang += m.amount;
+      addClamped(me.cPower, m.amount);
+      addClamped(me.cTiemNang, m.amount);
       break;
     default: break;
   }
 }
 
 void CharMessages::secondCurrency(Message& msg) {
-  Char::myCharz().yen += smsg::SecondCurrency::decode(msg.reader()).amount;
+  addClamped(Char::myCharz().yen, smsg::SecondCurrency::decode(msg.reader()).amount);
 }
 
 void CharMessages::goldFromSecond(Message& msg) {
   const int32_t amount = smsg::GoldFromSecond::decode(msg.reader()).amount;
   Char& me = Char::myCharz();
-  me.xu += amount;
-  me.yen -= amount;
+  addClamped(me.xu, amount);
+  addClamped(me.yen, -int64_t{amount});
   me.xuStr = moneyText(me.xu);
 }
 

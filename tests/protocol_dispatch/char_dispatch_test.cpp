@@ -4,6 +4,8 @@
 // tail, its potential and money, and its position put back.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 
@@ -123,6 +125,14 @@ TEST_F(CharDispatchTest, ThePlayersStatisticsMoneyAndPositionPutBack) {
   EXPECT_EQ(me.cPower, 10);
   deliver(smsg::Experience{7, 10});  // a kind that counts for nothing
   EXPECT_EQ(me.cPower, 10);
+  // Amounts that would carry a counter past its range hold it at the end instead.
+  deliver(smsg::Experience{10, std::numeric_limits<int64_t>::max()});
+  deliver(smsg::Experience{0, 5});
+  EXPECT_EQ(me.cPower, std::numeric_limits<int64_t>::max());
+  deliver(smsg::Experience{10, std::numeric_limits<int64_t>::min()});
+  deliver(smsg::Experience{10, std::numeric_limits<int64_t>::min()});
+  EXPECT_EQ(me.cPower, std::numeric_limits<int64_t>::min());
+  me.cPower = 10;
 
   deliver(smsg::Money{7'000'000'000, 88, 77});
   EXPECT_EQ(me.xu, 7'000'000'000);
