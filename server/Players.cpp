@@ -55,8 +55,7 @@ smsg::CharInfo Players::lookOf(const Character& ch, int x, int y) {
   info.cgender = static_cast<int8_t>(ch.gender);
   info.head = static_cast<int16_t>(headOf(ch.gender, ch.hair));
   info.cName = ch.name;
-  // No fighting yet: everyone is whole.
-  info.cHP = info.cHPFull = 100;
+  info.cHP = info.cHPFull = kHp;
   info.body = static_cast<int16_t>(defaultBody(ch.gender));
   info.leg = static_cast<int16_t>(defaultLeg(ch.gender));
   info.cx = static_cast<int16_t>(x);
@@ -65,8 +64,7 @@ smsg::CharInfo Players::lookOf(const Character& ch, int x, int y) {
 }
 
 smsg::Statistics Players::statisticsOf(const Character&) {
-  // No fighting yet: every character has the starting values, and runs at the client's pace.
-  constexpr int64_t kHp = 100, kKi = 100, kDamage = 10;
+  // Every character has the starting values, and runs at the client's pace.
   smsg::Statistics s;
   s.cHPGoc = s.cHPFull = s.cHP = kHp;
   s.cMPGoc = s.cMPFull = s.cMP = kKi;

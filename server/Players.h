@@ -30,6 +30,10 @@ class Players {
   static constexpr int kMaxStepX = 240, kMaxRise = 160;
   // The body's half width and the height of its head above the feet, as the client has them.
   static constexpr int kHalfWidth = 11, kHeadHeight = 16;
+  // Every character's fighting values while there are no levels: HP, ki, damage, critical
+  // percent.
+  static constexpr int64_t kHp = 100, kKi = 100, kDamage = 10;
+  static constexpr int kCritical = 5;
 
   // Why a body at (x0, y0) cannot have reached (x1, y1) on `m`; empty when it can.
   static std::string refusal(const content::MapDef& m, int x0, int y0, int x1, int y1);

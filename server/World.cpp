@@ -1,4 +1,5 @@
 #include "World.h"
+#include "WorldFight.h"
 
 #include <exception>
 #include <random>
@@ -68,6 +69,8 @@ World::World(Database& db, content::Content content) : db_(db), places_(db), con
   groundItems_ = std::make_unique<GroundItems>(db_, content_, toZone);
   monsters_ = std::make_unique<Monsters>(content_, *groundItems_, toZone, std::random_device{}());
   npcs_ = std::make_unique<Npcs>(content_, *groundItems_);
+  arena_ = std::make_unique<FightArena>(*this);
+  fight_ = std::make_unique<combat::Fight>(*arena_, [a = arena_.get()](int n) { return a->random()(n); });
   tileData_ = smsg::payloadOf(tileData());
   decorations_ = smsg::payloadOf(decorationTemplates());
 }
@@ -171,7 +174,14 @@ void World::enter(Connection& c, const Character& ch) {
     return;
   }
   Player& p = players_[c.id()];
-  p = Player{ch.id, ch.name, place, false, false};
+  p = Player{};
+  p.characterId = ch.id;
+  p.name = ch.name;
+  p.place = place;
+  p.gender = ch.gender;
+  p.power = ch.power;
+  p.pk.id = static_cast<int32_t>(ch.id);
+  p.skills = combat::SkillBook::starting(content_, ch.gender);  // one class per race
   maps_[place.map].zones[place.zone].insert(c.id());
   groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});
   send(c, Players::statisticsOf(ch));
@@ -395,6 +405,7 @@ void World::tick(int64_t nowMs) {
     for (auto& [zone, who] : m.zones)
       if (!who.empty()) {
         monsters_->tick(id, zone, nowMs);
+        arena_->monstersStrike(id, zone, nowMs);
         groundItems_->tick(id, zone, nowMs);
       }
   if (nowMs - lastStoreMs_ < kStoreEveryMs) return;

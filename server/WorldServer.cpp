@@ -573,6 +573,13 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::RequestModTemplate>(Where::Either),
       route<req::OpenMenu>(Where::MainOnly),
       route<req::ConfirmMenu>(Where::MainOnly),
+      route<req::SendPlayerAttackMobs>(Where::MainOnly),
+      route<req::SendPlayerAttackChars>(Where::MainOnly),
+      route<req::SendPlayerAttackBoth1>(Where::MainOnly),
+      route<req::SendPlayerAttackBoth2>(Where::MainOnly),
+      route<req::SelectSkill>(Where::MainOnly),
+      route<req::WakeUpFromDead>(Where::MainOnly),
+      route<req::ReturnTownFromDead>(Where::MainOnly),
   };
   static_assert(
       [] {
@@ -612,6 +619,20 @@ void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
 }
 
 void WorldServer::handle(Connection& c, const req::RequestIcon& q, int64_t now) { icons_->handle(c, q, now); }
+
+void WorldServer::fought(Connection& c, const combat::Fight::Outcome& o) {
+  if (!o.ok()) log_.warn(LogKind::Fight, "#", c.id(), " attack refused: ", combat::nameOf(o.refusal));
+}
+
+void WorldServer::handle(Connection& c, const req::SelectSkill& q, int64_t now) {
+  if (!world_->handle(c, q, now)) log_.warn(LogKind::Fight, "#", c.id(), " skill ", q.skillTemplateId, " refused: not known");
+}
+
+void WorldServer::revived(Connection& c, const char* what, combat::ReviveRefusal r) {
+  static constexpr const char* kWhy[] = {"", "not dead", "not enough gems"};
+  if (r != combat::ReviveRefusal::None)
+    log_.warn(LogKind::Fight, "#", c.id(), " ", what, " refused: ", kWhy[static_cast<int>(r)]);
+}
 
 void WorldServer::closeConnection(int id, const std::string& reason) {
   auto it = connections_.find(id);
