@@ -113,10 +113,10 @@ void CharMessages::moveFast(Message& msg) {
 void CharMessages::revive(Message& msg) {
   const smsg::CharRevives m = smsg::CharRevives::decode(msg.reader());
   if (Char* c = charOf(m.charID)) {
-    c->cHP = c->cHPShow = m.hp;
+    c->liveFromDead();
+    c->cHP = c->cHPShow = m.hp;  // the server's HP, not the full one
     c->cx = m.x;
     c->cy = m.y;
-    c->liveFromDead();
   }
 }
 

@@ -18,21 +18,6 @@
 
 namespace rs {
 
-namespace {
-
-void fireOnFocus(Char& me) {
-  if (me.npcFocus && Npc::talkTo(*me.npcFocus)) return;
-  if (me.itemFocus) {
-    me.reportPosition();
-    Service::gI().pickItem(me.itemFocus->itemMapID);
-    ++me.itemFocus->countAutoPick;
-    return;
-  }
-  Npc::actNearby();
-}
-
-}  // namespace
-
 GameScr& GameScr::gI() {
   GameScr& scr = ScreenSlot<GameScr>::of();
   CanvasState::S().gameScr = &scr;
@@ -149,6 +134,7 @@ void GameScr::update() {
   //    the ground items (vItemMap), projectiles and effects, background effects, the info
   //    line, timed items, the chat banner and picture release. (The canvas steps the
   //    scenery's drift for every screen.)
+  S().flyTexts.update();
   Waypoint::update();
   PlayInfo::update();
   ItemMap::updateAll();
@@ -170,11 +156,10 @@ void GameScr::updateKey() {
     const bool up = c.keyHold[21] || (pad && c.keyHold[2]);
     if (up) me.pressUp(dir);
     else if (dir != 0) me.holdDirection(dir);
-    // Fire (25, or 5 on the number pad) acts on the focus: talk to the NPC, pick up the
-    // item; with neither in focus, on what is nearest. The fighting rules join here.
+    // Fire (25, or 5 on the number pad) acts on the focus through the target decision.
     if (c.keyPressed[25] || c.keyPressed[5]) {
       c.keyPressed[25] = c.keyPressed[5] = false;
-      fireOnFocus(me);
+      doFire(false, false);
     }
     if (c.isPointerJustRelease && c.isPointerClick) checkClickMoveTo(c.px, c.py);
   }
@@ -232,6 +217,7 @@ void GameScr::paint(mGraphics& g) {
   BgItem::paintLayer(g, BgItem::kFrontTop);
   Waypoint::paintLabels(g);
   // Fog, fly texts, the arrow towards an NPC.
+  paintFlyTexts(g);
 
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   // The information bar, the experience bar, the dungeon bar and the automation overlays.
