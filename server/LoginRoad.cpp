@@ -96,6 +96,7 @@ LoginRoad::LoginRoad(AccountStore& store, ItemStore& items, const Options& optio
     : store_(store),
       items_(items),
       quickPlayPassword_(options.quickPlayPassword),
+      fightMode_(static_cast<int8_t>(options.fightMode)),
       data_(std::move(data)),
       workers_(workers),
       find_(std::move(find)),
@@ -134,7 +135,7 @@ smsg::CharacterList characterListOf(const std::vector<Character>& characters) {
   return m;
 }
 
-smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skillIds) {
+smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skillIds, int8_t cTypePk) {
   smsg::OwnCharacter m;
   m.charID = static_cast<int32_t>(c.id);
   m.cgender = static_cast<int8_t>(c.gender);
@@ -143,6 +144,7 @@ smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skill
   m.cPower = c.power;
   m.classId = static_cast<int8_t>(c.gender);  // one class per race
   m.skillIds = std::move(skillIds);
+  m.cTypePk = cTypePk;
   m.xu = c.gold;
   m.luongKhoa = c.lockedGems;
   m.luong = c.gems;
@@ -408,7 +410,8 @@ void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   log_.info(LogKind::Play, "#", c.id(), " ", loggable(s.account), ": playing ", ch.name, " (", ch.id, ")");
   // No skill is learned yet: every character knows its class's starting skills.
   const auto skills = data_.startingSkills.find(ch.gender);
-  send(c, ownCharacterOf(ch, skills == data_.startingSkills.end() ? std::vector<int16_t>{} : skills->second));
+  send(c, ownCharacterOf(ch, skills == data_.startingSkills.end() ? std::vector<int16_t>{} : skills->second,
+                          fightMode_));
   // Then the bag and the worn items; a new character gets its starting kit first.
   if (items_.giveStartingKit(ch.id, ch.gender))
     log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": starting kit given");

@@ -38,7 +38,7 @@ struct ServedData {
 // The account's characters as the client lists them, and one of them as the player's own
 // with the skills it knows.
 smsg::CharacterList characterListOf(const std::vector<Character>& characters);
-smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skillIds = {});
+smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skillIds = {}, int8_t cTypePk = 0);
 
 // How the login road reaches the loop's connections from a continuation: by id, null once
 // the connection is closed.
@@ -108,6 +108,7 @@ class LoginRoad {
   AccountStore& store_;
   ItemStore& items_;
   std::string quickPlayPassword_;
+  int8_t fightMode_ = 0;
   ServedData data_;
   WorkerPool& workers_;
   FindConnection find_;

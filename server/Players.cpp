@@ -48,8 +48,9 @@ std::string Players::refusal(const content::MapDef& m, int x0, int y0, int x1, i
   return {};
 }
 
-smsg::CharInfo Players::lookOf(const Character& ch, int x, int y) {
+smsg::CharInfo Players::lookOf(const Character& ch, int x, int y, int8_t cTypePk) {
   smsg::CharInfo info;
+  info.cTypePk = cTypePk;
   info.clevel = 1;
   info.classId = static_cast<int8_t>(ch.gender);  // one class per race
   info.cgender = static_cast<int8_t>(ch.gender);
@@ -95,13 +96,13 @@ void Players::shown(int connectionId) {
   if (it == entries_.end() || it->second.shown) return;
   Entry& e = it->second;
   e.shown = true;
-  const smsg::CharEnter mine{e.charID, smsg::CharEnter::kNoClan, lookOf(e.character, e.x, e.y),
+  const smsg::CharEnter mine{e.charID, smsg::CharEnter::kNoClan, lookOf(e.character, e.x, e.y, fightMode_),
                              smsg::MapInfo::kNormal};
   const std::vector<int8_t> bytes = smsg::payloadOf(mine);
   size_t n = 0;
   forOthers(e, [&](Entry& o) {
     o.connection->send(code(smsg::CharEnter::kCommand), bytes);
-    send(*e.connection, smsg::CharEnter{o.charID, smsg::CharEnter::kNoClan, lookOf(o.character, o.x, o.y),
+    send(*e.connection, smsg::CharEnter{o.charID, smsg::CharEnter::kNoClan, lookOf(o.character, o.x, o.y, fightMode_),
                                         smsg::MapInfo::kNormal});
     ++n;
   });

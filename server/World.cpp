@@ -181,6 +181,7 @@ void World::enter(Connection& c, const Character& ch) {
   p.gender = ch.gender;
   p.power = ch.power;
   p.pk.id = static_cast<int32_t>(ch.id);
+  p.pk.cTypePk = enteringPk_;
   p.skills = combat::SkillBook::starting(content_, ch.gender);  // one class per race
   maps_[place.map].zones[place.zone].insert(c.id());
   groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});

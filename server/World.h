@@ -101,6 +101,11 @@ class World {
   // The player's fighting mode and flag: no request sets them yet, so every player starts
   // peaceful (mode 0, no flag); tests and later requests set them here.
   void setFightMode(int connectionId, int8_t cTypePk, int8_t cFlag);
+  // The fighting mode every player enters with (Options::fightMode).
+  void setEnteringFightMode(int8_t mode) {
+    enteringPk_ = mode;
+    sight_.setFightMode(mode);
+  }
   // The player's life on a connection (tests, logs).
   std::optional<combat::Life> lifeOn(int connectionId) const;
   // A monster kind's pictures for a client drawing at `zoom` (command 11).
@@ -172,6 +177,7 @@ class World {
   std::unique_ptr<Npcs> npcs_;
   Players sight_;  // who sees whom, and the relaying of their moves
   std::unique_ptr<FightArena> arena_;
+  int8_t enteringPk_ = 0;
   std::unique_ptr<combat::Fight> fight_;
 };
 

@@ -199,6 +199,7 @@ bool WorldServer::open(std::string& error) {
   icons_ = std::make_unique<IconService>(options_.sealIcons);
   world_ = std::make_unique<World>(db_, game);
   world_->setConnections([this](int id) { return find(id); });
+  world_->setEnteringFightMode(static_cast<int8_t>(options_.fightMode));
   loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
                 " hashing worker(s)");

@@ -1,7 +1,9 @@
 // Fighting against the real realmside-world on loopback: a new character knows its class's
 // starting skills; its attack reports on a monster bring the monster's falling HP (-9) and,
 // at the end, its death with a drop the killer owns (-12); a report on a monster the map does
-// not have is refused, logged and answered with nothing.
+// not have is refused, logged and answered with nothing. In a world where everyone fights
+// (--fight-mode 3) a player's blow on another goes to both (-60, each in its own form), but not
+// on a home map.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -16,6 +18,7 @@
 #include "SkillBook.h"
 #include "content/Races.h"
 #include "wire/CharacterMessages.h"
+#include "wire/FightMessages.h"
 #include "wire/MapMessages.h"
 #include "wire/MobMessages.h"
 #include "../support/RealContent.h"
@@ -150,6 +153,53 @@ TEST(FightServer, AttackReportsBringTheMonstersFallingHpAndItsDeathWithTheKiller
   EXPECT_GE(died->damage, hp);
   ASSERT_EQ(died->drops.size(), 1u);
   EXPECT_EQ(died->drops[0].playerId, me);
+}
+
+TEST(FightServer, WhereEveryoneFightsABlowOnAPlayerGoesToBothButNotOnAHomeMap) {
+  TempDir dir;
+  const std::string db = dir.path + "/world.db";
+  std::vector<std::string> args = serverArgs(db);
+  args.insert(args.end(), {"--fight-mode", "3"});
+  int32_t a = 0, b = 0;
+  {
+    ServerProcess server(args);
+    ASSERT_TRUE(server.started());
+    Fighter pa(server.port()), pb(server.port());
+    smsg::MapInfo map;
+    const smsg::OwnCharacter own = pa.play("striker", "Dauthu", &map);
+    a = own.charID;
+    EXPECT_EQ(own.cTypePk, 3);
+    b = pb.play("target", "Mucthu", &map).charID;
+    pa.send(req::FinishLoadMap{});
+    pb.send(req::FinishLoadMap{});
+    // Both at home: no fighting there.
+    pa.send(req::SendPlayerAttackChars{.charID = {b}, .cdir = 1});
+    ASSERT_TRUE(server.waitForLog("attack refused: no fighting on this map")) << server.log();
+    EXPECT_FALSE(pb.next(Cmd::SkillOnCharacters, 300));
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  }
+  setPlace(db, a, 42, 300, 200);
+  setPlace(db, b, 42, 320, 200);
+  ServerProcess server(args);
+  ASSERT_TRUE(server.started());
+  Fighter pa(server.port()), pb(server.port());
+  smsg::MapInfo map;
+  pa.play("striker", "Dauthu", &map);
+  pb.play("target", "Mucthu", &map);
+  ASSERT_EQ(map.mapID, 42);
+  pa.send(req::FinishLoadMap{});
+  pb.send(req::FinishLoadMap{});
+  pa.send(req::SendPlayerAttackChars{.charID = {b}, .cdir = 1});
+  const auto seenByA = pa.next(Cmd::SkillOnCharacters), seenByB = pb.next(Cmd::SkillOnCharacters);
+  ASSERT_TRUE(seenByA && seenByB) << server.log();
+  myReader ra(seenByA->payload), rb(seenByB->payload);
+  const auto mine = smsg::SkillOnCharacters::decode(ra, a), theirs = smsg::SkillOnCharacters::decode(rb, b);
+  EXPECT_EQ(mine.attackerId, a);
+  EXPECT_EQ(mine.targets, std::vector<int32_t>{b});
+  EXPECT_EQ(theirs.targets, std::vector<int32_t>{b});
+  ASSERT_TRUE(mine.damage && theirs.damage);
+  EXPECT_EQ(*mine.damage, *theirs.damage);
+  EXPECT_FALSE(theirs.damage->isDie) << "one blow does not kill a whole character";
 }
 
 }  // namespace
