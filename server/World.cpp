@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "wire/FightMessages.h"
 #include "wire/PlayMessages.h"
 #include "wire/GroundItemMessages.h"
 #include "wire/MobMessages.h"
@@ -182,10 +183,14 @@ void World::enter(Connection& c, const Character& ch) {
   p.power = ch.power;
   p.pk.id = static_cast<int32_t>(ch.id);
   p.pk.cTypePk = enteringPk_;
+  if (auto kept = lives_.find(ch.id); kept != lives_.end()) p.life = kept->second;
   p.skills = combat::SkillBook::starting(content_, ch.gender);  // one class per race
   maps_[place.map].zones[place.zone].insert(c.id());
   groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});
-  send(c, Players::statisticsOf(ch));
+  smsg::Statistics stats = Players::statisticsOf(ch);
+  stats.cHP = p.life.hp;
+  stats.cMP = p.life.mp;
+  send(c, stats);
   send(c, Players::moneyOf(ch));
   // The client keeps the tile rules and decoration templates in memory only: every login
   // brings them before its first map.
@@ -223,6 +228,9 @@ void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
   p->taskSent = true;
   p->loaded = true;
   sight_.shown(c.id());
+  // A player that left dead comes back dead: where it lies.
+  if (p->life.dead)
+    send(c, smsg::Died{0, static_cast<int16_t>(p->place.x), static_cast<int16_t>(p->place.y), p->power});
   plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
 }
 
@@ -389,6 +397,8 @@ void World::leave(int connectionId) {
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
+  if (p.life.dead || p.life.hp < p.life.hpFull || p.life.mp < p.life.mpFull) lives_[p.characterId] = p.life;
+  else lives_.erase(p.characterId);
   sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
   groundItems_->leave(connectionId);

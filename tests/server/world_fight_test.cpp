@@ -2,8 +2,8 @@
 // client reads them), the content's maps and monsters, a scripted random source. A kill
 // shows the zone the blow, the falling HP and the drop owned by the killer; a refused report
 // sends nothing to anyone; monsters strike the players near them until one dies; the dead
-// wake up in place for a gem or go home; players fight each other only where the rules let
-// them.
+// wake up in place for a gem or go home, and coming back on a new connection revives nobody;
+// players fight each other only where the rules let them.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +35,7 @@ struct Client {
   net::FrameDecoder decoder{net::Direction::ServerToClient};
   std::vector<net::Frame> frames;
   int32_t charId = 0;
+  Character character;
 
   Client(int id, LogLimiter& log) {
     int fds[2];
@@ -124,11 +125,28 @@ struct WorldFight : ::testing::Test {
     auto& c = clients[id] = std::make_unique<Client>(id, log);
     c->charId = static_cast<int32_t>(ch.id);
     ch.gems = gems;
+    c->character = ch;
+    return show(*c);
+  }
+  // The client on `id` closes; the same character comes back on a new connection.
+  Client& reenter(int id) {
+    Character ch = clients[id]->character;
+    ch.gems = world->groundItems().walletOf(id)->gems;  // as the store has it by then
+    world->leave(id);
+    auto& c = clients[id] = std::make_unique<Client>(id, log);
+    c->charId = static_cast<int32_t>(ch.id);
+    c->character = ch;
     world->enter(*c->conn, ch);
-    world->tick(now);  // the zone's monsters live from the first step
     world->handle(*c->conn, req::FinishLoadMap{}, now);
-    for (auto& [id, other] : clients) other->drop();
     return *c;
+  }
+  // The character of `c` enters, the zone steps once, its client shows the map.
+  Client& show(Client& c) {
+    world->enter(*c.conn, c.character);
+    world->tick(now);  // the zone's monsters live from the first step
+    world->handle(*c.conn, req::FinishLoadMap{}, now);
+    for (auto& [id, other] : clients) other->drop();
+    return c;
   }
   combat::Fight::Outcome hitMob(int id, int mob) {
     return world->handle(*clients[id]->conn, req::SendPlayerAttackMobs{.mobId = {mob}, .summoned = {0}, .cdir = 1}, now);
@@ -245,20 +263,25 @@ TEST_F(WorldFight, AMonsterStrikesUntilThePlayerDiesThenWakingUpCostsAGemAndGoin
   EXPECT_EQ(world->lifeOn(1)->mp, Players::kKi);
   EXPECT_EQ(world->handle(*a.conn, req::WakeUpFromDead{}, now), combat::ReviveRefusal::NotDead);
 
-  // Killed again: no gem left, so no waking up (nothing sent), but home is free.
+  // Killed again: leaving and coming back does not revive it; it is told it lies dead.
   while (!world->lifeOn(1)->dead) {
     now += World::kMobBlowEveryMs;
     world->tick(now);
   }
-  a.drop();
+  Client& back = reenter(1);
+  EXPECT_EQ(decoded<smsg::Statistics>(back.of(Cmd::Statistics).at(0)).cHP, 0);
+  EXPECT_EQ(decoded<smsg::Died>(back.of(Cmd::Died).at(0)), (smsg::Died{0, 130, 168, 0}));
+  EXPECT_TRUE(world->lifeOn(1)->dead);
+  // No gem left, so no waking up (nothing sent), but home is free.
+  back.drop();
   b.drop();
-  EXPECT_EQ(world->handle(*a.conn, req::WakeUpFromDead{}, now), combat::ReviveRefusal::NoGems);
-  EXPECT_EQ(a.count() + b.count(), 0u);
-  EXPECT_EQ(world->handle(*a.conn, req::ReturnTownFromDead{}, now), combat::ReviveRefusal::None);
-  ASSERT_EQ(a.count(), 3u);
-  EXPECT_EQ(a.frames[0].command, code(Cmd::RevivedInPlace));
-  EXPECT_EQ(a.frames[1].command, code(smsg::MapChangeBegins::kCommand));
-  const auto home = decoded<smsg::MapInfo>(a.frames[2]);
+  EXPECT_EQ(world->handle(*back.conn, req::WakeUpFromDead{}, now), combat::ReviveRefusal::NoGems);
+  EXPECT_EQ(back.count() + b.count(), 0u);
+  EXPECT_EQ(world->handle(*back.conn, req::ReturnTownFromDead{}, now), combat::ReviveRefusal::None);
+  ASSERT_EQ(back.count(), 3u);
+  EXPECT_EQ(back.frames[0].command, code(Cmd::RevivedInPlace));
+  EXPECT_EQ(back.frames[1].command, code(smsg::MapChangeBegins::kCommand));
+  const auto home = decoded<smsg::MapInfo>(back.frames[2]);
   EXPECT_EQ(home.mapID, realContent().world.homes[0].map);
   EXPECT_EQ(home.body.x, realContent().world.homes[0].x);
   EXPECT_EQ(world->placeOn(1)->map, realContent().world.homes[0].map);
