@@ -165,10 +165,10 @@ void FightArena::monstersStrike(int map, int zone, int64_t nowMs) {
     const combat::Damage d = combat::roll(a, t, combat::plainBlow(), random_);
     const bool killed = combat::takeDamage(p.life, d);
     const auto index = static_cast<uint8_t>(m.index);
-    // The victim's client takes the HP and ki it is sent as its own (it shows the blow as
-    // the difference), the others' clients the same for the victim.
+    // The victim is shown the damage (its client takes it off its HP); the others the
+    // victim's HP after it.
     send(victim, code(smsg::MonsterAttacksPlayer::kCommand),
-         bytesOf(smsg::MonsterAttacksPlayer{index, p.life.hp, p.life.mp}));
+         bytesOf(smsg::MonsterAttacksPlayer{index, d.miss ? 0 : d.amount, 0}));
     const std::vector<int8_t> others =
         bytesOf(smsg::MonsterAttacksOther{index, static_cast<int32_t>(p.characterId), p.life.hp, p.life.mp});
     for (int id : here)

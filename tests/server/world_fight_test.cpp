@@ -238,8 +238,8 @@ TEST_F(WorldFight, AMonsterStrikesUntilThePlayerDiesThenWakingUpCostsAGemAndGoin
   const int64_t blow = combat::monsterDamage(realContent().mobs[0].hp);
   EXPECT_EQ(blows, Players::kHp / blow);
   EXPECT_EQ(decoded<smsg::MonsterAttacksPlayer>(a.of(Cmd::MonsterAttacksPlayer)[0]),
-            (smsg::MonsterAttacksPlayer{0, Players::kHp - blow, Players::kKi}))
-      << "the victim's client takes its HP and ki after the blow";
+            (smsg::MonsterAttacksPlayer{0, blow, 0}))
+      << "the victim is shown the damage";
   const auto others = b.of(Cmd::MonsterAttacksOther);
   ASSERT_EQ(others.size(), static_cast<size_t>(blows));
   EXPECT_EQ(decoded<smsg::MonsterAttacksOther>(others.back()), (smsg::MonsterAttacksOther{0, a.charId, 0, Players::kKi}))

@@ -16,7 +16,7 @@ def run(args, work):
     server = WorldServer(args, work, ["--hash-iterations", "10", "--db", db])
     try:
         addr = ["--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"]
-        first = Run(args, work, "fight_make.txt", size="800x480", extra=addr)
+        first = Run(args, work, "fight_drop_make.txt", size="800x480", extra=addr)
         first.expect_status(0)
         expect(re.search(r"vokhi: entered map", server.log()), f"the character did not enter\n{server.log()}")
         with sqlite3.connect(db) as c:
@@ -24,7 +24,7 @@ def run(args, work):
                       " (SELECT id FROM characters WHERE name = 'vokhi')", (MAP, X, Y))
 
         before = len(server.log())
-        fight = Run(args, work, "fight_kill.txt", size="800x480", extra=addr)
+        fight = Run(args, work, "fight_drop.txt", size="800x480", extra=addr)
         fight.expect_status(0)
         log = server.log()[before:]
         lines = fight.lines()
