@@ -1,6 +1,7 @@
 """Fighting on the real world server: a player moved beside a monster strikes it with the fire
 key; each hit is reported to the server (the attack request in its log), the focused monster's
-HP falls in the state log, it dies and leaves a drop."""
+HP falls in the state log, it dies and leaves a drop. Moved beside the other monster, the player
+waits until it is killed; lying dead, the fire key takes it back home."""
 import re
 import sqlite3
 
@@ -8,6 +9,8 @@ from check import Run, WorldServer, expect
 
 NAME = "kaito"
 MAP, X, Y = 42, 150, 168  # beside the first monster of map 42, at (130, 168)
+X2, Y2 = 480, 216  # beside the second monster, at (460, 216)
+HOME = re.compile(r"#\d+ kaito: back home on map (\d+)")
 ATTACK = re.compile(r"#\d+ main: request sendPlayerAttack \(54\), (\d+) bytes")
 
 
@@ -51,5 +54,25 @@ def run(args, work):
         # The drop lies on the ground where it died.
         after = [o for o in lines if o["step"] >= dead[0]["step"]]
         expect(any(o["items"] >= 1 for o in after), "the monster left no drop")
+
+        # A monster kills the player; the fire key on the dead player asks to go home.
+        with sqlite3.connect(db) as c:
+            c.execute("UPDATE character_places SET map = ?, x = ?, y = ? WHERE character_id ="
+                      " (SELECT id FROM characters WHERE name = ?)", (MAP, X2, Y2, NAME))
+        before = len(server.log())
+        die = Run(args, work, "fight_die.txt", size="800x480", extra=addr)
+        die.expect_status(0)
+        log = server.log()[before:]
+        lines = [o for o in die.lines() if o["screen"] == "GameScr"]
+        hp = [o["hp"] for o in lines if o["map"] == MAP]
+        expect(hp and hp[0] == 100 and hp[-1] == 0, f"the player's HP did not run out: {hp[:3]}..{hp[-3:]}")
+        expect(all(a >= b for a, b in zip(hp, hp[1:])), "the player's HP rose while it was being killed")
+        expect(re.search(r"kaito: died on map 42", log), f"the server did not see the death\n{log}")
+        expect("request returnTownFromDead (-15)" in log, f"no request to go home\n{log}")
+        home = HOME.search(log)
+        expect(home, f"the player was not sent home\n{log}")
+        last = lines[-1]
+        expect(last["map"] == int(home.group(1)) and last["hp"] == 100,
+               f"the player did not stand at home alive: {last}")
     finally:
         server.stop()
