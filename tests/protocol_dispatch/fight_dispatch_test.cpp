@@ -203,6 +203,34 @@ TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
   EXPECT_EQ(me.mobFocus, nullptr);
 }
 
+TEST_F(FightDispatchTest, AnArrowAtAnotherPlayerReportsTheHitWhenItArrives) {
+  constexpr int8_t kAttackChars = -60;
+  Char& me = Char::myCharz();
+  Templates::S().sks[0]->skillStand[2].arrowId = 1;  // the last frame shoots
+  Char& foe = addChar(1042, 330, Char::PK_TUDO);
+  me.charFocus = &foe;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.skillAnim.running());
+  frames(3);
+  EXPECT_TRUE(me.flight);
+  EXPECT_EQ(sent(kAttackChars), 0u) << "the hit waits for the arrow";
+  frames(12);
+  EXPECT_FALSE(me.flight);
+  ASSERT_EQ(sent(kAttackChars), 1u);
+  EXPECT_FALSE(me.skillAnim.running()) << "the animation ends once the arrow has landed";
+
+  // At a monster the last frame reports at once; the arrow landing adds no second report.
+  me.clearAllFocus();
+  me.mobFocus = &addMob(330);
+  me.myskill->lastTimeUseThisSkill = 0;
+  GameScr::doFire(false, false);
+  frames(3);
+  EXPECT_TRUE(me.flight);
+  EXPECT_EQ(sent(kAttackMobs), 1u);
+  frames(12);
+  EXPECT_EQ(sent(kAttackMobs), 1u);
+}
+
 TEST_F(FightDispatchTest, AttacksOnCharactersAndMonstersChangeWhatTheyName) {
   Char& me = Char::myCharz();
   Char& striker = addChar(7, 200);
