@@ -75,6 +75,8 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   s.zone = map.zoneID;
   s.x = me.cx;
   s.y = me.cy;
+  s.hp = me.cHP;
+  s.mp = me.cMP;
   const GameScr::Statics& world = instance.state<GameScr::Statics>();
   s.chars = static_cast<int>(world.vCharInMap.size());
   s.mobs = static_cast<int>(world.vMob.size());
@@ -102,7 +104,7 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   } else if (me.itemFocus) {
     s.focus = "item:" + std::to_string(me.itemFocus->itemMapID);
   }
-  // hp, mp and info come with the play screen's bars and information lines.
+  // info comes with the play screen's information lines.
   return s;
 }
 

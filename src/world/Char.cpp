@@ -115,7 +115,6 @@ void Char::update() {
     default: break;  // attacking, hit, casting in the air, hidden: no movement step
   }
   updateSkill();
-  if (isInjure > 0) --isInjure;
   updateShadowPoint();
   if (cmtoChar) {
     // The camera looks ahead in the facing direction unless the touch pad steers.

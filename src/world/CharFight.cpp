@@ -167,8 +167,18 @@ void Char::updateSkill() {
     f.p = *st.projectile;
     f.x = cx + cdir * st.projectile->adx;
     f.y = cy + st.projectile->ady;
-    const Mob* m = isMe() ? mobFocus : nullptr;
-    const Char* c = isMe() ? charFocus : nullptr;
+    // The player aims at its focus, another character at the first victim the server named.
+    const Mob* m = mobFocus;
+    const Char* c = charFocus;
+    if (!isMe()) {
+      const auto& mobs = GameScr::S().vMob;
+      m = !attMobs.empty() && attMobs.front() >= 0 && static_cast<size_t>(attMobs.front()) < mobs.size()
+              ? mobs[static_cast<size_t>(attMobs.front())].get()
+              : nullptr;
+      c = attChars.empty() ? nullptr
+          : attChars.front() == myCharz().charID ? &myCharz()
+                                                 : GameScr::findCharInMap(attChars.front());
+    }
     if (m) {
       f.tx = m->x;
       f.ty = m->y - m->h / 2;

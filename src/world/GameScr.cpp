@@ -144,7 +144,12 @@ void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
   TouchPad::update();
   if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
-  if (!Char::S().isLockKey && !c.isChatOpen) {
+  if (Char& me = Char::myCharz(); me.meDead && me.statusMe == Char::A_DEAD) {
+    // Lying dead, the fire key asks to go back home.
+    if (c.keyPressed[25] || c.keyPressed[5]) Service::gI().returnTownFromDead();
+    c.keyPressed[25] = c.keyPressed[5] = false;
+  }
+  if (!Char::S().isLockKey && !c.isChatOpen && !Char::myCharz().meDead) {
     Char& me = Char::myCharz();
     // Holding a direction runs (or steers a flight); the run step lets the speed run out
     // once released.
