@@ -397,7 +397,7 @@ void World::leave(int connectionId) {
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
-  if (p.life.dead || p.life.hp < p.life.hpFull || p.life.mp < p.life.mpFull) lives_[p.characterId] = p.life;
+  if (p.life.dead) lives_[p.characterId] = p.life;
   else lives_.erase(p.characterId);
   sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);

@@ -178,8 +178,8 @@ class World {
   Players sight_;  // who sees whom, and the relaying of their moves
   std::unique_ptr<FightArena> arena_;
   int8_t enteringPk_ = 0;
-  // The lives of characters that left hurt or dead, until the server stops: leaving and
-  // coming back neither heals nor revives.
+  // The characters that left dead, until the server stops: coming back on a new connection
+  // does not revive (a hurt one comes back whole, as after any new login).
   std::map<int64_t, combat::Life> lives_;
   std::unique_ptr<combat::Fight> fight_;
 };
