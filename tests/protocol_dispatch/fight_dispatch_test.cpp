@@ -20,6 +20,7 @@
 #include "world/ItemMap.h"
 #include "world/Mob.h"
 #include "world/Npc.h"
+#include "world/PlayInfo.h"
 #include "world/Templates.h"
 #include "world/TileMap.h"
 #include "../support/Bytes.h"
@@ -175,6 +176,30 @@ TEST_F(FightDispatchTest, TheFireKeyActsOnEachKindOfFocus) {
   GameScr::doFire(false, false);
   EXPECT_TRUE(me.skillAnim.running());
   EXPECT_EQ(sent(kPlayerMenu), 1u);
+}
+
+TEST_F(FightDispatchTest, ASkillKeySelectsFirstAndFiresOnTheNextPress) {
+  constexpr int8_t kSelectSkill = 34;
+  Char& me = Char::myCharz();
+  Skill second = *me.myskill;
+  second.templateId = 1;
+  second.skillId = 0;
+  me.vSkill.push_back(second);
+  me.mobFocus = &addMob(310);
+  PlayInfo::S().taskMaint.reset();
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 0u) << "during the first tasks the skill keys do nothing";
+
+  PlayInfo::S().taskMaint = Task{};
+  PlayInfo::S().taskMaint->taskId = 2;
+  GameScr::S().lastSkillTemplate = 0;
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+  EXPECT_EQ(me.myskill->templateId, 1);
+  EXPECT_FALSE(me.skillAnim.running()) << "the first press of another skill only selects it";
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+  EXPECT_TRUE(me.skillAnim.running()) << "the next press fires it at the focus";
 }
 
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
