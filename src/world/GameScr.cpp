@@ -166,6 +166,12 @@ void GameScr::updateKey() {
       c.keyPressed[25] = c.keyPressed[5] = false;
       doFire(false, false);
     }
+    // The skill keys: the digits 1 to 5 pick the known skills in order (those the number
+    // pad moves with stay its own while it does).
+    if (const int k = c.keyAsciiPress - '0'; k >= 1 && k <= 5 && !(pad && (k == 2 || k == 4 || k == 5))) {
+      c.keyAsciiPress = 0;
+      if (static_cast<size_t>(k) <= me.vSkill.size()) doSelectSkill(me.vSkill[static_cast<size_t>(k - 1)], true);
+    }
     if (c.isPointerJustRelease && c.isPointerClick) checkClickMoveTo(c.px, c.py);
   }
   mScreen::updateKey();

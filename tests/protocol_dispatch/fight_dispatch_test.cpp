@@ -11,6 +11,7 @@
 #include "net/Sessions.h"
 #include "protocol/Controller.h"
 #include "ui/CanvasState.h"
+#include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "wire/FightMessages.h"
@@ -19,6 +20,7 @@
 #include "world/ItemMap.h"
 #include "world/Mob.h"
 #include "world/Npc.h"
+#include "world/PlayInfo.h"
 #include "world/Templates.h"
 #include "world/TileMap.h"
 #include "../support/Bytes.h"
@@ -176,6 +178,30 @@ TEST_F(FightDispatchTest, TheFireKeyActsOnEachKindOfFocus) {
   EXPECT_EQ(sent(kPlayerMenu), 1u);
 }
 
+TEST_F(FightDispatchTest, ASkillKeySelectsFirstAndFiresOnTheNextPress) {
+  constexpr int8_t kSelectSkill = 34;
+  Char& me = Char::myCharz();
+  Skill second = *me.myskill;
+  second.templateId = 1;
+  second.skillId = 0;
+  me.vSkill.push_back(second);
+  me.mobFocus = &addMob(310);
+  PlayInfo::S().taskMaint.reset();
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 0u) << "during the first tasks the skill keys do nothing";
+
+  PlayInfo::S().taskMaint = Task{};
+  PlayInfo::S().taskMaint->taskId = 2;
+  GameScr::S().lastSkillTemplate = 0;
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+  EXPECT_EQ(me.myskill->templateId, 1);
+  EXPECT_FALSE(me.skillAnim.running()) << "the first press of another skill only selects it";
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+  EXPECT_TRUE(me.skillAnim.running()) << "the next press fires it at the focus";
+}
+
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
   Char& me = Char::myCharz();
   Mob& mob = addMob(310);
@@ -273,6 +299,26 @@ TEST_F(FightDispatchTest, AttacksOnCharactersAndMonstersChangeWhatTheyName) {
   deliver(smsg::SkillOnMonsters{8, 0, {5}, {}});
   EXPECT_FALSE(victim.skillAnim.running());
   EXPECT_TRUE(victim.attMobs.empty());
+
+  // -45, a freezing skill (animation 42): the listed monster and character freeze; an id the
+  // map does not have is passed over.
+  smsg::UntargetedSkill freeze;
+  freeze.status = smsg::UntargetedSkill::kFreeze;
+  freeze.charId = 7;
+  freeze.animationId = 42;
+  freeze.frozenMobs = {{0, 3}};
+  freeze.frozenChars = {{8, 3}, {99, 3}};
+  deliver(freeze);
+  EXPECT_TRUE(GameScr::S().vMob[0]->isFreez);
+  EXPECT_TRUE(victim.isFreez);
+  EXPECT_EQ(victim.freezSeconds, 3);
+  EXPECT_FALSE(me.isFreez);
+
+  // 56: another player's blow on the player; the HP is the server's, the critical shown so.
+  deliver(smsg::PlayerHit{7, 60, 40, true});
+  EXPECT_EQ(me.cHP, 60);
+  EXPECT_EQ(GameScr::S().flyTexts.texts.back().text, "-40");
+  EXPECT_EQ(GameScr::S().flyTexts.texts.back().color, mFont::FATAL);
 
   // A killing blow on the player: the keys lock, it is thrown back and lies dead.
   smsg::SkillOnCharacters kill{7, 0, {1}, smsg::CharacterDamage{0, 100, true, false}};
