@@ -38,10 +38,12 @@ Fight::Outcome Fight::attack(int connectionId, const std::vector<int>& mobIds, c
   }
   // The targets named, each once; a summoned monster is none of this world's. A skill hits at
   // most its level's number of targets: the first ones named.
+  // Only the first kMostNamed of each list are looked at: no skill hits more, and a report
+  // of thousands would otherwise cost the loop a quadratic pass.
   std::vector<int> mobs, chars;
-  for (size_t i = 0; i < mobIds.size(); ++i)
+  for (size_t i = 0; i < mobIds.size() && i < kMostNamed; ++i)
     if (i >= summoned.size() || summoned[i] == 0) addUnique(mobs, mobIds[i]);
-  for (int id : charIds) addUnique(chars, id);
+  for (size_t i = 0; i < charIds.size() && i < kMostNamed; ++i) addUnique(chars, charIds[i]);
   const size_t most = p->level ? static_cast<size_t>(std::max<int>(1, p->level->maxFight)) : 1;
 
   struct Accepted {

@@ -60,6 +60,9 @@ class Arena {
 
 class Fight {
  public:
+  // The targets of a report looked at, per list (monsters, characters).
+  static constexpr size_t kMostNamed = 16;
+
   Fight(Arena& arena, Roll random) : arena_(arena), random_(std::move(random)) {}
 
   struct Outcome {

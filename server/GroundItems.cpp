@@ -146,6 +146,14 @@ std::optional<Wallet> GroundItems::walletOf(int connection) const {
   return it->second.wallet;
 }
 
+bool GroundItems::spendGems(int connection, int32_t gems) {
+  auto it = holders_.find(connection);
+  if (it == holders_.end() || gems < 0 || it->second.wallet.gems < gems) return false;
+  it->second.wallet.gems -= gems;
+  it->second.dirty = true;
+  return true;
+}
+
 void GroundItems::writeWallets() {
   bool any = false;
   for (const auto& [c, h] : holders_) any = any || h.dirty;

@@ -77,6 +77,8 @@ class GroundItems {
   void enter(int connection, int64_t characterId, const Wallet& w);
   void leave(int connection);
   std::optional<Wallet> walletOf(int connection) const;
+  // Takes `gems` from the wallet of `connection`; false (and nothing taken) when it holds fewer.
+  bool spendGems(int connection, int32_t gems);
   // Writes the wallets that changed. Throws DbError.
   void writeWallets();
 

@@ -22,6 +22,7 @@ enum class LogKind : uint8_t {
   Request,   // a request received, decoded or not
   Account,   // a login, a registration, a quick-play account
   Play,      // characters, the data check
+  Fight,     // attack reports and revivals refused
   kCount
 };
 

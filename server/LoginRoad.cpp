@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "DataVersions.h"
+#include "SkillBook.h"
 #include "World.h"
 #include "platform/Log.h"
 #include "wire/ItemMessages.h"
@@ -95,6 +96,7 @@ LoginRoad::LoginRoad(AccountStore& store, ItemStore& items, const Options& optio
     : store_(store),
       items_(items),
       quickPlayPassword_(options.quickPlayPassword),
+      fightMode_(static_cast<int8_t>(options.fightMode)),
       data_(std::move(data)),
       workers_(workers),
       find_(std::move(find)),
@@ -108,6 +110,8 @@ ServedData ServedData::from(const content::Content& c) {
   d.maps = smsg::payloadOf(content::mapTemplateSet(c));
   d.skills = smsg::payloadOf(content::skillTemplateSet(c));
   for (const auto& part : content::itemParts(c)) d.items.push_back(smsg::payloadOf(part));
+  for (const content::CharClass& k : c.classes)
+    d.startingSkills[k.id] = combat::SkillBook::starting(c, k.id).skillIds();
   return d;
 }
 
@@ -131,7 +135,7 @@ smsg::CharacterList characterListOf(const std::vector<Character>& characters) {
   return m;
 }
 
-smsg::OwnCharacter ownCharacterOf(const Character& c) {
+smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skillIds, int8_t cTypePk) {
   smsg::OwnCharacter m;
   m.charID = static_cast<int32_t>(c.id);
   m.cgender = static_cast<int8_t>(c.gender);
@@ -139,6 +143,8 @@ smsg::OwnCharacter ownCharacterOf(const Character& c) {
   m.cName = c.name;
   m.cPower = c.power;
   m.classId = static_cast<int8_t>(c.gender);  // one class per race
+  m.skillIds = std::move(skillIds);
+  m.cTypePk = cTypePk;
   m.xu = c.gold;
   m.luongKhoa = c.lockedGems;
   m.luong = c.gems;
@@ -402,7 +408,10 @@ void LoginRoad::chooseCharacter(Connection& c, Session& s, int64_t characterId) 
 void LoginRoad::enter(Connection& c, Session& s, const Character& ch) {
   s.characterId = ch.id;
   log_.info(LogKind::Play, "#", c.id(), " ", loggable(s.account), ": playing ", ch.name, " (", ch.id, ")");
-  send(c, ownCharacterOf(ch));
+  // No skill is learned yet: every character knows its class's starting skills.
+  const auto skills = data_.startingSkills.find(ch.gender);
+  send(c, ownCharacterOf(ch, skills == data_.startingSkills.end() ? std::vector<int16_t>{} : skills->second,
+                          fightMode_));
   // Then the bag and the worn items; a new character gets its starting kit first.
   if (items_.giveStartingKit(ch.id, ch.gender))
     log_.info(LogKind::Play, "#", c.id(), " ", ch.name, ": starting kit given");

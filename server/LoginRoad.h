@@ -32,11 +32,13 @@ struct ServedData {
   std::vector<int8_t> maps;      // -28/6
   std::vector<int8_t> skills;    // -28/7
   std::vector<std::vector<int8_t>> items;  // -28/8, one message per part
+  std::map<int, std::vector<int16_t>> startingSkills;  // by class: what every character knows
   static ServedData from(const content::Content& c);
 };
-// The account's characters as the client lists them, and one of them as the player's own.
+// The account's characters as the client lists them, and one of them as the player's own
+// with the skills it knows.
 smsg::CharacterList characterListOf(const std::vector<Character>& characters);
-smsg::OwnCharacter ownCharacterOf(const Character& c);
+smsg::OwnCharacter ownCharacterOf(const Character& c, std::vector<int16_t> skillIds = {}, int8_t cTypePk = 0);
 
 // How the login road reaches the loop's connections from a continuation: by id, null once
 // the connection is closed.
@@ -106,6 +108,7 @@ class LoginRoad {
   AccountStore& store_;
   ItemStore& items_;
   std::string quickPlayPassword_;
+  int8_t fightMode_ = 0;
   ServedData data_;
   WorkerPool& workers_;
   FindConnection find_;

@@ -72,18 +72,18 @@ const Monster* Monsters::find(int map, int zone, int index) const {
 }
 
 std::optional<Monsters::Hit> Monsters::damage(int map, int zone, int index, int64_t amount, int32_t by,
-                                              int64_t nowMs) {
+                                              int64_t nowMs, bool crit) {
   Zone& z = zoneOf(map, zone, nowMs);
   if (index < 0 || static_cast<size_t>(index) >= z.mobs.size()) return std::nullopt;
   Monster& m = z.mobs[static_cast<size_t>(index)];
   if (!m.alive() || amount < 0) return std::nullopt;
   m.hp = std::max<int64_t>(0, m.hp - amount);
   if (m.alive()) {
-    toZone(send_, map, zone, smsg::MonsterHit{static_cast<uint8_t>(index), m.hp, amount, false, 0});
+    toZone(send_, map, zone, smsg::MonsterHit{static_cast<uint8_t>(index), m.hp, amount, crit, 0});
     return Hit{m.hp, false};
   }
   m.diedAtMs = nowMs;
-  smsg::MonsterDies died{static_cast<uint8_t>(index), amount, false, {}};
+  smsg::MonsterDies died{static_cast<uint8_t>(index), amount, crit, {}};
   if (items_.goldKind() >= 0) {
     // Gold worth the monster's level, a little to one side of where it fell.
     const int32_t amountGold = 10 * std::max<int>(1, m.level) + static_cast<int32_t>(rng_() % 10);

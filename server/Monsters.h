@@ -57,9 +57,11 @@ class Monsters {
     int64_t hp = 0;
     bool died = false;
   };
-  // `amount` of damage from character `by` (-1: none in particular). A kill tells the zone
-  // (-12) with the drop, which `by` owns for a while. Nothing for a dead or unknown monster.
-  std::optional<Hit> damage(int map, int zone, int index, int64_t amount, int32_t by, int64_t nowMs);
+  // `amount` of damage from character `by` (-1: none in particular). The zone sees the hit
+  // (-9) or, on a kill, the death (-12) with the drop, which `by` owns for a while. Nothing
+  // for a dead or unknown monster.
+  std::optional<Hit> damage(int map, int zone, int index, int64_t amount, int32_t by, int64_t nowMs,
+                            bool crit = false);
 
   // A fight moved the monster to `x` (a chase, a knock-back); beyond its range it walks back.
   void pull(int map, int zone, int index, int x, int64_t nowMs);

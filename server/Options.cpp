@@ -32,6 +32,9 @@ struct Setting {
 constexpr Setting kSettings[] = {
     {"--hash-workers", "N", &Options::hashWorkers, nullptr, 1, 256,
      "threads that hash and check passwords (default: the core count)"},
+    {"--fight-mode", "N", &Options::fightMode, nullptr, 0, 5,
+     "every player's fighting mode when it enters (default 0, peaceful; 3: all fight all\n"
+     "outside the maps without fighting)"},
     {"--max-per-address", "N", nullptr, &Limits::maxPerAddress, 1, 100000,
      "connections open at once from one address (default 8)"},
     {"--key-seconds", "S", nullptr, &Limits::keySeconds, 1, 3600,

@@ -60,6 +60,9 @@ struct Options {
   std::optional<uint64_t> seed;
   // Icon pictures go out sealed (the clients' icon switch must be on too).
   bool sealIcons = false;
+  // Every player's fighting mode when it enters (0: peaceful; 3: everyone fights everyone
+  // outside the maps without fighting).
+  int fightMode = 0;
 };
 
 struct ParseResult {

@@ -48,15 +48,15 @@ std::string Players::refusal(const content::MapDef& m, int x0, int y0, int x1, i
   return {};
 }
 
-smsg::CharInfo Players::lookOf(const Character& ch, int x, int y) {
+smsg::CharInfo Players::lookOf(const Character& ch, int x, int y, int8_t cTypePk) {
   smsg::CharInfo info;
+  info.cTypePk = cTypePk;
   info.clevel = 1;
   info.classId = static_cast<int8_t>(ch.gender);  // one class per race
   info.cgender = static_cast<int8_t>(ch.gender);
   info.head = static_cast<int16_t>(headOf(ch.gender, ch.hair));
   info.cName = ch.name;
-  // No fighting yet: everyone is whole.
-  info.cHP = info.cHPFull = 100;
+  info.cHP = info.cHPFull = kHp;
   info.body = static_cast<int16_t>(defaultBody(ch.gender));
   info.leg = static_cast<int16_t>(defaultLeg(ch.gender));
   info.cx = static_cast<int16_t>(x);
@@ -65,8 +65,7 @@ smsg::CharInfo Players::lookOf(const Character& ch, int x, int y) {
 }
 
 smsg::Statistics Players::statisticsOf(const Character&) {
-  // No fighting yet: every character has the starting values, and runs at the client's pace.
-  constexpr int64_t kHp = 100, kKi = 100, kDamage = 10;
+  // Every character has the starting values, and runs at the client's pace.
   smsg::Statistics s;
   s.cHPGoc = s.cHPFull = s.cHP = kHp;
   s.cMPGoc = s.cMPFull = s.cMP = kKi;
@@ -97,13 +96,13 @@ void Players::shown(int connectionId) {
   if (it == entries_.end() || it->second.shown) return;
   Entry& e = it->second;
   e.shown = true;
-  const smsg::CharEnter mine{e.charID, smsg::CharEnter::kNoClan, lookOf(e.character, e.x, e.y),
+  const smsg::CharEnter mine{e.charID, smsg::CharEnter::kNoClan, lookOf(e.character, e.x, e.y, fightMode_),
                              smsg::MapInfo::kNormal};
   const std::vector<int8_t> bytes = smsg::payloadOf(mine);
   size_t n = 0;
   forOthers(e, [&](Entry& o) {
     o.connection->send(code(smsg::CharEnter::kCommand), bytes);
-    send(*e.connection, smsg::CharEnter{o.charID, smsg::CharEnter::kNoClan, lookOf(o.character, o.x, o.y),
+    send(*e.connection, smsg::CharEnter{o.charID, smsg::CharEnter::kNoClan, lookOf(o.character, o.x, o.y, fightMode_),
                                         smsg::MapInfo::kNormal});
     ++n;
   });

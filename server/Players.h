@@ -30,15 +30,21 @@ class Players {
   static constexpr int kMaxStepX = 240, kMaxRise = 160;
   // The body's half width and the height of its head above the feet, as the client has them.
   static constexpr int kHalfWidth = 11, kHeadHeight = 16;
+  // Every character's fighting values while there are no levels: HP, ki, damage, critical
+  // percent.
+  static constexpr int64_t kHp = 100, kKi = 100, kDamage = 10;
+  static constexpr int kCritical = 5;
 
   // Why a body at (x0, y0) cannot have reached (x1, y1) on `m`; empty when it can.
   static std::string refusal(const content::MapDef& m, int x0, int y0, int x1, int y1);
   // How the others draw `ch` standing at (x, y).
-  static smsg::CharInfo lookOf(const Character& ch, int x, int y);
+  static smsg::CharInfo lookOf(const Character& ch, int x, int y, int8_t cTypePk = 0);
   // The player's own statistics and money as its client gets them when it enters.
   static smsg::Statistics statisticsOf(const Character& ch);
   static smsg::Money moneyOf(const Character& ch);
 
+  // The fighting mode every player enters with (the others are shown it).
+  void setFightMode(int8_t mode) { fightMode_ = mode; }
   // The player on `c` stands in (map, zone) at (x, y); nobody sees it yet.
   void enter(Connection& c, const Character& ch, int map, int zone, int x, int y);
   // Its client shows the map: it and the others of its map and zone see each other.
@@ -67,6 +73,7 @@ class Players {
   void forOthers(const Entry& e, Fn&& fn);
 
   std::map<int, Entry> entries_;  // by connection id
+  int8_t fightMode_ = 0;
 };
 
 }  // namespace rs::world

@@ -1,10 +1,12 @@
 #include "World.h"
+#include "WorldFight.h"
 
 #include <exception>
 #include <random>
 #include <utility>
 
 #include "platform/Log.h"
+#include "wire/FightMessages.h"
 #include "wire/PlayMessages.h"
 #include "wire/GroundItemMessages.h"
 #include "wire/MobMessages.h"
@@ -68,6 +70,8 @@ World::World(Database& db, content::Content content) : db_(db), places_(db), con
   groundItems_ = std::make_unique<GroundItems>(db_, content_, toZone);
   monsters_ = std::make_unique<Monsters>(content_, *groundItems_, toZone, std::random_device{}());
   npcs_ = std::make_unique<Npcs>(content_, *groundItems_);
+  arena_ = std::make_unique<FightArena>(*this);
+  fight_ = std::make_unique<combat::Fight>(*arena_, [a = arena_.get()](int n) { return a->random()(n); });
   tileData_ = smsg::payloadOf(tileData());
   decorations_ = smsg::payloadOf(decorationTemplates());
 }
@@ -172,10 +176,22 @@ void World::enter(Connection& c, const Character& ch) {
     return;
   }
   Player& p = players_[c.id()];
-  p = Player{ch.id, ch.name, place, false, false};
+  p = Player{};
+  p.characterId = ch.id;
+  p.name = ch.name;
+  p.place = place;
+  p.gender = ch.gender;
+  p.power = ch.power;
+  p.pk.id = static_cast<int32_t>(ch.id);
+  p.pk.cTypePk = enteringPk_;
+  if (auto kept = lives_.find(ch.id); kept != lives_.end()) p.life = kept->second;
+  p.skills = combat::SkillBook::starting(content_, ch.gender);  // one class per race
   maps_[place.map].zones[place.zone].insert(c.id());
   groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});
-  send(c, Players::statisticsOf(ch));
+  smsg::Statistics stats = Players::statisticsOf(ch);
+  stats.cHP = p.life.hp;
+  stats.cMP = p.life.mp;
+  send(c, stats);
   send(c, Players::moneyOf(ch));
   // The client keeps the tile rules and decoration templates in memory only: every login
   // brings them before its first map.
@@ -213,6 +229,9 @@ void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
   p->taskSent = true;
   p->loaded = true;
   sight_.shown(c.id());
+  // A player that left dead comes back dead: where it lies.
+  if (p->life.dead)
+    send(c, smsg::Died{0, static_cast<int16_t>(p->place.x), static_cast<int16_t>(p->place.y), p->power});
   plat::logInfo("#", c.id(), " ", p->name, ": map ", p->place.map, " shown");
 }
 
@@ -399,6 +418,8 @@ void World::leave(int connectionId) {
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
+  if (p.life.dead) lives_[p.characterId] = p.life;
+  else lives_.erase(p.characterId);
   sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
   groundItems_->leave(connectionId);
@@ -416,6 +437,7 @@ void World::tick(int64_t nowMs) {
     for (auto& [zone, who] : m.zones)
       if (!who.empty()) {
         monsters_->tick(id, zone, nowMs);
+        arena_->monstersStrike(id, zone, nowMs);
         groundItems_->tick(id, zone, nowMs);
       }
   if (nowMs - lastStoreMs_ < kStoreEveryMs) return;

@@ -20,10 +20,12 @@
 #include "Accounts.h"
 #include "Connection.h"
 #include "Database.h"
+#include "Fight.h"
 #include "GroundItems.h"
 #include "Monsters.h"
 #include "Npcs.h"
 #include "Players.h"
+#include "SkillBook.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
 #include "wire/PlayMessages.h"
@@ -48,6 +50,8 @@ class PlaceStore {
  private:
   Database& db_;
 };
+
+class FightArena;
 
 class World {
  public:
@@ -82,6 +86,30 @@ class World {
   void handle(Connection& c, const req::PickItem& q, int64_t nowMs);
   void handle(Connection& c, const req::OpenMenu& q, int64_t nowMs);
   void handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs);
+  // Fighting: the attack reports (checked by combat::Fight), the skill selection and the two
+  // revivals. The refusal, if any, for the caller's rate-limited log.
+  combat::Fight::Outcome handle(Connection& c, const req::SendPlayerAttackMobs& q, int64_t nowMs);
+  combat::Fight::Outcome handle(Connection& c, const req::SendPlayerAttackChars& q, int64_t nowMs);
+  combat::Fight::Outcome handle(Connection& c, const req::SendPlayerAttackBoth1& q, int64_t nowMs);
+  combat::Fight::Outcome handle(Connection& c, const req::SendPlayerAttackBoth2& q, int64_t nowMs);
+  bool handle(Connection& c, const req::SelectSkill& q, int64_t nowMs);
+  combat::ReviveRefusal handle(Connection& c, const req::WakeUpFromDead& q, int64_t nowMs);
+  combat::ReviveRefusal handle(Connection& c, const req::ReturnTownFromDead& q, int64_t nowMs);
+  // A monster attacks a living player in reach at most this often, reaching this far.
+  static constexpr int64_t kMobBlowEveryMs = 2000;
+  static constexpr int kMobReachX = 50, kMobReachY = 60;
+  // The random source of every roll (0..n-1); tests script it.
+  void setRandom(combat::Roll random);
+  // The player's fighting mode and flag: no request sets them yet, so every player starts
+  // peaceful (mode 0, no flag); tests and later requests set them here.
+  void setFightMode(int connectionId, int8_t cTypePk, int8_t cFlag);
+  // The fighting mode every player enters with (Options::fightMode).
+  void setEnteringFightMode(int8_t mode) {
+    enteringPk_ = mode;
+    sight_.setFightMode(mode);
+  }
+  // The player's life on a connection (tests, logs).
+  std::optional<combat::Life> lifeOn(int connectionId) const;
   // A monster kind's pictures for a client drawing at `zoom` (command 11).
   void sendMonsterPictures(Connection& c, int kind, int zoom);
   // How the world reaches the players' connections to tell a zone what happens in it.
@@ -116,6 +144,12 @@ class World {
     bool loaded = false;  // the client showed the map (finishLoadMap)
     bool taskSent = false;  // the task goes with the first map shown, not with every one
     bool dirty = false;   // moved since its place was written
+    // Fighting: the life, the side the fighting rules weigh, the skills.
+    int gender = 0;
+    int64_t power = 0;
+    combat::Life life{Players::kHp, Players::kHp, Players::kKi, Players::kKi, false};
+    pk::Side pk;
+    combat::SkillBook skills;
   };
   // One map of the world and who stands in each of its zones (by connection id). Monsters,
   // ground items and the relaying of the players' moves live here as they come.
@@ -132,6 +166,9 @@ class World {
   // The places that changed since they were last written.
   void writePlaces();
 
+  // The fight's arena (server/Fight.h) over the players and monsters: WorldFight.h.
+  friend class FightArena;
+
   Database& db_;
   PlaceStore places_;
   content::Content content_;
@@ -144,6 +181,12 @@ class World {
   std::unique_ptr<Monsters> monsters_;
   std::unique_ptr<Npcs> npcs_;
   Players sight_;  // who sees whom, and the relaying of their moves
+  std::unique_ptr<FightArena> arena_;
+  int8_t enteringPk_ = 0;
+  // The characters that left dead, until the server stops: coming back on a new connection
+  // does not revive (a hurt one comes back whole, as after any new login).
+  std::map<int64_t, combat::Life> lives_;
+  std::unique_ptr<combat::Fight> fight_;
 };
 
 }  // namespace rs::world

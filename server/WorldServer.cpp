@@ -199,6 +199,7 @@ bool WorldServer::open(std::string& error) {
   icons_ = std::make_unique<IconService>(options_.sealIcons);
   world_ = std::make_unique<World>(db_, game);
   world_->setConnections([this](int id) { return find(id); });
+  world_->setEnteringFightMode(static_cast<int8_t>(options_.fightMode));
   loginRoad_->setWorld(world_.get());
   plat::logInfo("database ", options_.dbFile, " (schema version ", db_.schemaVersion(), "); ", workers,
                 " hashing worker(s)");
@@ -574,6 +575,13 @@ const WorldServer::Route& WorldServer::routeOf(req::Id id) {
       route<req::OpenMenu>(Where::MainOnly),
       route<req::ConfirmMenu>(Where::MainOnly),
       route<req::OpenUIZone>(Where::MainOnly),
+      route<req::SendPlayerAttackMobs>(Where::MainOnly),
+      route<req::SendPlayerAttackChars>(Where::MainOnly),
+      route<req::SendPlayerAttackBoth1>(Where::MainOnly),
+      route<req::SendPlayerAttackBoth2>(Where::MainOnly),
+      route<req::SelectSkill>(Where::MainOnly),
+      route<req::WakeUpFromDead>(Where::MainOnly),
+      route<req::ReturnTownFromDead>(Where::MainOnly),
   };
   static_assert(
       [] {
@@ -620,6 +628,20 @@ void WorldServer::handle(Connection& c, const req::UpdateData&, int64_t) {
 }
 
 void WorldServer::handle(Connection& c, const req::RequestIcon& q, int64_t now) { icons_->handle(c, q, now); }
+
+void WorldServer::fought(Connection& c, const combat::Fight::Outcome& o) {
+  if (!o.ok()) log_.warn(LogKind::Fight, "#", c.id(), " attack refused: ", combat::nameOf(o.refusal));
+}
+
+void WorldServer::handle(Connection& c, const req::SelectSkill& q, int64_t now) {
+  if (!world_->handle(c, q, now)) log_.warn(LogKind::Fight, "#", c.id(), " skill ", q.skillTemplateId, " refused: not known");
+}
+
+void WorldServer::revived(Connection& c, const char* what, combat::ReviveRefusal r) {
+  static constexpr const char* kWhy[] = {"", "not dead", "not enough gems"};
+  if (r != combat::ReviveRefusal::None)
+    log_.warn(LogKind::Fight, "#", c.id(), " ", what, " refused: ", kWhy[static_cast<int>(r)]);
+}
 
 void WorldServer::closeConnection(int id, const std::string& reason) {
   auto it = connections_.find(id);

@@ -116,6 +116,19 @@ class WorldServer {
   void handle(Connection& c, const req::OpenMenu& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::ConfirmMenu& q, int64_t now) { world_->handle(c, q, now); }
   void handle(Connection& c, const req::OpenUIZone& q, int64_t now) { world_->handle(c, q, now); }
+  // Fighting: the reports are checked by the world; a refusal changes and sends nothing and
+  // is logged here, rate-limited, since a client may send them as fast as it likes.
+  void handle(Connection& c, const req::SendPlayerAttackMobs& q, int64_t now) { fought(c, world_->handle(c, q, now)); }
+  void handle(Connection& c, const req::SendPlayerAttackChars& q, int64_t now) { fought(c, world_->handle(c, q, now)); }
+  void handle(Connection& c, const req::SendPlayerAttackBoth1& q, int64_t now) { fought(c, world_->handle(c, q, now)); }
+  void handle(Connection& c, const req::SendPlayerAttackBoth2& q, int64_t now) { fought(c, world_->handle(c, q, now)); }
+  void handle(Connection& c, const req::SelectSkill& q, int64_t now);
+  void handle(Connection& c, const req::WakeUpFromDead& q, int64_t now) { revived(c, "wake-up", world_->handle(c, q, now)); }
+  void handle(Connection& c, const req::ReturnTownFromDead& q, int64_t now) {
+    revived(c, "return home", world_->handle(c, q, now));
+  }
+  void fought(Connection& c, const combat::Fight::Outcome& o);
+  void revived(Connection& c, const char* what, combat::ReviveRefusal r);
   template <req::Request Q>
   void handle(Connection& c, const Q& q, int64_t now) {
     loginRoad_->handle(c, q, now);

@@ -18,6 +18,8 @@
 #include "ui/TField.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
+#include "world/ItemMap.h"
+#include "world/Mob.h"
 #include "world/Npc.h"
 #include "world/TileMap.h"
 #include "ui/CanvasState.h"
@@ -30,7 +32,7 @@ namespace {
 constexpr std::string_view kFields[] = {"step", "instance", "updates", "screen", "dialog", "connected", "map",
                                         "zone", "x",        "y",      "hp",     "mp",        "chars",
                                         "mobs", "npcs",     "items",  "info",      "name", "field", "gold", "bag", "body",
-                                        "menu", "percent", "resources", "mobx", "talk", "others"};
+                                        "menu", "percent", "resources", "mobx", "talk", "others", "focus", "focusHp"};
 
 std::string screenName(const mScreen& screen) {
   if (const char* name = screen.className()) return name;
@@ -73,6 +75,8 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
   s.zone = map.zoneID;
   s.x = me.cx;
   s.y = me.cy;
+  s.hp = me.cHP;
+  s.mp = me.cMP;
   const GameScr::Statics& world = instance.state<GameScr::Statics>();
   s.chars = static_cast<int>(world.vCharInMap.size());
   s.mobs = static_cast<int>(world.vMob.size());
@@ -89,7 +93,18 @@ StateSnapshot snapshotOf(ClientInstance& instance) {
     if (!s.others.empty()) s.others += ' ';
     s.others += std::to_string(o.charID) + ":" + std::to_string(o.cx) + ":" + std::to_string(o.cy);
   }
-  // hp, mp and info come with the play screen's bars and information lines.
+  if (me.mobFocus) {
+    s.focus = "mob:" + std::to_string(me.mobFocus->mobId);
+    s.focusHp = static_cast<int64_t>(me.mobFocus->hp);
+  } else if (me.charFocus) {
+    s.focus = "char:" + std::to_string(me.charFocus->charID);
+    s.focusHp = me.charFocus->cHP;
+  } else if (me.npcFocus) {
+    s.focus = "npc:" + std::to_string(me.npcFocus->templateId);
+  } else if (me.itemFocus) {
+    s.focus = "item:" + std::to_string(me.itemFocus->itemMapID);
+  }
+  // info comes with the play screen's information lines.
   return s;
 }
 
@@ -130,6 +145,8 @@ std::optional<std::string> stateFieldText(const StateSnapshot& s, std::string_vi
   if (f == "mobx") return s.mobx;
   if (f == "talk") return s.talk;
   if (f == "others") return s.others;
+  if (f == "focus") return s.focus;
+  if (f == "focusHp") return num(s.focusHp);
   return std::nullopt;
 }
 
@@ -227,7 +244,11 @@ std::string toJsonLine(const StateSnapshot& s) {
   appendJsonEscaped(out, s.talk);
   out += "\",\"others\":\"";
   appendJsonEscaped(out, s.others);
-  out += "\"}\n";
+  out += "\",";
+  str("focus", s.focus);
+  out += "\"focusHp\":";
+  out += std::to_string(s.focusHp);
+  out += "}\n";
   return out;
 }
 

@@ -36,6 +36,11 @@ struct StateSnapshot {
   // The first few other characters of the map as "id:x:y", joined by " " (what the player
   // sees of the others, for scripts that watch them come, move and go).
   std::string others;
+  // The player's focus as "kind:id": "mob:<index in the map>", "char:<charID>",
+  // "npc:<template id>", "item:<ground item id>", or empty without one.
+  std::string focus;
+  // The focused monster's or character's HP; -1 when the focus has none (an NPC, an item, none).
+  int64_t focusHp = -1;
 };
 
 // Reads the fields of `instance`, which must be current on this thread. Fields of parts of

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "protocol/Controller2.h"
 #include "protocol/ControllerChar.h"
+#include "protocol/ControllerFight.h"
 #include "protocol/ControllerItems.h"
 #include "protocol/ControllerLogin.h"
 #include "wire/IconMessages.h"
@@ -177,7 +178,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::ActivityPoints, "the player's activity points", CharMessages::activity},
     {Cmd::RankingList, "a ranking list", nullptr},
     {Cmd::SummonedMonster, "the player's summoned monster", nullptr},
-    {Cmd::SkillCooldowns, "the player's skill cool-downs", nullptr},
+    {Cmd::SkillCooldowns, "the player's skill cool-downs", FightMessages::cooldowns},
     {Cmd::BackgroundItemVersion, "background-item image set version", MapMessages::decorationVersions},
     {Cmd::ClientType, "client type change", handleClientType},
     {Cmd::TravelMaps, "list of maps to travel to", nullptr},
@@ -208,7 +209,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::BackItemImages, "back-item image set", nullptr},
     {Cmd::ClanIcon, "clan icon image data", nullptr},
     {Cmd::ClanId, "a character's clan id", nullptr},
-    {Cmd::SkillOnCharacters, "a character uses a skill on characters", nullptr},
+    {Cmd::SkillOnCharacters, "a character uses a skill on characters", FightMessages::onCharacters},
     {Cmd::PvpChallenge, "player-versus-player challenge", nullptr},
     {Cmd::ClanInvitation, "clan invitation", nullptr},
     {Cmd::Clan, "the player's clan", nullptr},
@@ -217,7 +218,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::ClanMembers, "clan member list", nullptr},
     {Cmd::ClanSearch, "clan search results", nullptr},
     {Cmd::ClanIconChoices, "clan icon choices or change", nullptr},
-    {Cmd::UntargetedSkill, "a character's untargeted skill", nullptr},
+    {Cmd::UntargetedSkill, "a character's untargeted skill", FightMessages::untargeted},
     {Cmd::Shop, "a shop", nullptr},
     {Cmd::ItemRequest, "item request from another player", nullptr},
     {Cmd::Statistics, "the player's base and full statistics", CharMessages::statistics},
@@ -240,8 +241,8 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::PickedUp, "the player picked up an item", MobHandlers::pickedUp},
     {Cmd::OtherPickedUp, "another character picked up an item", MobHandlers::otherPickedUp},
     {Cmd::Threw, "the player threw an item to the ground", MobHandlers::threw},
-    {Cmd::Died, "the player dies", nullptr},
-    {Cmd::RevivedInPlace, "the player comes back to life in place", nullptr},
+    {Cmd::Died, "the player dies", FightMessages::died},
+    {Cmd::RevivedInPlace, "the player comes back to life in place", FightMessages::revived},
     {Cmd::CharacterDrops, "a character drops an item", MobHandlers::characterDrops},
     {Cmd::MonsterRevives, "a monster comes back to life", MobHandlers::revives},
     {Cmd::MonsterDies, "a monster dies", MobHandlers::dies},
@@ -252,7 +253,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::CharacterMoves, "a character moves", CharMessages::move},
     {Cmd::CharacterLeaves, "a character leaves the map", CharMessages::leave},
     {Cmd::CharacterEnters, "a character enters the map", CharMessages::enter},
-    {Cmd::SkillOnMonsters, "a character uses a skill on monsters", nullptr},
+    {Cmd::SkillOnMonsters, "a character uses a skill on monsters", FightMessages::onMonsters},
     {Cmd::Experience, "the player gains experience or power", CharMessages::experience},
     {Cmd::SecondCurrency, "the player's second currency changes", CharMessages::secondCurrency},
     {Cmd::GoldAndSecondCurrency, "the player's gold and second currency change", CharMessages::goldFromSecond},
@@ -282,7 +283,7 @@ constexpr RouteTable kMain = makeRouteTable<Cmd>({
     {Cmd::RefreshButtons, "refresh the play screen's buttons", nullptr},
     {Cmd::GameInfoList, "game information list", nullptr},
     {Cmd::SkillEffect, "a character uses a skill", nullptr},
-    {Cmd::PlayerHit, "the player is hit", nullptr},
+    {Cmd::PlayerHit, "the player is hit", FightMessages::playerHit},
     {Cmd::ServerMenu, "a server menu", nullptr},
     {Cmd::MoveFast, "a character moves fast to a position", CharMessages::moveFast},
     {Cmd::KillingMode, "a character turns on killing mode", nullptr},

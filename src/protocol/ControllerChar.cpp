@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "ui/Dialogs.h"
 #include "wire/CharacterMessages.h"
+#include "wire/FightMessages.h"
 #include "wire/Message.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
@@ -112,12 +113,13 @@ void CharMessages::moveFast(Message& msg) {
 }
 
 void CharMessages::revive(Message& msg) {
-  const smsg::CharRevives m = smsg::CharRevives::decode(msg.reader());
-  if (Char* c = charOf(m.charID)) {
-    c->cHP = c->cHPShow = m.hp;
+  // The layout the world server speaks (wire/FightMessages.h).
+  const smsg::OtherRevives m = smsg::OtherRevives::decode(msg.reader());
+  if (Char* c = charOf(m.charId)) {
+    c->liveFromDead();
+    c->cHP = c->cHPShow = m.hp;  // the server's HP, not the full one
     c->cx = m.x;
     c->cy = m.y;
-    c->liveFromDead();
   }
 }
 

@@ -16,6 +16,7 @@
 #include "ui/SmallImage.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
+#include "world/GameScr.h"
 #include "world/Templates.h"
 #include "world/TileMap.h"
 #include "world/Waypoint.h"
@@ -113,6 +114,7 @@ void Char::update() {
     case A_RESETPOINT: updateResetPoint(); break;
     default: break;  // attacking, hit, casting in the air, hidden: no movement step
   }
+  updateSkill();
   updateShadowPoint();
   if (cmtoChar) {
     // The camera looks ahead in the facing direction unless the touch pad steers.
@@ -550,7 +552,19 @@ bool Char::flyTowardsLanding() {
 }
 
 void Char::updateCharDeadFly() {
-  if (!flyTowardsLanding()) return;
+  isFreez = false;
+  if (isCharge) {
+    isCharge = false;
+    if (isMe()) Service::gI().skill_not_focus(3);
+  }
+  deadFly.cx = cx;
+  deadFly.cy = cy;
+  deadFly.step();
+  cx = deadFly.cx;
+  cy = deadFly.cy;
+  cp1 = deadFly.cp1;
+  cf = fight::DeadFly::kBodyFrame;
+  if (!deadFly.landed) return;
   statusMe = A_DEAD;
   cp1 = 0;
   if (isMe()) reportPosition();
@@ -847,17 +861,39 @@ void Char::waitToDie(int toX, int toY) {
 }
 
 void Char::startDie(int toX, int toY) {
+  isMonkey = 0;
+  // The player whose killing blow is still to be shown dies when it is (doInjure).
+  if (!isMe() || !isDie) {
+    if (isMe()) {
+      isLockMove = true;
+      for (const auto& c : GameScr::S().vCharInMap)
+        if (c) c->killCharId = kNone;
+      endMovePointCommand = nullptr;
+      currentMovePoint.reset();
+    }
+  }
+  cancelAttack();
   cp1 = 0;
   cp2 = toX;
   cp3 = toY;
+  deadFly = {};
+  deadFly.cp2 = toX;
+  deadFly.cp3 = toY;
   cvx = cvy = 0;
   statusMe = A_DEADFLY;
+  cHP = cHPShow = 0;
+  testCharId = killCharId = kNone;
+  if (isMe() && !(myskill && myskill->templateId == 14)) isCharge = false;
+  cTypePk = 0;
 }
 
 void Char::liveFromDead() {
+  cHP = cHPShow = cHPFull;
+  cMP = cMPFull;
   statusMe = A_STAND;
   cf = 0;
   cp1 = cp2 = cp3 = 0;
+  deadFly = {};
   wdx = wdy = 0;
 }
 
@@ -904,8 +940,8 @@ void Char::updateShadowPoint() {
 
 void Char::paint(mGraphics& g) {
   if (statusMe == A_HIDE) return;
-  // Auras, effects and the HP bar are the effects' and the fighting code's layers.
-  paintCharBody(g, cx, cy, cdir, cf);
+  // Auras, effects and the HP bar are the effects' layers; the attack draws its frame.
+  paintSkill(g);
   if (isMe() || !paintName || cName.empty() || cName == "$") return;
   // The others' names over their heads; the focused one stands out.
   const mFont::Statics& f = mFont::S();

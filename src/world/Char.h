@@ -15,7 +15,9 @@
 #include "ui/Image.h"
 #include "wire/CharacterMessages.h"
 #include "world/Item.h"
+#include "world/FightRules.h"
 #include "world/NClass.h"
+#include "world/SkillAnimation.h"
 #include "world/SkillTemplate.h"
 
 namespace rs {
@@ -187,6 +189,45 @@ class Char {
   // code sets it): the focus stays.
   bool isSkillInFlight = false;
 
+  // ---- fighting (world/CharFight.cpp) ----
+  fight::SkillAnimation skillAnim;  // the attack being played
+  fight::DeadFly deadFly;           // the throw after a killing blow
+  // An arrow or a dart on its way to the target; the hit happens when it ends.
+  struct Flight {
+    fight::Projectile p;
+    int x = 0, y = 0, tx = 0, ty = 0;
+    int life = 10;
+  };
+  std::optional<Flight> flight;
+  // Another character's victims as the server named them: monster indexes (-4), character
+  // ids (-60).
+  std::vector<int> attMobs;
+  std::vector<int32_t> attChars;
+  bool meDead = false;  // the player lies dead until the server revives it
+  bool isDie = false;   // the last damage kills
+  bool isCrit = false, isMob = false;
+  int64_t damHP = 0, damMP = 0;
+  bool isCharge = false, isFreez = false, isCreateDark = false, stone = false;
+  bool sleepEff = false, blindEff = false;
+  int holdEffID = 0;
+  int freezSeconds = 0;
+  int64_t lastFreez = 0;
+
+  // The rules' views of this character and of its selected skill (null: none or unknown).
+  fight::FighterView fighterView() const;
+  std::optional<fight::SkillView> skillView() const;
+  const SkillTemplate* skillTemplateOf(const Skill& s) const;
+  // Starts animation `animationId` in form `sType` (0 standing, 1 flying). The player's
+  // attack pays its ki and stamina and starts its cool-down; false when refused.
+  bool setSkillPaint(int animationId, int sType);
+  // The attack's hit: the player reports it to the server, once per attack.
+  void setAttack();
+  // Damage taken (its text rises over the character); a killing blow throws it back.
+  void doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob);
+  void cancelAttack();
+  // Whether the focus may be attacked: a monster, or a character the rules allow.
+  bool focusToAttack() const;
+
   // The race's own body and leg, as before anything is worn.
   void setDefaultPart();
   // The look and state another client reports (-5, -30/7).
@@ -240,6 +281,9 @@ class Char {
   void FocusManualTo(Npc* n);
   void FocusManualTo(Char* c);
   void FocusManualTo(ItemMap* i);
+  // The focused NPC keeps its focus while in its box; an item lying nearer than it (what it
+  // just gave, at the player's feet) is taken in its place for the fire key. True if so.
+  bool preferNearItem();
   // Drops every focus that no longer stands in its list (it left the map).
   void dropStaleFocus();
   // Whether the player may attack `c` under the fighting modes.
@@ -283,6 +327,10 @@ class Char {
   void reportIfFlownFar();
   void updateShadowPoint();
   bool ceilingAbove() const;
+  // One frame of the attack being played and of the projectile in flight.
+  void updateSkill();
+  void updateFlight();
+  void paintSkill(mGraphics& g);
 };
 
 }  // namespace rs

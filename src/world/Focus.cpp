@@ -63,11 +63,6 @@ bool inView(int x, int y) {
   return x >= cam.cmx - 10 && x <= cam.cmx + cam.gW + 10 && y >= cam.cmy && y <= cam.cmy + cam.gH - 39 + 10;
 }
 
-bool isSafeMap(int map) {
-  static constexpr std::array<int, 10> kSafe = {1, 10, 17, 22, 27, 32, 38, 43, 48, 72};
-  return std::find(kSafe.begin(), kSafe.end(), map) != kSafe.end();
-}
-
 }  // namespace
 
 void Char::clearAllFocus() {
@@ -116,16 +111,26 @@ void Char::dropStaleFocus() {
 }
 
 bool Char::isMeCanAttackOtherPlayer(const Char* c) const {
-  if (!c || c->statusMe == A_DEAD || c->statusMe == A_DEADFLY) return false;
-  if (cTypePk == PK_THIDAU && c->cTypePk == PK_THIDAU) return true;
-  if (cTypePk == PK_TUDO || c->cTypePk == PK_TUDO) return true;
-  if (cTypePk == PK_PHE && c->cTypePk == PK_PHE) return true;
-  if (cTypePk == PK_LUYENTAP && c->cTypePk == PK_LUYENTAP) return true;
-  if (testCharId >= 0 && testCharId == c->charID) return true;
-  const bool safe = isSafeMap(TileMap::S().mapID);
-  if (!safe && (killCharId == c->charID || c->killCharId == charID)) return true;
-  if ((cFlag == 8 && c->cFlag != 0) || (cFlag != 0 && c->cFlag == 8)) return true;
-  return cFlag != 0 && c->cFlag != 0 && cFlag != c->cFlag;
+  if (!c) return false;
+  const fight::FighterView other = c->fighterView();
+  const std::optional<fight::SkillView> v = skillView();
+  return fight::isMeCanAttackOtherPlayer(fighterView(), &other, v ? &*v : nullptr, TileMap::S().mapID);
+}
+
+bool Char::preferNearItem() {
+  if (!npcFocus) return false;
+  const int npcDist = chebyshev(*this, npcFocus->cx, npcFocus->cy);
+  ItemMap* best = nullptr;
+  int bestDist = npcDist;
+  for (const auto& i : GameScr::S().vItemMap) {
+    if (!i || !inNearBox(*this, i->x, i->y, 80, 30)) continue;
+    const int d = chebyshev(*this, i->x, i->y);
+    if (d < bestDist) bestDist = d, best = i.get();
+  }
+  if (!best) return false;
+  itemFocus = best;
+  ClearFocus(kFocusItem);
+  return true;
 }
 
 void Char::searchFocus() {

@@ -20,21 +20,6 @@
 
 namespace rs {
 
-namespace {
-
-void fireOnFocus(Char& me) {
-  if (me.npcFocus && Npc::talkTo(*me.npcFocus)) return;
-  if (me.itemFocus) {
-    me.reportPosition();
-    Service::gI().pickItem(me.itemFocus->itemMapID);
-    ++me.itemFocus->countAutoPick;
-    return;
-  }
-  Npc::actNearby();
-}
-
-}  // namespace
-
 GameScr& GameScr::gI() {
   GameScr& scr = ScreenSlot<GameScr>::of();
   CanvasState::S().gameScr = &scr;
@@ -151,6 +136,7 @@ void GameScr::update() {
   //    the ground items (vItemMap), projectiles and effects, background effects, the info
   //    line, timed items, the chat banner and picture release. (The canvas steps the
   //    scenery's drift for every screen.)
+  S().flyTexts.update();
   Waypoint::update();
   MapEffects::update();
   PlayInfo::update();
@@ -161,8 +147,14 @@ void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
   TouchPad::update();
   if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
-  if (!Char::S().isLockKey && !c.isChatOpen && c.keyPressed[21]) Waypoint::enterDoorUnder(Char::myCharz());
-  if (!Char::S().isLockKey && !c.isChatOpen) {
+  if (Char& me = Char::myCharz(); me.meDead && me.statusMe == Char::A_DEAD) {
+    // Lying dead, the fire key asks to go back home.
+    if (c.keyPressed[25] || c.keyPressed[5]) Service::gI().returnTownFromDead();
+    c.keyPressed[25] = c.keyPressed[5] = false;
+  }
+  const bool free = !Char::S().isLockKey && !c.isChatOpen && !Char::myCharz().meDead;
+  if (free && c.keyPressed[21]) Waypoint::enterDoorUnder(Char::myCharz());
+  if (free) {
     Char& me = Char::myCharz();
     // Holding a direction runs (or steers a flight); the run step lets the speed run out
     // once released.
@@ -174,11 +166,16 @@ void GameScr::updateKey() {
     const bool up = c.keyHold[21] || (pad && c.keyHold[2]);
     if (up) me.pressUp(dir);
     else if (dir != 0) me.holdDirection(dir);
-    // Fire (25, or 5 on the number pad) acts on the focus: talk to the NPC, pick up the
-    // item; with neither in focus, on what is nearest. The fighting rules join here.
+    // Fire (25, or 5 on the number pad) acts on the focus through the target decision.
     if (c.keyPressed[25] || c.keyPressed[5]) {
       c.keyPressed[25] = c.keyPressed[5] = false;
-      fireOnFocus(me);
+      doFire(false, false);
+    }
+    // The skill keys: the digits 1 to 5 pick the known skills in order (those the number
+    // pad moves with stay its own while it does).
+    if (const int k = c.keyAsciiPress - '0'; k >= 1 && k <= 5 && !(pad && (k == 2 || k == 4 || k == 5))) {
+      c.keyAsciiPress = 0;
+      if (static_cast<size_t>(k) <= me.vSkill.size()) doSelectSkill(me.vSkill[static_cast<size_t>(k - 1)], true);
     }
     if (c.isPointerJustRelease && c.isPointerClick) checkClickMoveTo(c.px, c.py);
   }
@@ -239,6 +236,7 @@ void GameScr::paint(mGraphics& g) {
   BgItem::paintLayer(g, BgItem::kFrontTop);
   Waypoint::paintLabels(g);
   // Fog, fly texts, the arrow towards an NPC.
+  paintFlyTexts(g);
 
   g.translate(-g.getTranslateX(), -g.getTranslateY());
   // The front background effects (rain, snow, leaves) and the arrival's show.

@@ -12,6 +12,7 @@
 #include "base/ClientInstance.h"
 #include "ui/mScreen.h"
 #include "world/Char.h"
+#include "world/FlyText.h"
 #include "world/ItemMap.h"
 #include "world/Mob.h"
 #include "world/Npc.h"
@@ -39,6 +40,14 @@ class GameScr : public mScreen {
     bool isChangeZone = false;
     int firstY = 0;
     std::minstd_rand rng{std::random_device{}()};
+    // Fighting: the texts rising over the fighters, the frames before another NPC menu may
+    // be asked for, the automatic-attack counter, automatic play, the skill selected before.
+    FlyTexts flyTexts;
+    int tMenuDelay = 0;
+    int autoAttack = 0;
+    bool isAutoPlay = false, canAutoPlay = false;
+    int lastSkillTemplate = -1;
+    int tam = 0;  // fire presses
   };
   static Statics& S() { return per<Statics>(); }
 
@@ -69,6 +78,10 @@ class GameScr : public mScreen {
   static void updateCamera();
   // Stands the scenery on the current map's ground line as the camera first shows it.
   static void liftScenery();
+  // The fire key (command 8002 on arrival: skipWaypoint) and the skill keys.
+  static void doFire(bool isFireByShortCut, bool skipWaypoint);
+  static void doSelectSkill(const Skill& skill, bool isShortcut);
+  static void paintFlyTexts(mGraphics& g);
   // The character of `charID` in vCharInMap, or null.
   static Char* findCharInMap(int charID);
 };

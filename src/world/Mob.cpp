@@ -329,11 +329,8 @@ void Mob::updateMobAttack() {
     checkFrameTick(frames);
     return;
   }
-  // The hit: the player shows what the server said it has left.
-  if (cFocus && cFocus->isMe() && hitHp >= 0) {
-    cFocus->cHP = hitHp;
-    if (hitMp >= 0) cFocus->cMP = hitMp;
-  }
+  // The hit: the player takes the damage the server rolled.
+  if (cFocus && cFocus->isMe() && hitHp >= 0) cFocus->doInjure(hitHp, std::max<int64_t>(0, hitMp), false, true);
   hitHp = hitMp = -1;
   isBusyAttackSomeOne = false;
   status = MA_STANDWAIT;
@@ -409,8 +406,7 @@ void attacksPlayer(const smsg::MonsterAttacksPlayer& m) {
   Char& me = Char::myCharz();
   Char::S().isLockKey = false;
   if (mob->isBusyAttackSomeOne) {
-    me.cHP = m.hp;
-    me.cMP = m.mp;
+    me.doInjure(m.hp, m.mp, false, true);  // the amounts to show, not what is left
     return;
   }
   mob->hitHp = m.hp;

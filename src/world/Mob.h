@@ -77,7 +77,7 @@ class Mob {
   int32_t focusCharId = 0;
   Char* focus() const;
   int64_t dame = 0, dameMp = 0;
-  // What the attack's hit shows on the player (-11).
+  // The damage the attack's hit shows on the player (-11).
   int64_t hitHp = -1, hitMp = -1;
   int bodyImage = -1;  // a small image in place of the body (-112), -1 none
   int timeStatus = 0;

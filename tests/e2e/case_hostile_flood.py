@@ -187,8 +187,21 @@ def run(args, work):
     expect(numbers, "no flood notice showed")
     expect(all(a[1] <= b[1] for a, b in zip(numbers, numbers[1:])), "flood notices out of order")
     expect(all(step < last_at for step, _ in numbers), "a flood notice showed after the last one")
-    expect(sorted({n for _, n in numbers}) == list(range(server.blocks)),
-           f"flood notices missing: {sorted(set(range(server.blocks)) - {n for _, n in numbers})[:20]}")
+    # A line is written per painted frame; a frame that catches up runs several game steps,
+    # each handing over a few messages, so a notice may be shown and replaced by the next
+    # within one frame. Such a notice is excused only when the frame between the lines
+    # around it ran more than one step; any other gap is a lost notice.
+    seen = {n for _, n in numbers}
+    shown = [(i, int(s["dialog"].split()[1])) for i, s in enumerate(states) if s["dialog"].startswith("lũ ")]
+    lost = []
+    for n in sorted(set(range(server.blocks)) - seen):
+        before = max((i for i, m in shown if m < n), default=None)
+        after = min((i for i, m in shown if m > n), default=None)
+        caught_up = (before is not None and after is not None and after == before + 1
+                     and states[after]["updates"] - states[before]["updates"] >= 2)
+        if not caught_up:
+            lost.append(n)
+    expect(not lost, f"flood notices missing: {lost[:20]}")
 
     growth_mb = (peak - before) / 1024
     delay = last_at - server.last_sent_at_step

@@ -121,6 +121,21 @@ TEST(Fight, AMonsterInReachIsHurtOnceAndTheZoneSeesTheBlow) {
   EXPECT_TRUE(f.handle(7, req::SendPlayerAttackMobs{.mobId = {0}, .summoned = {0}, .cdir = 1}, 11'000).ok());
 }
 
+TEST(Fight, OnlyTheFirstTargetsOfAReportAreLookedAt) {
+  // Thousands of names (a hostile client's) cost no quadratic pass: a target named past the
+  // first kMostNamed is not looked at.
+  World w;
+  Fight f(w, plain);
+  std::vector<int> mobs(20'000, 9);
+  mobs.push_back(0);
+  const Fight::Outcome o = f.handle(7, req::SendPlayerAttackMobs{.mobId = mobs, .summoned = {}, .cdir = 1}, 10'000);
+  EXPECT_EQ(o.refusal, Refusal::ElsewhereTarget);
+  EXPECT_TRUE(w.mobHurts.empty() && w.sent.empty());
+  mobs.assign(Fight::kMostNamed - 1, 9);
+  mobs.push_back(0);
+  EXPECT_TRUE(f.handle(7, req::SendPlayerAttackMobs{.mobId = mobs, .summoned = {}, .cdir = 1}, 10'000).ok());
+}
+
 TEST(Fight, RefusedReportsChangeNothing) {
   const struct {
     const char* what;

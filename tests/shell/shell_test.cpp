@@ -410,12 +410,17 @@ TEST(StateLogJson, LineHasEveryFieldInOrder) {
   s.body = 2;
   s.mobx = "130,-";
   s.talk = "Chào \"cháu\"";
+  s.focus = "mob:3";
+  s.focusHp = 250;
   EXPECT_EQ(toJsonLine(s),
             "{\"step\":10,\"instance\":2,\"updates\":1,\"screen\":\"SplashScr\",\"dialog\":\"Xin chờ \\\"1\\\"\","
             "\"connected\":true,\"map\":21,\"zone\":0,\"x\":-5,\"y\":0,\"hp\":5000000000,\"mp\":0,"
             "\"chars\":0,\"mobs\":0,\"npcs\":0,\"items\":0,\"info\":\"tab\\there\",\"name\":\"Kai\","
             "\"field\":\"***\",\"gold\":7000000000,\"bag\":3,\"body\":2,\"menu\":\"\","
-            "\"percent\":0,\"resources\":\"\",\"mobx\":\"130,-\",\"talk\":\"Chào \\\"cháu\\\"\",\"others\":\"\"}\n");
+            "\"percent\":0,\"resources\":\"\",\"mobx\":\"130,-\",\"talk\":\"Chào \\\"cháu\\\"\",\"others\":\"\","
+            "\"focus\":\"mob:3\",\"focusHp\":250}\n");
+  EXPECT_TRUE(stateFieldEquals(s, "focus", "mob:3"));
+  EXPECT_TRUE(stateFieldEquals(s, "focusHp", "250"));
   EXPECT_TRUE(stateFieldEquals(s, "bag", "3"));
   EXPECT_TRUE(stateFieldEquals(s, "body", "2"));
   EXPECT_TRUE(stateFieldEquals(s, "name", "Kai"));

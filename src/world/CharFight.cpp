@@ -1,0 +1,304 @@
+// A character's attack as it is played (start, frames, projectile, the hit), the damage it
+// takes and its death. The rules themselves live in FightRules and SkillAnimation; this is
+// where a character applies them to its own fields.
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/mSystem.h"
+#include "requests/Service.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+#include "ui/SmallImage.h"
+#include "world/Char.h"
+#include "world/FlyText.h"
+#include "world/GameScr.h"
+#include "world/Mob.h"
+#include "world/Templates.h"
+#include "world/TileMap.h"
+
+namespace rs {
+
+namespace {
+
+const SkillPaint* paintOf(int id) {
+  const auto& sks = Templates::S().sks;
+  if (id < 0 || static_cast<size_t>(id) >= sks.size() || !sks[static_cast<size_t>(id)]) return nullptr;
+  return &*sks[static_cast<size_t>(id)];
+}
+
+int randomIn(int a, int b) {
+  if (b <= a) return a;
+  return a + static_cast<int>(GameScr::S().rng() % static_cast<unsigned>(b - a));
+}
+
+}  // namespace
+
+fight::FighterView Char::fighterView() const {
+  fight::FighterView v;
+  v.id = charID;
+  v.cx = cx;
+  v.cy = cy;
+  v.state = statusMe;
+  v.cTypePk = cTypePk;
+  v.cFlag = cFlag;
+  v.testCharId = testCharId;
+  v.killCharId = killCharId;
+  return v;
+}
+
+const SkillTemplate* Char::skillTemplateOf(const Skill& s) const {
+  for (const NClass& c : Templates::S().skills.nClasss)
+    for (const SkillTemplate& t : c.skillTemplates)
+      if (t.id == s.templateId && (c.classId == s.classId || s.classId == 0)) return &t;
+  return nullptr;
+}
+
+std::optional<fight::SkillView> Char::skillView() const {
+  if (!myskill) return std::nullopt;
+  if (const SkillTemplate* t = skillTemplateOf(*myskill)) return fight::viewOf(*myskill, *t);
+  // A level the tables do not know: an attack of its own reach.
+  fight::SkillView v;
+  v.templateId = myskill->templateId;
+  v.type = Skill::SKILL_CLICK_USE_ATTACK;
+  v.point = myskill->point;
+  v.manaUse = myskill->manaUse;
+  v.dx = myskill->dx;
+  v.dy = myskill->dy;
+  return v;
+}
+
+bool Char::focusToAttack() const {
+  if (mobFocus) return true;
+  return charFocus && isMeCanAttackOtherPlayer(charFocus);
+}
+
+bool Char::setSkillPaint(int animationId, int sType) {
+  const fight::AnimationChoice choice = fight::chooseAnimation(animationId, isMonkey != 0);
+  const SkillPaint* paint = paintOf(choice.id);
+  if (!paint) return false;
+  if (isMe() && myskill) {
+    const SkillTemplate* t = skillTemplateOf(*myskill);
+    fight::StartInput in;
+    in.templateId = myskill->templateId;
+    in.manaUseType = t ? t->manaUseType : 0;
+    in.manaUse = myskill->manaUse;
+    in.coolDown = myskill->coolDown;
+    in.lastTimeUseThisSkill = myskill->lastTimeUseThisSkill;
+    in.now = mSystem::currentTimeMillis();
+    in.cHP = cHP;
+    in.cHPFull = cHPFull;
+    in.cMP = cMP;
+    in.cMPFull = cMPFull;
+    in.cStamina = cStamina;
+    in.stone = stone;
+    in.hasMobFocus = mobFocus != nullptr;
+    in.mobFocusDeadOrDying = mobFocus && mobFocus->isDead();
+    in.hasCharFocus = charFocus != nullptr;
+    in.charFocusDeadOrDying = charFocus && (charFocus->statusMe == A_DEAD || charFocus->statusMe == A_DEADFLY);
+    in.anyHeld = holdEffID != 0 || (mobFocus && mobFocus->holdEffID != 0) || (charFocus && charFocus->holdEffID != 0);
+    in.asleepOrBlind = sleepEff || blindEff;
+    in.dartFlying = flight && flight->p.dart;
+    in.buffToPlayer = t && t->isBuffToPlayer();
+    in.isCharge = isCharge;
+    in.isMonkey = isMonkey != 0;
+    in.isCreateDark = isCreateDark;
+    const fight::StartResult r = fight::startAttack(in);
+    if (r.stopCharge) isCharge = false;
+    if (r.outcome != fight::StartResult::Started) return false;
+    cMP = r.cMP;
+    cStamina = static_cast<int16_t>(std::max(0, r.cStamina));
+    myskill->lastTimeUseThisSkill = r.lastTimeUseThisSkill;
+    for (Skill& s : vSkill)
+      if (s.skillId == myskill->skillId) s.lastTimeUseThisSkill = r.lastTimeUseThisSkill;
+    if (r.isCharge) isCharge = *r.isCharge;
+    if (r.notFocusStatus) Service::gI().skill_not_focus(*r.notFocusStatus);
+    if (!r.animates) return true;
+  }
+  const int drawnId = fight::drawnVariant(choice.id, isMonkey != 0, randomIn, [](int id) { return paintOf(id) != nullptr; });
+  const SkillPaint* drawn = paintOf(drawnId);
+  skillAnim.start(*paint, drawn ? *drawn : *paint, sType);
+  flight.reset();
+  isSkillInFlight = true;
+  return true;
+}
+
+void Char::cancelAttack() {
+  skillAnim.clear();
+  flight.reset();
+  isSkillInFlight = false;
+  if (isMe()) currentMovePoint.reset();
+}
+
+void Char::updateSkill() {
+  updateFlight();
+  fight::SkillAnimation::Situation sit;
+  sit.thrownOrDead = statusMe == A_DEADFLY || statusMe == A_DEAD;
+  sit.isPlayer = isMe();
+  sit.hasMobFocus = mobFocus != nullptr;
+  sit.hasCharFocus = charFocus != nullptr;
+  sit.projectileFlying = flight.has_value();
+  if (isMe()) {
+    const std::optional<fight::SkillView> v = skillView();
+    sit.charFocusHittable = charFocus && (isMeCanAttackOtherPlayer(charFocus) || (v && v->isBuffToPlayer()));
+    sit.cancel = (charFocus && isMeCanAttackOtherPlayer(charFocus) && charFocus->statusMe == A_DEAD) ||
+                 (mobFocus && mobFocus->status == Mob::MA_INHELL);
+  } else {
+    sit.hasMobFocus = !attMobs.empty();
+    sit.hasCharFocus = !attChars.empty();
+  }
+  const fight::SkillAnimation::Step st = skillAnim.update(sit, Templates::S().effects);
+  if (st.end == fight::SkillAnimation::Step::Cancelled || st.end == fight::SkillAnimation::Step::Ended) {
+    flight.reset();
+    isSkillInFlight = false;
+    if (st.end == fight::SkillAnimation::Step::Cancelled) {
+      if (isMe()) {
+        mobFocus = nullptr;
+        charFocus = nullptr;
+        currentMovePoint.reset();
+      }
+      if (!isMe()) statusMe = TileMap::tileTypeAt(cx, cy, TileMap::T_TOP) ? A_STAND : A_NOTHING;
+    }
+    if (!TileMap::tileTypeAt(cx, cy, TileMap::T_TOP)) delayFall = 5;
+    return;
+  }
+  if (st.end != fight::SkillAnimation::Step::Running) return;
+  if (st.projectile) {
+    Flight f;
+    f.p = *st.projectile;
+    f.x = cx + cdir * st.projectile->adx;
+    f.y = cy + st.projectile->ady;
+    // The player aims at its focus, another character at the first victim the server named.
+    const Mob* m = mobFocus;
+    const Char* c = charFocus;
+    if (!isMe()) {
+      const auto& mobs = GameScr::S().vMob;
+      m = !attMobs.empty() && attMobs.front() >= 0 && static_cast<size_t>(attMobs.front()) < mobs.size()
+              ? mobs[static_cast<size_t>(attMobs.front())].get()
+              : nullptr;
+      c = attChars.empty() ? nullptr
+          : attChars.front() == myCharz().charID ? &myCharz()
+                                                 : GameScr::findCharInMap(attChars.front());
+    }
+    if (m) {
+      f.tx = m->x;
+      f.ty = m->y - m->h / 2;
+    } else if (c) {
+      f.tx = c->cx;
+      f.ty = c->cy - c->chh;
+    } else {
+      f.tx = f.x + cdir * 100;
+      f.ty = f.y;
+    }
+    if (f.p.dart) {
+      const auto at = fight::dartStart(cx, cy, cdir, f.p.adx, f.p.ady, f.tx, f.ty, false);
+      f.x = at[0];
+      f.y = at[1];
+      // A dart without a target is not thrown.
+      if (!m && !c && isMe()) {
+        isCharge = false;
+        return;
+      }
+    }
+    flight = f;
+  }
+  if (st.hit) setAttack();
+  if (!isMe() && !attChars.empty()) {
+    // Another striker stands a little apart from its target and faces it. Targets are held
+    // by id: one may leave the map mid-attack.
+    const int32_t id = attChars.front();
+    const Char* t = id == myCharz().charID ? &myCharz() : GameScr::findCharInMap(id);
+    if (t) {
+      cx = fight::keepApart(cx, t->cx);
+      cdir = cx <= t->cx ? 1 : -1;
+    }
+  }
+}
+
+void Char::updateFlight() {
+  if (!flight) return;
+  Flight& f = *flight;
+  f.x += (f.tx - f.x) / std::max(1, f.life);
+  f.y += (f.ty - f.y) / std::max(1, f.life);
+  if (--f.life > 0) return;
+  flight.reset();
+  setAttack();
+}
+
+void Char::setAttack() {
+  if (!isMe()) return;  // the others' victims are the server's; nothing is sent for them
+  std::vector<Service::AttackMob> vMob;
+  std::vector<Service::AttackChar> vChar;
+  int type = 0;
+  if (charFocus) {
+    vChar.push_back(charFocus->charID);
+    type = 2;
+  } else if (mobFocus) {
+    vMob.push_back({mobFocus->mobId, mobFocus->isMobMe});
+    type = 1;
+  }
+  if (mobFocus) type = 1;
+  if (vMob.empty() && vChar.empty()) {
+    isCharge = false;
+    return;
+  }
+  const std::optional<fight::SkillView> v = skillView();
+  if (v && v->isUseAlone()) return;
+  if (!skillAnim.claimHitReport()) return;
+  Service::gI().sendPlayerAttack(vMob, vChar, type, cdir);
+}
+
+void Char::doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob) {
+  isCrit = crit;
+  isMob = fromMob;
+  fight::InjuryInput in;
+  in.cHP = cHP;
+  in.cMP = cMP;
+  in.hpShow = hpShow;
+  in.mpShow = mpShow;
+  in.isCrit = crit;
+  in.fromMob = fromMob;
+  in.isPlayer = isMe();
+  in.cTypePk = cTypePk;
+  in.damMP = damMP;
+  in.cx = cx;
+  in.cy = cy;
+  in.ch = ch;
+  fight::Injury out = fight::doInjure(in, mResources::S().miss);
+  cHP = cHPShow = out.cHP;
+  cMP = out.cMP;
+  if (out.hurt) isInjure = 6;
+  if (out.text) GameScr::S().flyTexts.add(std::move(*out.text));
+  if (isDie) {
+    isDie = false;
+    S().isLockKey = false;
+    startDie(xSd, ySd);
+  }
+}
+
+void Char::paintSkill(mGraphics& g) {
+  // The frame's pose first, the body in it, then the frame's effects over it.
+  std::optional<fight::SkillAnimation::Drawn> d;
+  if (skillAnim.running()) d = skillAnim.draw(cx, cy, cdir);
+  if (d) cf = d->status;
+  paintCharBody(g, cx, cy, cdir, statusMe == A_DEADFLY ? fight::DeadFly::kBodyFrame : cf);
+  if (d)
+    for (const auto& sp : d->sprites)
+      SmallImage::drawSmallImage(g, sp.idImg, sp.x, sp.y, sp.mirrored ? mGraphics::TRANS_MIRROR : mGraphics::TRANS_NONE,
+                                 mGraphics::HCENTER | mGraphics::VCENTER);
+  if (!flight) return;
+  const Flight& f = *flight;
+  int img = -1;
+  const size_t k = static_cast<size_t>(std::max(0, f.p.kind));
+  if (!f.p.dart) {
+    const auto& arrows = Templates::S().arrows;
+    if (k < arrows.size()) img = arrows[k].imgId[0];
+  } else {
+    const auto& darts = Templates::S().darts;
+    if (k < darts.size() && !darts[k].head.empty() && !darts[k].head[0].empty()) img = darts[k].head[0][0];
+  }
+  if (img >= 0)
+    SmallImage::drawSmallImage(g, img, f.x, f.y, f.tx < f.x ? mGraphics::TRANS_MIRROR : mGraphics::TRANS_NONE,
+                               mGraphics::HCENTER | mGraphics::VCENTER);
+}
+
+}  // namespace rs

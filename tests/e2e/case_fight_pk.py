@@ -1,0 +1,68 @@
+"""Two players where the rules let neither attack the other (no fighting mode, no flags): the
+attacker, beside the watcher and focused on it, presses the fire key; no attack is reported to
+the server and the watcher's HP stays whole."""
+import json
+import os
+import re
+import sqlite3
+import subprocess
+import time
+
+import check
+from check import Run, WorldServer, expect
+
+PLAYING = re.compile(r"playing (\w+) \((\d+)\)")
+
+
+def states(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        return [json.loads(t) for t in f.read().split(b"\n")[:-1]]
+
+
+def run(args, work):
+    db = os.path.join(work, "world.db")
+    server = WorldServer(args, work, ["--hash-iterations", "10", "--db", db])
+    watcher = None
+    try:
+        addr = ["--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"]
+        Run(args, work, "world_visit_make.txt", size="800x480", extra=addr).expect_status(0)
+        attacker = int(dict(PLAYING.findall(server.log()))["didao"])
+
+        wdir = os.path.join(work, "watcher")
+        os.makedirs(wdir)
+        wlog = os.path.join(wdir, "state.jsonl")
+        cmd = [args.client, "--headless", "--data-dir", os.path.join(wdir, "data"), "--size", "800x480",
+               "--script", os.path.join(args.scripts, "world_watch.txt"), "--state-log", wlog,
+               "--client-key-file", check.KEY_FILE, *addr]
+        watcher = subprocess.Popen(cmd, cwd=wdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        deadline, home = time.monotonic() + 30, None
+        while home is None and time.monotonic() < deadline and watcher.poll() is None:
+            shown = [o for o in states(wlog) if o["screen"] == "GameScr" and o["dialog"] == ""]
+            home = shown[0] if shown else None
+            time.sleep(0.05)
+        expect(home, f"the watcher never stood in the world\n{server.log()}")
+        target = int(dict(PLAYING.findall(server.log()))["quansat"])
+
+        with sqlite3.connect(db, timeout=5) as h:
+            h.execute("UPDATE character_places SET map = ?, zone = ?, x = ?, y = ? WHERE character_id = ?",
+                      (home["map"], home["zone"], home["x"] + 30, home["y"], attacker))
+        before = len(server.log())
+        fight = Run(args, work, "fight_pk.txt", size="800x480", extra=addr)
+        fight.expect_status(0)
+        _, err = watcher.communicate(timeout=30)
+        watcher = None
+        log = server.log()[before:]
+
+        lines = [o for o in fight.lines() if o["screen"] == "GameScr"]
+        expect(any(o["focus"] == f"char:{target}" for o in lines),
+               f"the attacker never focused the watcher: {sorted(set(o['focus'] for o in lines))}")
+        expect("sendPlayerAttack" not in log and "SkillOnCharacters" not in log, f"an attack was reported\n{log}")
+        seen = [o for o in states(wlog) if o["screen"] == "GameScr" and o["chars"] == 1]
+        expect(seen, "the watcher never saw the attacker")
+        expect(all(o["hp"] == 100 for o in seen), f"the watcher lost HP: {sorted(set(o['hp'] for o in seen))}")
+    finally:
+        if watcher:
+            watcher.kill()
+        server.stop()

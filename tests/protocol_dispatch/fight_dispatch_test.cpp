@@ -1,0 +1,370 @@
+// Fighting on a running client: the fire key's decision applied on each kind of focus, the
+// player's attack reported once through the real update and paint, and the server's attack,
+// death and revival messages applied to monsters, characters and the player.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Main.h"
+#include "net/Sessions.h"
+#include "protocol/Controller.h"
+#include "ui/CanvasState.h"
+#include "ui/mFont.h"
+#include "ui/mGraphics.h"
+#include "ui/mResources.h"
+#include "wire/FightMessages.h"
+#include "world/Char.h"
+#include "world/GameScr.h"
+#include "world/ItemMap.h"
+#include "world/Mob.h"
+#include "world/Npc.h"
+#include "world/PlayInfo.h"
+#include "world/Templates.h"
+#include "world/TileMap.h"
+#include "../support/Bytes.h"
+#include "../support/HeadlessClient.h"
+#include "../support/RecordingSession.h"
+
+namespace rs {
+namespace {
+
+constexpr int kGround = 240;  // the top of row 10
+constexpr int8_t kAttackMobs = 54, kOpenMenu = 33, kPickItem = -20, kPlayerMenu = -79;
+
+class FightDispatchTest : public test::RunningClientTest {
+ protected:
+  FightDispatchTest() : RunningClientTest("rs_fight_dispatch") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
+    Sessions::S().install(main_, second_);
+    main_.connected = true;
+    TileMap::setGrid(40, 11, std::vector<int>(440, 0));
+    for (int tx = 0; tx < 40; ++tx) TileMap::S().types[static_cast<size_t>(400 + tx)] = TileMap::T_TOP;
+    TileMap::S().pxw = 960;
+    TileMap::S().pxh = 264;
+    TileMap::S().mapID = 42;
+    // One attack animation of three standing frames, the last one the hit.
+    SkillPaint p;
+    p.id = 0;
+    p.skillStand = {SkillInfoPaint{}, SkillInfoPaint{}, SkillInfoPaint{}};
+    p.skillStand[1].status = 9;
+    Templates::S().sks = {p};
+    Char& me = Char::myCharz();
+    me.charID = 1;
+    me.cx = 300;
+    me.cy = kGround;
+    me.statusMe = Char::A_STAND;
+    me.cHP = me.cHPFull = 100;
+    me.cMP = me.cMPFull = 50;
+    me.cStamina = 10;
+    Skill s;
+    s.templateId = 0;
+    s.skillId = 0;
+    s.point = 1;
+    s.manaUse = 5;
+    s.coolDown = 500;
+    s.dx = s.dy = 40;
+    me.myskill = s;
+    me.vSkill = {s};
+  }
+
+  Mob& addMob(int x) {
+    auto m = std::make_unique<Mob>();
+    m->mobId = static_cast<int>(GameScr::S().vMob.size());
+    m->x = x;
+    m->y = kGround;
+    m->hp = m->maxHp = 200;
+    m->status = Mob::MA_STANDWAIT;
+    GameScr::S().vMob.push_back(std::move(m));
+    return *GameScr::S().vMob.back();
+  }
+  Char& addChar(int32_t id, int x, int8_t pk = 0) {
+    auto c = std::make_unique<Char>();
+    c->charID = id;
+    c->cx = x;
+    c->cy = kGround;
+    c->statusMe = Char::A_STAND;
+    c->cHP = c->cHPFull = 100;
+    c->cTypePk = pk;
+    GameScr::S().vCharInMap.push_back(std::move(c));
+    return *GameScr::S().vCharInMap.back();
+  }
+
+  static void deliver(int8_t command, std::vector<int8_t> payload) {
+    Message m(command, std::move(payload));
+    Controller::gI().onMessage(m);
+  }
+  template <class M>
+  static void deliver(const M& m) {
+    Controller::gI().onMessage(*test::messageOf(m));
+  }
+  // Frames of the play screen's world: every character's update, then its paint.
+  static void frames(int n) {
+    mGraphics& g = *Main::S().g;
+    for (int i = 0; i < n; ++i) {
+      Char::myCharz().update();
+      for (const auto& c : GameScr::S().vCharInMap) c->update();
+      Char::myCharz().paint(g);
+      for (const auto& c : GameScr::S().vCharInMap) c->paint(g);
+    }
+  }
+  size_t sent(int8_t command) const { return main_.sentWith(command).size(); }
+
+  test::RecordingSession main_, second_;
+};
+
+TEST_F(FightDispatchTest, TheFireKeyActsOnEachKindOfFocus) {
+  Char& me = Char::myCharz();
+
+  // A monster in reach: the attack starts, paying its ki, facing it from the standing distance.
+  me.mobFocus = &addMob(290);
+  GameScr::doFire(false, false);
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_EQ(me.cMP, 45);
+  EXPECT_EQ(me.cdir, -1);
+  EXPECT_EQ(me.cx, 310) << "put 20 pixels from it, on its own side";
+  EXPECT_EQ(sent(kAttackMobs), 0u) << "the report waits for the hit frame";
+  // Fired again at once: the animation is still running, nothing starts.
+  GameScr::doFire(false, false);
+  EXPECT_EQ(me.cMP, 45);
+  me.cancelAttack();
+
+  // A monster out of reach: a walk up to it that fires again on arrival.
+  me.mobFocus = &addMob(400);
+  me.cx = 300;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.currentMovePoint);
+  EXPECT_EQ(me.currentMovePoint->xEnd, 380);
+  EXPECT_TRUE(me.endMovePointCommand);
+  EXPECT_FALSE(me.skillAnim.running());
+  me.clearAllFocus();
+  me.currentMovePoint.reset();
+
+  // An NPC near: its menu once; not again while the menu delay runs.
+  auto npc = std::make_unique<Npc>(0, 1, 330, kGround, 5, 0);
+  me.npcFocus = npc.get();
+  GameScr::doFire(false, false);
+  GameScr::doFire(false, false);
+  EXPECT_EQ(sent(kOpenMenu), 1u);
+  // Far: a walk to 20-39 pixels of it.
+  npc->cx = 400;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.currentMovePoint);
+  EXPECT_GE(me.currentMovePoint->xEnd, 361);
+  EXPECT_LE(me.currentMovePoint->xEnd, 380);
+  me.clearAllFocus();
+  me.currentMovePoint.reset();
+
+  // An item: picked up.
+  ASSERT_TRUE(ItemMap::add(ItemMap::resting(ItemMap::kAnyone, 17, 0, 305, kGround, 0)));
+  me.itemFocus = ItemMap::find(17);
+  GameScr::doFire(false, false);
+  EXPECT_EQ(sent(kPickItem), 1u);
+  me.clearAllFocus();
+
+  // A character the player may not attack: its player menu (with keys); one it may: the attack.
+  CanvasState::S().isTouchControl = false;
+  Char& calm = addChar(1042, 320);
+  me.charFocus = &calm;
+  GameScr::doFire(false, false);
+  EXPECT_EQ(sent(kPlayerMenu), 1u);
+  EXPECT_FALSE(me.skillAnim.running());
+  calm.cTypePk = Char::PK_TUDO;
+  me.myskill->lastTimeUseThisSkill = 0;
+  GameScr::doFire(false, false);
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_EQ(sent(kPlayerMenu), 1u);
+}
+
+TEST_F(FightDispatchTest, ASkillKeySelectsFirstAndFiresOnTheNextPress) {
+  constexpr int8_t kSelectSkill = 34;
+  Char& me = Char::myCharz();
+  Skill second = *me.myskill;
+  second.templateId = 1;
+  second.skillId = 0;
+  me.vSkill.push_back(second);
+  me.mobFocus = &addMob(310);
+  PlayInfo::S().taskMaint.reset();
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 0u) << "during the first tasks the skill keys do nothing";
+
+  PlayInfo::S().taskMaint = Task{};
+  PlayInfo::S().taskMaint->taskId = 2;
+  GameScr::S().lastSkillTemplate = 0;
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+  EXPECT_EQ(me.myskill->templateId, 1);
+  EXPECT_FALSE(me.skillAnim.running()) << "the first press of another skill only selects it";
+  GameScr::doSelectSkill(second, true);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+  EXPECT_TRUE(me.skillAnim.running()) << "the next press fires it at the focus";
+}
+
+TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
+  Char& me = Char::myCharz();
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.skillAnim.running());
+  frames(2);
+  EXPECT_EQ(sent(kAttackMobs), 0u) << "not before the last frame";
+  frames(1);
+  ASSERT_EQ(sent(kAttackMobs), 1u);
+  // The monster's index and the player's direction.
+  EXPECT_EQ(main_.sentWith(kAttackMobs)[0].signedData(), (std::vector<int8_t>{0, 1}));
+  frames(10);
+  EXPECT_EQ(sent(kAttackMobs), 1u) << "one report per attack";
+  EXPECT_FALSE(me.skillAnim.running()) << "the animation ended";
+  EXPECT_EQ(me.mobFocus, &mob) << "a normal end keeps the focus";
+
+  // A second attack, cancelled when the monster is gone: no report, the focus dropped.
+  me.myskill->lastTimeUseThisSkill = 0;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.skillAnim.running());
+  mob.status = Mob::MA_INHELL;
+  frames(5);
+  EXPECT_EQ(sent(kAttackMobs), 1u);
+  EXPECT_EQ(me.mobFocus, nullptr);
+}
+
+TEST_F(FightDispatchTest, AnArrowAtAnotherPlayerReportsTheHitWhenItArrives) {
+  constexpr int8_t kAttackChars = -60;
+  Char& me = Char::myCharz();
+  Templates::S().sks[0]->skillStand[2].arrowId = 1;  // the last frame shoots
+  Char& foe = addChar(1042, 330, Char::PK_TUDO);
+  me.charFocus = &foe;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.skillAnim.running());
+  frames(3);
+  EXPECT_TRUE(me.flight);
+  EXPECT_EQ(sent(kAttackChars), 0u) << "the hit waits for the arrow";
+  frames(12);
+  EXPECT_FALSE(me.flight);
+  ASSERT_EQ(sent(kAttackChars), 1u);
+  EXPECT_FALSE(me.skillAnim.running()) << "the animation ends once the arrow has landed";
+
+  // At a monster the last frame reports at once; the arrow landing adds no second report.
+  me.clearAllFocus();
+  me.mobFocus = &addMob(330);
+  me.myskill->lastTimeUseThisSkill = 0;
+  GameScr::doFire(false, false);
+  frames(3);
+  EXPECT_TRUE(me.flight);
+  EXPECT_EQ(sent(kAttackMobs), 1u);
+  frames(12);
+  EXPECT_EQ(sent(kAttackMobs), 1u);
+}
+
+TEST_F(FightDispatchTest, AttacksOnCharactersAndMonstersChangeWhatTheyName) {
+  Char& me = Char::myCharz();
+  Char& striker = addChar(7, 200);
+  Char& victim = addChar(8, 260);
+  addMob(150);
+
+  // -60: the striker plays the attack, faces its target, the last target takes the damage.
+  smsg::SkillOnCharacters hit{7, 0, {8}, smsg::CharacterDamage{0, 30, false, true}};
+  deliver(code(Cmd::SkillOnCharacters), hit.encode(me.charID));
+  EXPECT_TRUE(striker.skillAnim.running());
+  EXPECT_EQ(striker.cdir, 1);
+  EXPECT_EQ(striker.attChars, (std::vector<int32_t>{8}));
+  EXPECT_EQ(victim.cHP, 70);
+  ASSERT_FALSE(GameScr::S().flyTexts.texts.empty());
+  EXPECT_EQ(GameScr::S().flyTexts.texts.back().text, "-30");
+
+  // A flag other than 1: the attack animates, no HP changes.
+  smsg::SkillOnCharacters plain{7, 0, {8}, std::nullopt};
+  deliver(code(Cmd::SkillOnCharacters), plain.encode(me.charID));
+  EXPECT_EQ(victim.cHP, 70);
+  // An attacker the map does not have changes nothing.
+  smsg::SkillOnCharacters stranger{99, 0, {8}, smsg::CharacterDamage{0, 30, false, false}};
+  deliver(code(Cmd::SkillOnCharacters), stranger.encode(me.charID));
+  EXPECT_EQ(victim.cHP, 70);
+
+  // The player's own attack echoed: the damage lands on its target.
+  smsg::SkillOnCharacters mine{1, 0, {8}, smsg::CharacterDamage{0, 0, false, false}};
+  deliver(code(Cmd::SkillOnCharacters), mine.encode(me.charID));
+  EXPECT_EQ(victim.cHP, 70);
+  EXPECT_EQ(GameScr::S().flyTexts.texts.back().text, mResources::S().miss);
+
+  // -4: the striker turns to the monster it names; an index the map does not have changes
+  // nothing.
+  striker.cancelAttack();
+  deliver(smsg::SkillOnMonsters{7, 0, {0}, {}});
+  EXPECT_TRUE(striker.skillAnim.running());
+  EXPECT_EQ(striker.attMobs, (std::vector<int>{0}));
+  EXPECT_EQ(striker.cdir, -1);
+  victim.cancelAttack();
+  deliver(smsg::SkillOnMonsters{8, 0, {5}, {}});
+  EXPECT_FALSE(victim.skillAnim.running());
+  EXPECT_TRUE(victim.attMobs.empty());
+
+  // -45, a freezing skill (animation 42): the listed monster and character freeze; an id the
+  // map does not have is passed over.
+  smsg::UntargetedSkill freeze;
+  freeze.status = smsg::UntargetedSkill::kFreeze;
+  freeze.charId = 7;
+  freeze.animationId = 42;
+  freeze.frozenMobs = {{0, 3}};
+  freeze.frozenChars = {{8, 3}, {99, 3}};
+  deliver(freeze);
+  EXPECT_TRUE(GameScr::S().vMob[0]->isFreez);
+  EXPECT_TRUE(victim.isFreez);
+  EXPECT_EQ(victim.freezSeconds, 3);
+  EXPECT_FALSE(me.isFreez);
+
+  // 56: another player's blow on the player; the HP is the server's, the critical shown so.
+  deliver(smsg::PlayerHit{7, 60, 40, true});
+  EXPECT_EQ(me.cHP, 60);
+  EXPECT_EQ(GameScr::S().flyTexts.texts.back().text, "-40");
+  EXPECT_EQ(GameScr::S().flyTexts.texts.back().color, mFont::FATAL);
+
+  // A killing blow on the player: the keys lock, it is thrown back and lies dead.
+  smsg::SkillOnCharacters kill{7, 0, {1}, smsg::CharacterDamage{0, 100, true, false}};
+  deliver(code(Cmd::SkillOnCharacters), kill.encode(me.charID));
+  EXPECT_EQ(me.cHP, 0);
+  EXPECT_EQ(me.statusMe, Char::A_DEADFLY);
+  EXPECT_FALSE(Char::S().isLockKey) << "the blow was shown: the death has begun";
+}
+
+TEST_F(FightDispatchTest, ThePlayerDiesAndComesBackToLife) {
+  Char& me = Char::myCharz();
+  me.mobFocus = &addMob(310);
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.skillAnim.running());
+
+  deliver(smsg::Died{0, 400, kGround, 1234});
+  EXPECT_TRUE(me.meDead);
+  EXPECT_EQ(me.statusMe, Char::A_DEADFLY);
+  EXPECT_EQ(me.cHP, 0);
+  EXPECT_EQ(me.cPower, 1234);
+  EXPECT_TRUE(me.isLockMove);
+  EXPECT_FALSE(me.skillAnim.running()) << "death ends the attack";
+  frames(40);
+  EXPECT_EQ(me.statusMe, Char::A_DEAD);
+  EXPECT_EQ(me.cx, 400);
+  EXPECT_EQ(sent(kAttackMobs), 0u);
+  // Dead, the fire key attacks nothing.
+  me.myskill->lastTimeUseThisSkill = 0;
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.skillAnim.running());
+
+  deliver(smsg::RevivedInPlace{});
+  EXPECT_FALSE(me.meDead);
+  EXPECT_FALSE(me.isLockMove);
+  EXPECT_EQ(me.statusMe, Char::A_STAND);
+  EXPECT_EQ(me.cHP, 100);
+  EXPECT_EQ(me.cMP, 50);
+
+  // Another character revived (84) keeps the HP the server gives it.
+  Char& other = addChar(9, 500);
+  other.statusMe = Char::A_DEAD;
+  deliver(smsg::OtherRevives{9, 40, 520, kGround});
+  EXPECT_EQ(other.statusMe, Char::A_STAND);
+  EXPECT_EQ(other.cHP, 40);
+  EXPECT_EQ(other.cx, 520);
+}
+
+}  // namespace
+}  // namespace rs

@@ -1,0 +1,333 @@
+// Fighting through the real World: players on connections (socket pairs, read back as the
+// client reads them), the content's maps and monsters, a scripted random source. A kill
+// shows the zone the blow, the falling HP and the drop owned by the killer; a refused report
+// sends nothing to anyone; monsters strike the players near them until one dies; the dead
+// wake up in place for a gem or go home, and coming back on a new connection revives nobody;
+// players fight each other only where the rules let them.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "World.h"
+#include "content/Races.h"
+#include "wire/CharacterMessages.h"
+#include "wire/FightMessages.h"
+#include "wire/MapMessages.h"
+#include "wire/MobMessages.h"
+#include "wire/PlayMessages.h"
+#include "../support/RealContent.h"
+
+namespace rs::world {
+namespace {
+
+using test::realContent;
+
+// One client: the server's end of a socket pair, and what came out of it.
+struct Client {
+  int peer = -1;
+  std::unique_ptr<Connection> conn;
+  net::FrameDecoder decoder{net::Direction::ServerToClient};
+  std::vector<net::Frame> frames;
+  int32_t charId = 0;
+  Character character;
+
+  Client(int id, LogLimiter& log) {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    conn = std::make_unique<Connection>(fds[0], id, Endpoint::Main, 0x7F000001, "test", 0, 1 << 20, log);
+    peer = fds[1];
+  }
+  ~Client() { ::close(peer); }
+  void pump() {
+    conn->flush(0);
+    int8_t buf[65536];
+    for (ssize_t n; (n = ::read(peer, buf, sizeof buf)) > 0;) decoder.feed(buf, static_cast<size_t>(n));
+    while (auto f = decoder.next()) frames.push_back(std::move(*f));
+  }
+  std::vector<net::Frame> of(Cmd c) {
+    pump();
+    std::vector<net::Frame> out;
+    for (const net::Frame& f : frames)
+      if (f.command == code(c)) out.push_back(f);
+    return out;
+  }
+  size_t count() {
+    pump();
+    return frames.size();
+  }
+  // Forgets what came so far.
+  void drop() {
+    pump();
+    frames.clear();
+  }
+};
+
+template <class M>
+M decoded(const net::Frame& f) {
+  myReader r(f.payload);
+  return M::decode(r);
+}
+
+constexpr int kMap = 42;  // two monsters of kind 0 (200 HP) at (130, 168) and (460, 216)
+
+struct WorldFight : ::testing::Test {
+  Database db;
+  LogLimiter log;
+  std::unique_ptr<World> world;
+  std::map<int, std::unique_ptr<Client>> clients;
+  std::deque<int> forced;  // rolls taken before the plain ones
+  int64_t now = 1'000'000;
+  int made = 0;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(db.open(":memory:", error)) << error;
+    makeWorld();
+  }
+  // A world of its own, nobody in it.
+  void fresh() {
+    clients.clear();
+    world.reset();
+    makeWorld();
+  }
+  void makeWorld() {
+    world = std::make_unique<World>(db, realContent());
+    world->setConnections([this](int id) -> Connection* {
+      auto it = clients.find(id);
+      return it == clients.end() ? nullptr : it->second->conn.get();
+    });
+    // No miss, no spread, no critical unless forced.
+    world->setRandom([this](int n) {
+      if (!forced.empty()) {
+        const int v = forced.front();
+        forced.pop_front();
+        return v;
+      }
+      return n == 21 ? 10 : n - 1;
+    });
+  }
+  // A new character of race 0 on connection `id` stands at (x, y) of `map` and shows it.
+  Client& enter(int id, int map, int x, int y, int gems = 0) {
+    AccountStore accounts(db, 1);
+    const std::string name = "fighter" + std::to_string(id) + "x" + std::to_string(++made);
+    EXPECT_EQ(accounts.insertAccount(name, hashPassword("pw-fight", 1)), RegisterResult::Ok);
+    Character ch;
+    EXPECT_EQ(accounts.createCharacter(accounts.storedLogin(name)->account.id, "Vothu" + std::to_string(made), 0,
+                                       content::hairIDOld[0][0], &ch),
+              CreateResult::Ok);
+    PlaceStore(db).store({{ch.id, Place{map, 0, x, y}}});
+    auto& c = clients[id] = std::make_unique<Client>(id, log);
+    c->charId = static_cast<int32_t>(ch.id);
+    ch.gems = gems;
+    c->character = ch;
+    return show(*c);
+  }
+  // The client on `id` closes; the same character comes back on a new connection.
+  Client& reenter(int id) {
+    Character ch = clients[id]->character;
+    ch.gems = world->groundItems().walletOf(id)->gems;  // as the store has it by then
+    world->leave(id);
+    auto& c = clients[id] = std::make_unique<Client>(id, log);
+    c->charId = static_cast<int32_t>(ch.id);
+    c->character = ch;
+    world->enter(*c->conn, ch);
+    world->handle(*c->conn, req::FinishLoadMap{}, now);
+    return *c;
+  }
+  // The character of `c` enters, the zone steps once, its client shows the map.
+  Client& show(Client& c) {
+    world->enter(*c.conn, c.character);
+    world->tick(now);  // the zone's monsters live from the first step
+    world->handle(*c.conn, req::FinishLoadMap{}, now);
+    for (auto& [id, other] : clients) other->drop();
+    return c;
+  }
+  combat::Fight::Outcome hitMob(int id, int mob) {
+    return world->handle(*clients[id]->conn, req::SendPlayerAttackMobs{.mobId = {mob}, .summoned = {0}, .cdir = 1}, now);
+  }
+  // Connection `id` hits the character on connection `target`.
+  combat::Fight::Outcome hitChar(int id, int target) {
+    return world->handle(*clients[id]->conn, req::SendPlayerAttackChars{.charID = {clients[target]->charId}, .cdir = 1},
+                         now);
+  }
+};
+
+TEST_F(WorldFight, AKillShowsTheZoneTheBlowsTheFallingHpAndTheKillersDrop) {
+  Client& a = enter(1, kMap, 150, 168);
+  Client& b = enter(2, kMap, 700, 216);
+  const int64_t full = realContent().mobs[0].hp;
+  int64_t lastHp = full;
+  int accepted = 0;
+  while (a.of(Cmd::MonsterDies).empty()) {
+    ASSERT_LT(accepted, 40) << "the monster never died";
+    now += 600;  // past the skill's cool-down
+    ASSERT_TRUE(hitMob(1, 0).ok());
+    if (++accepted == 1) {
+      // A report within the cool-down is refused and shows nobody anything.
+      const size_t seenA = a.count(), seenB = b.count();
+      EXPECT_EQ(hitMob(1, 0).refusal, combat::Refusal::CoolingDown);
+      EXPECT_EQ(a.count(), seenA);
+      EXPECT_EQ(b.count(), seenB);
+    }
+  }
+  for (const net::Frame& f : b.of(Cmd::MonsterHit)) {
+    const auto hit = decoded<smsg::MonsterHit>(f);
+    EXPECT_EQ(hit.damage, Players::kDamage);
+    EXPECT_EQ(hit.hp, lastHp - Players::kDamage);
+    lastHp = hit.hp;
+  }
+  EXPECT_EQ(accepted, full / Players::kDamage);
+  EXPECT_EQ(a.of(Cmd::MonsterHit).size(), static_cast<size_t>(accepted - 1)) << "the attacker sees the HP too";
+  EXPECT_EQ(lastHp, Players::kDamage);
+  // The bystander sees every attack; the attacker's own animation already plays.
+  EXPECT_EQ(b.of(Cmd::SkillOnMonsters).size(), static_cast<size_t>(accepted));
+  EXPECT_TRUE(a.of(Cmd::SkillOnMonsters).empty());
+  EXPECT_EQ(decoded<smsg::SkillOnMonsters>(b.of(Cmd::SkillOnMonsters)[0]), (smsg::SkillOnMonsters{a.charId, 0, {0}, {}}));
+  const auto dies = decoded<smsg::MonsterDies>(b.of(Cmd::MonsterDies).at(0));
+  EXPECT_EQ(dies.index, 0);
+  ASSERT_EQ(dies.drops.size(), 1u);
+  EXPECT_EQ(dies.drops[0].playerId, a.charId) << "the drop is the killer's";
+  // Each blow cost the skill's ki.
+  EXPECT_EQ(world->lifeOn(1)->mp, Players::kKi - accepted * realContent().classes[0].skills[0].levels[0].manaUse);
+  // A dead monster is no target.
+  now += 600;
+  EXPECT_EQ(hitMob(1, 0).refusal, combat::Refusal::TargetDead);
+}
+
+TEST_F(WorldFight, RefusedReportsSendNothingToAnyone) {
+  const struct {
+    const char* what;
+    int map, x, y;
+    int mob;
+    combat::Refusal want;
+  } rows[] = {
+      {"out of reach", kMap, 400, 216, 0, combat::Refusal::OutOfReach},
+      {"a monster the map does not have", kMap, 150, 168, 9, combat::Refusal::ElsewhereTarget},
+  };
+  for (const auto& r : rows) {
+    fresh();
+    Client& a = enter(1, r.map, r.x, r.y);
+    Client& b = enter(2, r.map, r.x + 5, r.y);
+    const combat::Life before = *world->lifeOn(1);
+    EXPECT_EQ(hitMob(1, r.mob).refusal, r.want) << r.what;
+    EXPECT_EQ(a.count() + b.count(), 0u) << r.what;
+    EXPECT_EQ(world->lifeOn(1)->mp, before.mp) << r.what << ": nothing paid";
+  }
+  // A skill the character does not know is not selected: the first one stays.
+  Client& a = *clients[1];
+  EXPECT_FALSE(world->handle(*a.conn, req::SelectSkill{.skillTemplateId = 99}, now));
+  EXPECT_TRUE(world->handle(*a.conn, req::SelectSkill{.skillTemplateId = 1}, now));
+}
+
+TEST_F(WorldFight, AMonsterStrikesUntilThePlayerDiesThenWakingUpCostsAGemAndGoingHomeIsFree) {
+  Client& b = enter(2, kMap, 700, 216);
+  Client& a = enter(1, kMap, 130, 168, /*gems=*/1);
+  int blows = 0;
+  while (!world->lifeOn(1)->dead) {
+    ASSERT_LT(blows, 40) << "the monster never killed";
+    now += World::kMobBlowEveryMs;
+    world->tick(now);
+    blows = static_cast<int>(a.of(Cmd::MonsterAttacksPlayer).size());
+  }
+  const int64_t blow = combat::monsterDamage(realContent().mobs[0].hp);
+  EXPECT_EQ(blows, Players::kHp / blow);
+  EXPECT_EQ(decoded<smsg::MonsterAttacksPlayer>(a.of(Cmd::MonsterAttacksPlayer)[0]),
+            (smsg::MonsterAttacksPlayer{0, blow, 0}))
+      << "the victim is shown the damage";
+  const auto others = b.of(Cmd::MonsterAttacksOther);
+  ASSERT_EQ(others.size(), static_cast<size_t>(blows));
+  EXPECT_EQ(decoded<smsg::MonsterAttacksOther>(others.back()), (smsg::MonsterAttacksOther{0, a.charId, 0, Players::kKi}))
+      << "the others see its HP";
+  ASSERT_EQ(a.of(Cmd::Died).size(), 1u);
+  EXPECT_EQ(decoded<smsg::Died>(a.of(Cmd::Died)[0]), (smsg::Died{0, 130, 168, 0}));
+  // The dead are struck no more, and do not fight.
+  now += 10 * World::kMobBlowEveryMs;
+  world->tick(now);
+  EXPECT_EQ(a.of(Cmd::MonsterAttacksPlayer).size(), static_cast<size_t>(blows));
+  EXPECT_EQ(hitMob(1, 0).refusal, combat::Refusal::AttackerDead);
+
+  // Waking up in place: one gem; the player lives (-16), the zone sees it stand up (84).
+  a.drop();
+  b.drop();
+  EXPECT_EQ(world->handle(*a.conn, req::WakeUpFromDead{}, now), combat::ReviveRefusal::None);
+  EXPECT_EQ(a.of(Cmd::RevivedInPlace).size(), 1u);
+  EXPECT_EQ(decoded<smsg::Money>(a.of(Cmd::Money).at(0)).luong, 0);
+  EXPECT_EQ(decoded<smsg::OtherRevives>(b.of(Cmd::OtherRevives).at(0)), (smsg::OtherRevives{a.charId, Players::kHp, 130, 168}));
+  EXPECT_EQ(world->lifeOn(1)->hp, Players::kHp);
+  EXPECT_EQ(world->lifeOn(1)->mp, Players::kKi);
+  EXPECT_EQ(world->handle(*a.conn, req::WakeUpFromDead{}, now), combat::ReviveRefusal::NotDead);
+
+  // Killed again: leaving and coming back does not revive it; it is told it lies dead.
+  while (!world->lifeOn(1)->dead) {
+    now += World::kMobBlowEveryMs;
+    world->tick(now);
+  }
+  Client& back = reenter(1);
+  EXPECT_EQ(decoded<smsg::Statistics>(back.of(Cmd::Statistics).at(0)).cHP, 0);
+  EXPECT_EQ(decoded<smsg::Died>(back.of(Cmd::Died).at(0)), (smsg::Died{0, 130, 168, 0}));
+  EXPECT_TRUE(world->lifeOn(1)->dead);
+  // No gem left, so no waking up (nothing sent), but home is free.
+  back.drop();
+  b.drop();
+  EXPECT_EQ(world->handle(*back.conn, req::WakeUpFromDead{}, now), combat::ReviveRefusal::NoGems);
+  EXPECT_EQ(back.count() + b.count(), 0u);
+  EXPECT_EQ(world->handle(*back.conn, req::ReturnTownFromDead{}, now), combat::ReviveRefusal::None);
+  ASSERT_EQ(back.count(), 3u);
+  EXPECT_EQ(back.frames[0].command, code(Cmd::RevivedInPlace));
+  EXPECT_EQ(back.frames[1].command, code(smsg::MapChangeBegins::kCommand));
+  const auto home = decoded<smsg::MapInfo>(back.frames[2]);
+  EXPECT_EQ(home.mapID, realContent().world.homes[0].map);
+  EXPECT_EQ(home.body.x, realContent().world.homes[0].x);
+  EXPECT_EQ(world->placeOn(1)->map, realContent().world.homes[0].map);
+  EXPECT_EQ(world->lifeOn(1)->hp, Players::kHp);
+  EXPECT_FALSE(world->lifeOn(1)->dead);
+}
+
+TEST_F(WorldFight, PlayersFightOnlyWhereTheRulesLetThem) {
+  Client& a = enter(1, kMap, 300, 200);
+  Client& b = enter(2, kMap, 320, 200);
+  // Both peaceful: refused, nothing sent.
+  EXPECT_EQ(hitChar(1, 2).refusal, combat::Refusal::PkForbidden);
+  EXPECT_EQ(a.count() + b.count(), 0u);
+  // Both in mode 3: every blow goes to both, each in its own form, until the victim dies.
+  world->setFightMode(1, 3, 0);
+  world->setFightMode(2, 3, 0);
+  int blows = 0;
+  while (!world->lifeOn(2)->dead) {
+    ASSERT_LT(blows, 20);
+    now += 600;
+    forced = {99, 10, 0};  // no miss, no spread, a critical
+    ASSERT_TRUE(hitChar(1, 2).ok());
+    ++blows;
+  }
+  EXPECT_EQ(blows, Players::kHp / (2 * Players::kDamage));
+  const auto seenByA = a.of(Cmd::SkillOnCharacters), seenByB = b.of(Cmd::SkillOnCharacters);
+  ASSERT_EQ(seenByA.size(), static_cast<size_t>(blows));
+  ASSERT_EQ(seenByB.size(), static_cast<size_t>(blows));
+  myReader ra(seenByA.back().payload), rb(seenByB.back().payload);
+  const auto mine = smsg::SkillOnCharacters::decode(ra, a.charId), theirs = smsg::SkillOnCharacters::decode(rb, b.charId);
+  EXPECT_EQ(mine.targets, std::vector<int32_t>{b.charId});
+  EXPECT_EQ(theirs.targets, std::vector<int32_t>{b.charId});
+  ASSERT_TRUE(theirs.damage.has_value());
+  EXPECT_EQ(*theirs.damage, (smsg::CharacterDamage{0, 2 * Players::kDamage, true, true}));
+  EXPECT_EQ(b.of(Cmd::Died).size(), 1u);
+  EXPECT_TRUE(a.of(Cmd::Died).empty());
+
+  // On a home map the same modes fight nobody.
+  fresh();
+  Client& c = enter(1, 21, 300, 240);
+  Client& d = enter(2, 21, 320, 240);
+  world->setFightMode(1, 3, 0);
+  world->setFightMode(2, 3, 0);
+  EXPECT_EQ(hitChar(1, 2).refusal, combat::Refusal::NoFightMap);
+  EXPECT_EQ(c.count() + d.count(), 0u);
+}
+
+}  // namespace
+}  // namespace rs::world
