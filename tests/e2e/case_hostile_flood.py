@@ -70,6 +70,17 @@ def last_step(log_path):
         return 0
 
 
+def shows(log_path, text):
+    """Whether the newest lines of a running client's state log hold `text` (bytes)."""
+    try:
+        with open(log_path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            f.seek(max(0, f.tell() - 16384))
+            return text in f.read()
+    except OSError:
+        return False
+
+
 def resident_kb(pid, field="VmRSS"):
     try:
         with open(f"/proc/{pid}/status") as f:
@@ -127,6 +138,12 @@ class HostileServer:
                 stream.cur = (stream.cur + len(filler)) % len(key)
                 conn.sendall(stream.scramble(notice(f"lũ {i}", PAYLOAD)))
             self.flood_seconds = time.monotonic() - start
+            # The last notice waits until the client shows the last numbered one: sent right
+            # behind it, both may be handled in one step and the numbered one never shown.
+            wanted = f'"dialog":"lũ {self.blocks - 1}"'.encode()
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and not shows(log_path, wanted):
+                time.sleep(0.02)
             conn.sendall(stream.scramble(notice(LAST, len(utf(LAST)))))
             self.last_sent_at_step = last_step(log_path)
             self.done.set()
