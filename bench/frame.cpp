@@ -4,6 +4,7 @@
 // step of the default game speed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -149,6 +150,38 @@ void enterMap(int id, bool crowded = false) {
   }
 }
 
+// The crowded map with 20 of its characters attacking at once: the skill, effect, arrow
+// and dart tables of the content, and every attack started again as soon as it ends.
+constexpr int kFighters = 20;
+
+void enterFight() {
+  using namespace rs;
+  enterMap(0, true);
+  static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
+  if (!loaded.ok()) return;
+  const content::Content& c = *loaded.content;
+  Templates::Statics& t = Templates::S();
+  size_t table = 0;
+  for (const content::SkillPaintKind& k : c.skillPaints) table = std::max(table, static_cast<size_t>(k.id) + 1);
+  t.sks = decodeSkillPaints(content::encodeSkillPaints(c), table).sks;
+  if (auto d = decodeEffects(content::encodeEffects(c)); d.ok()) t.effects = std::move(*d.value);
+  if (auto d = decodeArrows(content::encodeArrows(c)); d.ok()) t.arrows = std::move(*d.value);
+  if (auto d = decodeDarts(content::encodeDarts(c)); d.ok()) t.darts = std::move(*d.value);
+}
+
+void keepFighting() {
+  using namespace rs;
+  static const content::LoadResult loaded = content::load(RS_CONTENT_DIR);
+  if (!loaded.ok() || loaded.content->skillPaints.empty()) return;
+  const auto& paints = loaded.content->skillPaints;
+  GameScr::Statics& world = GameScr::S();
+  for (size_t i = 0; i < world.vCharInMap.size() && i < static_cast<size_t>(kFighters); ++i) {
+    Char& ch = *world.vCharInMap[i];
+    if (!world.vMob.empty()) ch.mobFocus = world.vMob[i % world.vMob.size()].get();
+    if (!ch.isSkillInFlight) ch.setSkillPaint(paints[i % paints.size()].id, 0);
+  }
+}
+
 // A front screen: how to make it current, and what keeps it current for every step.
 struct Screen {
   const char* name;  // class name, as the state log gives it
@@ -206,6 +239,8 @@ std::vector<Screen> screens() {
       {"GameScr", [] { enterMap(0); }, none, false},
       // The same map crowded: its cost against the empty one, and its share of the real step.
       {"GameScr", [] { enterMap(0, true); }, none, false, "crowded"},
+      // The crowded map with 20 attacks at once: its cost against the calm crowded map.
+      {"GameScr", [] { enterFight(); }, [] { keepFighting(); }, false, "fighting"},
   };
 }
 
@@ -325,23 +360,29 @@ int main(int argc, char** argv) {
   for (const Screen& screen : screens())
     row(std::string(screen.name) + (*screen.variant ? std::string(" ") + screen.variant : ""),
         [&](Size size) { return frameName(screen, size); }, screen.front);
-  // The crowded map against the same map empty; goal: at most 3 times, under a quarter of the step.
-  std::printf("%-24s", "GameScr crowded/empty");
-  for (Size size : kSizes) {
-    const Screen* empty = nullptr;
-    const Screen* crowded = nullptr;
-    static const std::vector<Screen> all = screens();
+  // Two ratios of the play screen: the crowded map against the same map empty (goal: at most
+  // 3 times, under a quarter of the step), and 20 attacks against the calm crowded map.
+  static const std::vector<Screen> all = screens();
+  auto variant = [&](const char* v) -> const Screen* {
     for (const Screen& sc : all)
-      if (std::string(sc.name) == "GameScr") (*sc.variant ? crowded : empty) = &sc;
-    const auto e = empty ? reporter.nanos(frameName(*empty, size)) : std::nullopt;
-    const auto c = crowded ? reporter.nanos(frameName(*crowded, size)) : std::nullopt;
-    if (!e || !c || *e <= 0) {
-      std::printf(" %26s", "(did not run)");
-      continue;
+      if (std::string(sc.name) == "GameScr" && std::string(sc.variant) == v) return &sc;
+    return nullptr;
+  };
+  auto ratio = [&](const char* label, const Screen* base, const Screen* busy) {
+    std::printf("%-24s", label);
+    for (Size size : kSizes) {
+      const auto b = base ? reporter.nanos(frameName(*base, size)) : std::nullopt;
+      const auto c = busy ? reporter.nanos(frameName(*busy, size)) : std::nullopt;
+      if (!b || !c || *b <= 0) {
+        std::printf(" %26s", "(did not run)");
+        continue;
+      }
+      std::printf(" %16.2fx %7.1f%%", *c / *b, 100.0 * *c / stepNanos);
     }
-    std::printf(" %16.2fx %7.1f%%", *c / *e, 100.0 * *c / stepNanos);
-  }
-  std::printf("\n");
+    std::printf("\n");
+  };
+  ratio("GameScr crowded/empty", variant(""), variant("crowded"));
+  ratio("GameScr fighting/crowded", variant("crowded"), variant("fighting"));
   if (status != 0) std::printf("a front screen is over the goal at %s\n", kGoalSize.name().c_str());
   return 0;
 }
