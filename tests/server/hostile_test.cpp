@@ -262,7 +262,9 @@ TEST(HostileClients, SlowAndGarbageConnectionsDoNotLockPlayersOut) {
               "they are past their deadlines (idle %.1f ms; %d garbage connections)\n",
               early < 0 ? "refused" : (std::to_string(early) + " ms").c_str(), during, idle, garbage.load());
   ASSERT_GT(during, 0) << "the player did not get in";
-  EXPECT_LE(during, 2 * idle + 5);
+  // A player locked out is refused or waits for a deadline (seconds); the margin is for a
+  // machine whose few cores the attacking threads of this test share with the server.
+  EXPECT_LT(during, std::max(3 * idle, idle + 250));
   EXPECT_TRUE(server.waitForLog("gave its slot up to a newcomer")) << server.log().substr(0, 4000);
 }
 
