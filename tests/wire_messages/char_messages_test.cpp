@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "wire/CharacterMessages.h"
+#include "Spell.h"
 
 namespace rs::smsg {
 namespace {
 
 using Bytes = std::vector<int8_t>;
-
-struct Spell {
-  Bytes b;
-  Spell& i8(int v) {
-    b.push_back(static_cast<int8_t>(v));
-    return *this;
-  }
-  Spell& i16(int v) { return i8(v >> 8).i8(v); }
-  Spell& i32(int64_t v) { return i16(static_cast<int>(v >> 16)).i16(static_cast<int>(v)); }
-  Spell& i64(int64_t v) { return i32(v >> 32).i32(v); }
-  Spell& utf(std::string_view s) {
-    i16(static_cast<int>(s.size()));
-    for (char c : s) i8(c);
-    return *this;
-  }
-};
 
 CharInfo look() {
   CharInfo c;

@@ -9,22 +9,12 @@
 #include <vector>
 
 #include "wire/FightMessages.h"
+#include "Spell.h"
 
 namespace rs::smsg {
 namespace {
 
 using Bytes = std::vector<int8_t>;
-
-struct Spell {
-  Bytes b;
-  Spell& i8(int v) {
-    b.push_back(static_cast<int8_t>(v));
-    return *this;
-  }
-  Spell& i16(int v) { return i8(v >> 8).i8(v); }
-  Spell& i32(int64_t v) { return i16(static_cast<int>(v >> 16)).i16(static_cast<int>(v)); }
-  Spell& i64(int64_t v) { return i32(v >> 32).i32(v); }
-};
 
 constexpr int32_t kMe = 1042;
 

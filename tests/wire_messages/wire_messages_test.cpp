@@ -14,6 +14,7 @@
 #include "wire/ItemMessages.h"
 #include "wire/LoginMessages.h"
 #include "wire/TemplateMessages.h"
+#include "Spell.h"
 
 namespace rs::smsg {
 namespace {
@@ -203,22 +204,6 @@ TEST(WireMessages, EveryCutFailsWithAReadError) {
 
 // Big-endian bytes written out by hand, so a layout and its decoder cannot agree on a
 // mistake unnoticed.
-struct Spell {
-  Bytes b;
-  Spell& i8(int v) {
-    b.push_back(static_cast<int8_t>(v));
-    return *this;
-  }
-  Spell& i16(int v) { return i8(v >> 8).i8(v); }
-  Spell& i32(int64_t v) { return i16(static_cast<int>(v >> 16)).i16(static_cast<int>(v)); }
-  Spell& i64(int64_t v) { return i32(v >> 32).i32(v); }
-  Spell& utf(std::string_view s) {
-    i16(static_cast<int>(s.size()));
-    for (char c : s) i8(c);
-    return *this;
-  }
-};
-
 TEST(WireMessages, CountsTheBytesCannotHoldAreRefusedBeforeReading) {
   using Decode = std::function<void(myReader&)>;
   const Decode list = [](myReader& r) { CharacterList::decode(r); };
