@@ -426,6 +426,8 @@ void World::leave(int connectionId) {
   npcs_->leave(connectionId);
   try {
     places_.store({{p.characterId, p.place}});
+    // Tests that move a character in the database between two visits wait for this line.
+    plat::logInfo("world: ", p.name, " left, place stored");
   } catch (const std::exception& e) {
     plat::logError("world: place of ", p.name, " not written: ", e.what());
   }

@@ -21,6 +21,7 @@ def run(args, work):
         addr = ["--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"]
         first = Run(args, work, "fight_new.txt", size="800x480", extra=addr)
         first.expect_status(0)
+        server.wait_left(NAME)
         with sqlite3.connect(db) as c:
             c.execute("UPDATE character_places SET map = ?, x = ?, y = ? WHERE character_id ="
                       " (SELECT id FROM characters WHERE name = ?)", (MAP, X, Y, NAME))
@@ -56,6 +57,7 @@ def run(args, work):
         expect(any(o["items"] >= 1 for o in after), "the monster left no drop")
 
         # A monster kills the player; the fire key on the dead player asks to go home.
+        server.wait_left(NAME, 2)
         with sqlite3.connect(db) as c:
             c.execute("UPDATE character_places SET map = ?, x = ?, y = ? WHERE character_id ="
                       " (SELECT id FROM characters WHERE name = ?)", (MAP, X2, Y2, NAME))

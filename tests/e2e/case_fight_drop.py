@@ -19,6 +19,7 @@ def run(args, work):
         first = Run(args, work, "fight_drop_make.txt", size="800x480", extra=addr)
         first.expect_status(0)
         expect(re.search(r"vokhi: entered map", server.log()), f"the character did not enter\n{server.log()}")
+        server.wait_left("vokhi")
         with sqlite3.connect(db) as c:
             c.execute("UPDATE character_places SET map = ?, x = ?, y = ? WHERE character_id ="
                       " (SELECT id FROM characters WHERE name = 'vokhi')", (MAP, X, Y))

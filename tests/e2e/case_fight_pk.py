@@ -9,16 +9,10 @@ import subprocess
 import time
 
 import check
-from check import Run, WorldServer, expect
+from check import Run, StateLog, WorldServer, expect
 
 PLAYING = re.compile(r"playing (\w+) \((\d+)\)")
 
-
-def states(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, "rb") as f:
-        return [json.loads(t) for t in f.read().split(b"\n")[:-1]]
 
 
 def run(args, work):
@@ -39,12 +33,13 @@ def run(args, work):
         watcher = subprocess.Popen(cmd, cwd=wdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         deadline, home = time.monotonic() + 30, None
         while home is None and time.monotonic() < deadline and watcher.poll() is None:
-            shown = [o for o in states(wlog) if o["screen"] == "GameScr" and o["dialog"] == ""]
+            shown = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
             home = shown[0] if shown else None
             time.sleep(0.05)
         expect(home, f"the watcher never stood in the world\n{server.log()}")
         target = int(dict(PLAYING.findall(server.log()))["quansat"])
 
+        server.wait_left("didao")
         with sqlite3.connect(db, timeout=5) as h:
             h.execute("UPDATE character_places SET map = ?, zone = ?, x = ?, y = ? WHERE character_id = ?",
                       (home["map"], home["zone"], home["x"] + 30, home["y"], attacker))
@@ -59,7 +54,7 @@ def run(args, work):
         expect(any(o["focus"] == f"char:{target}" for o in lines),
                f"the attacker never focused the watcher: {sorted(set(o['focus'] for o in lines))}")
         expect("sendPlayerAttack" not in log and "SkillOnCharacters" not in log, f"an attack was reported\n{log}")
-        seen = [o for o in states(wlog) if o["screen"] == "GameScr" and o["chars"] == 1]
+        seen = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["chars"] == 1]
         expect(seen, "the watcher never saw the attacker")
         expect(all(o["hp"] == 100 for o in seen), f"the watcher lost HP: {sorted(set(o['hp'] for o in seen))}")
     finally:

@@ -48,6 +48,8 @@ def run(args, work):
         first = start("pk_victim_new.txt")
         _, err = first.communicate(timeout=40)
         target = int(dict(PLAYING.findall(server.log()))["quansat"])
+        server.wait_left("didao")
+        server.wait_left("quansat")
         with sqlite3.connect(db, timeout=5) as h:
             for who, x in ((target, X + 20), (attacker, X)):
                 h.execute("UPDATE character_places SET map = ?, zone = 0, x = ?, y = ? WHERE character_id = ?",

@@ -37,6 +37,7 @@ def run(args, work):
         addr = ["--server-list", f"Local:127.0.0.1:{server.port}:0,0,0"]
         Run(args, work, "world_jump_make.txt", size="800x480", extra=addr).expect_status(0)
         expect("nhayda: entered map" in server.log(), f"the character did not enter\n{server.log()}")
+        server.wait_left("nhayda")
         with sqlite3.connect(db, timeout=5) as h:
             n = h.execute("UPDATE character_places SET map = ?, x = ?, y = ? WHERE character_id ="
                           " (SELECT id FROM characters WHERE name = 'nhayda')", (ROCK_MAP, *START)).rowcount

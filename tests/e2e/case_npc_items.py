@@ -57,6 +57,7 @@ def run(args, work):
         check_screenshot(os.path.join(work, "reward.png"), 800, 480, min_colours=12)
 
         # The money is kept by the server: written when the player left.
+        server.wait_left("thoren")
         with sqlite3.connect(db) as c:
             (gold,) = c.execute("SELECT gold FROM characters WHERE name = 'thoren'").fetchone()
             expect(gold == last["gold"], f"the server keeps {gold}, the client showed {last['gold']}")

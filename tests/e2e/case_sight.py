@@ -10,18 +10,12 @@ import subprocess
 import time
 
 import check
-from check import Run, WorldServer, check_screenshot, expect
+from check import Run, StateLog, WorldServer, check_screenshot, expect
 
 PLAYING = re.compile(r"playing didao \((\d+)\)")
 SEEN = re.compile(r"#\d+ didao: at \((\d+), (\d+)\), seen by (\d+)")
 START = (400, 240)  # clear of the rocks and the exits of every home
 
-
-def states(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, "rb") as f:
-        return [json.loads(t) for t in f.read().split(b"\n")[:-1]]
 
 
 def run(args, work):
@@ -45,12 +39,13 @@ def run(args, work):
         watcher = subprocess.Popen(cmd, cwd=wdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         deadline, home = time.monotonic() + 30, None
         while home is None and time.monotonic() < deadline and watcher.poll() is None:
-            shown = [o for o in states(wlog) if o["screen"] == "GameScr" and o["dialog"] == ""]
+            shown = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
             home = shown[0] if shown else None
             time.sleep(0.05)
         expect(home, f"the watcher never stood in the world\n{server.log()}")
         expect(home["chars"] == 0, f"the watcher saw someone before the visitor came: {home}")
 
+        server.wait_left("didao")
         with sqlite3.connect(db, timeout=5) as h:
             n = h.execute("UPDATE character_places SET map = ?, zone = ?, x = ?, y = ? WHERE character_id = ?",
                           (home["map"], home["zone"], *START, visitor)).rowcount
@@ -74,7 +69,7 @@ def run(args, work):
 
         # What the watcher saw: nobody, the visitor arriving where it stood, walking right
         # through the relayed places to where it stopped, then nobody again.
-        seen = [o for o in states(wlog) if o["screen"] == "GameScr" and o["dialog"] == ""]
+        seen = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
         counts = [o["chars"] for o in seen]
         first = counts.index(1)
         last = len(counts) - 1 - counts[::-1].index(1)

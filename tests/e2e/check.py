@@ -319,6 +319,23 @@ class WorldServer:
         with open(self.err_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def wait_log(self, text, count=1, timeout=30):
+        """Waits until the log holds TEXT COUNT times; returns the log."""
+        deadline = time.monotonic() + timeout
+        while True:
+            log = self.log()
+            if log.count(text) >= count:
+                return log
+            if time.monotonic() > deadline:
+                raise Failure(f"the server logged {text!r} {log.count(text)} times, not {count}\n{log}")
+            time.sleep(0.05)
+
+    def wait_left(self, name, times=1):
+        """Waits until NAME has left TIMES times. A character moved in the database must have
+        left first: the server stores the place it leaves at when it handles the closed
+        connection, which can come after the client has exited."""
+        return self.wait_log(f"world: {name} left, place stored", times)
+
     def stop(self):
         """SIGTERM; returns the exit status."""
         self.proc.send_signal(signal.SIGTERM)
@@ -340,6 +357,13 @@ class StateLog(Run):
 
     def __init__(self, log_path):
         self.log_path = log_path
+
+    def so_far(self):
+        """The whole lines the client has written yet (the last may still be unfinished)."""
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, "rb") as f:
+            return [json.loads(t) for t in f.read().split(b"\n")[:-1]]
 
 
 def wait_for_state(log_path, client, field, value, timeout):
