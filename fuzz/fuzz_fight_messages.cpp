@@ -6,36 +6,15 @@
 #include <span>
 #include <stdexcept>
 
+#include "RoundTrip.h"
 #include "wire/FightMessages.h"
 
 namespace {
 
 using namespace rs;
 using namespace rs::smsg;
-
-template <class M, class Decode, class Encode>
-void roundTrip(std::span<const int8_t> in, Decode decode, Encode encode) {
-  myReader r(in);
-  M value;
-  try {
-    value = decode(r);
-  } catch (const ReadError&) {
-    return;
-  }
-  std::vector<int8_t> bytes;
-  try {
-    bytes = encode(value);
-  } catch (const std::length_error&) {
-    return;
-  }
-  myReader again(bytes);
-  if (!(decode(again) == value) || again.available() != 0) __builtin_trap();
-}
-
-template <class M>
-void roundTrip(std::span<const int8_t> in) {
-  roundTrip<M>(in, [](myReader& r) { return M::decode(r); }, [](const M& m) { return m.encode(); });
-}
+using fuzzing::roundTrip;
+using fuzzing::roundTripWith;
 
 }  // namespace
 
@@ -50,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((pick & 8) && in.size() >= 4)
         receiver = static_cast<int32_t>(static_cast<uint32_t>(uint8_t(in[0])) << 24 | uint32_t(uint8_t(in[1])) << 16 |
                                         uint32_t(uint8_t(in[2])) << 8 | uint32_t(uint8_t(in[3])));
-      roundTrip<SkillOnCharacters>(
+      roundTripWith<SkillOnCharacters>(
           in, [receiver](myReader& r) { return SkillOnCharacters::decode(r, receiver); },
           [receiver](const SkillOnCharacters& m) { return m.encode(receiver); });
       break;

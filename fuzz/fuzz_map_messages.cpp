@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "RoundTrip.h"
 #include "wire/MapMessages.h"
 #include "wire/GroundItemMessages.h"
 #include "wire/MobMessages.h"
@@ -17,30 +18,8 @@ namespace {
 
 using namespace rs;
 using namespace rs::smsg;
-
-template <class M, class Decode, class Encode>
-void roundTrip(std::span<const int8_t> in, Decode decode, Encode encode) {
-  myReader r(in);
-  M value;
-  try {
-    value = decode(r);
-  } catch (const ReadError&) {
-    return;
-  }
-  std::vector<int8_t> bytes;
-  try {
-    bytes = encode(value);
-  } catch (const std::length_error&) {
-    return;
-  }
-  myReader again(bytes);
-  if (!(decode(again) == value) || again.available() != 0) __builtin_trap();
-}
-
-template <class M>
-void roundTrip(std::span<const int8_t> in) {
-  roundTrip<M>(in, [](myReader& r) { return M::decode(r); }, [](const M& m) { return m.encode(); });
-}
+using fuzzing::roundTrip;
+using fuzzing::roundTripWith;
 
 }  // namespace
 
@@ -70,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 19:
     case 20: {
       const bool money = pick % 33 == 20;
-      roundTrip<PickedUp>(
+      roundTripWith<PickedUp>(
           in, [money](myReader& r) { return PickedUp::decode(r, money); }, [](const PickedUp& m) { return m.encode(); });
       break;
     }
@@ -88,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 32: roundTrip<ZoneList>(in); break;
     default: {
       const int8_t form = static_cast<int8_t>(pick >> 5 & 3);
-      roundTrip<FrameSheet>(
+      roundTripWith<FrameSheet>(
           in, [form](myReader& r) { return FrameSheet::decode(r, form); },
           [form](const FrameSheet& s) { return s.encode(form); });
       break;

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "RoundTrip.h"
 #include "wire/CharacterMessages.h"
 #include "wire/IconMessages.h"
 #include "wire/ItemMessages.h"
@@ -16,32 +17,8 @@ namespace {
 
 using namespace rs;
 using namespace rs::smsg;
-
-// GameData's switch is for decoding only.
-template <class M, class... Switches>
-std::vector<int8_t> encodeOf(const M& m, Switches... sw) {
-  if constexpr (requires { m.encode(sw...); }) return m.encode(sw...);
-  else return m.encode();
-}
-
-template <class M, class... Switches>
-void roundTrip(std::span<const int8_t> in, Switches... sw) {
-  myReader r(in);
-  M value;
-  try {
-    value = M::decode(r, sw...);
-  } catch (const ReadError&) {
-    return;
-  }
-  std::vector<int8_t> bytes;
-  try {
-    bytes = encodeOf(value, sw...);
-  } catch (const std::length_error&) {
-    return;  // e.g. a negative template id: decoded, never sent
-  }
-  myReader again(bytes);
-  if (!(M::decode(again, sw...) == value) || again.available() != 0) __builtin_trap();
-}
+using fuzzing::roundTrip;
+using fuzzing::roundTripWith;
 
 }  // namespace
 
@@ -83,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 24: roundTrip<CharFalls>(in); break;
     case 25: roundTrip<CharsPlaced>(in); break;
     case 26: roundTrip<CharMovesFast>(in); break;
-    case 27: roundTrip<CharRevives>(in); break;
     case 28: roundTrip<CharLook>(in); break;
     case 29: roundTrip<CharSpeed>(in); break;
     case 30: roundTrip<CharHp>(in); break;

@@ -291,24 +291,6 @@ CharMovesFast CharMovesFast::decode(myReader& r) {
   return m;
 }
 
-std::vector<int8_t> CharRevives::encode() const {
-  myWriter w;
-  w.writeInt(charID);
-  w.writeShort(x);
-  w.writeShort(y);
-  w.writeLong(hp);
-  return w.bytes();
-}
-
-CharRevives CharRevives::decode(myReader& r) {
-  CharRevives m;
-  m.charID = r.readInt();
-  m.x = r.readShort();
-  m.y = r.readShort();
-  m.hp = r.readLong();
-  return m;
-}
-
 std::vector<int8_t> CharLook::encode() const {
   myWriter w;
   w.writeInt(charID);

@@ -197,17 +197,6 @@ struct CharMovesFast {
   bool operator==(const CharMovesFast&) const = default;
 };
 
-// 84, another character comes back to life: int32 charID, int16 x, int16 y, int64 hp.
-struct CharRevives {
-  static constexpr Cmd kCommand = Cmd::OtherRevives;
-  int32_t charID = 0;
-  int16_t x = 0, y = 0;
-  int64_t hp = 0;
-  std::vector<int8_t> encode() const;
-  static CharRevives decode(myReader& r);
-  bool operator==(const CharRevives&) const = default;
-};
-
 // -30/7, another character's whole look: int32 charID, CharInfo.
 struct CharLook {
   static constexpr Cmd kCommand = Cmd::MessageSubCommand;

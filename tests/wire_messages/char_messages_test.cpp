@@ -69,7 +69,6 @@ std::vector<Case> cases() {
       caseOf("knocked out", CharFalls{4242, -1, 300, 240}),
       caseOf("placed", CharsPlaced{{{1, 2, 3, 4}, {-5, -6, -7, -8'000'000'000}}}),
       caseOf("moves fast", CharMovesFast{9, 10, 11}),
-      caseOf("revives", CharRevives{9, 10, 11, 12}),
       caseOf("look", CharLook{9, look()}),
       caseOf("speed", CharSpeed{9, -3}),
       caseOf("hp", CharHp{9, 1, 2}),
@@ -160,7 +159,7 @@ TEST(CharMessages, BytesAreTheLayouts) {
     int code;
   } codes[] = {{CharEnter::kCommand, -5},      {CharLeave::kCommand, -6},     {CharMoved::kCommand, -7},
                {CharFalls::kCommand, -8},      {CharsPlaced::kCommand, 18},   {CharMovesFast::kCommand, 58},
-               {CharRevives::kCommand, 84},    {ResetPosition::kCommand, 46}, {Statistics::kCommand, -42},
+               {ResetPosition::kCommand, 46}, {Statistics::kCommand, -42},
                {Experience::kCommand, -3},     {SecondCurrency::kCommand, -2}, {GoldFromSecond::kCommand, -1},
                {Stamina::kCommand, -68},       {MaxStamina::kCommand, -69},   {ActivityPoints::kCommand, -97},
                {KillCounter::kCommand, 19},    {Money::kCommand, 6}};
