@@ -104,6 +104,7 @@ bool Char::setSkillPaint(int animationId, int sType) {
     in.isCreateDark = isCreateDark;
     const fight::StartResult r = fight::startAttack(in);
     if (r.stopCharge) isCharge = false;
+    if (r.outcome == fight::StartResult::CoolDown) myskill->paintCanNotUseSkill = true;  // the skill bar shows it
     if (r.outcome != fight::StartResult::Started) return false;
     cMP = r.cMP;
     cStamina = static_cast<int16_t>(std::max(0, r.cStamina));

@@ -1,4 +1,5 @@
 #include "world/GameScr.h"
+#include "world/Hud.h"
 
 #include <algorithm>
 
@@ -140,13 +141,14 @@ void GameScr::update() {
   Waypoint::update();
   MapEffects::update();
   PlayInfo::update();
+  Hud::update();
   ItemMap::updateAll();
 }
 
 void GameScr::updateKey() {
   CanvasState::Statics& c = CanvasState::S();
   TouchPad::update();
-  if (!Char::S().isLockKey && !c.isChatOpen) TouchPad::tapMap();
+  if (!Char::S().isLockKey && !c.isChatOpen && !Hud::tap()) TouchPad::tapMap();
   if (Char& me = Char::myCharz(); me.meDead && me.statusMe == Char::A_DEAD) {
     // Lying dead, the fire key asks to go back home.
     if (c.keyPressed[25] || c.keyPressed[5]) Service::gI().returnTownFromDead();
@@ -243,6 +245,7 @@ void GameScr::paint(mGraphics& g) {
   MapEffects::paintFront(g);
   // The information bar, the experience bar, the dungeon bar and the automation overlays.
   PlayInfo::paint(g);
+  Hud::paint(g);
   ZoneDialog::paint(g);
   TouchPad::paint(g);
   mScreen::paint(g);

@@ -5,6 +5,7 @@
 #include "world/BgItem.h"
 #include "world/Char.h"
 #include "world/GameScr.h"
+#include "world/Hud.h"
 #include "world/ItemMap.h"
 #include "world/Mob.h"
 #include "world/Npc.h"
@@ -28,6 +29,7 @@ void makeWorldState(ClientInstance& ci) {
   ci.make<BgItem::Statics>();
   ci.make<Waypoint::Statics>();
   ci.make<PlayInfo>();
+  ci.make<Hud::Statics>();
   ci.make<MapTemplate::Statics>();
   ci.make<TouchPad::Statics>();
   ci.make<Mob::Statics>();

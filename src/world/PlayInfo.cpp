@@ -6,6 +6,7 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "world/GameScr.h"
+#include "world/Hud.h"
 
 namespace rs {
 
@@ -142,6 +143,12 @@ void PlayInfo::update() {
   if (s.taskTick > 0) --s.taskTick;
 }
 
+int PlayInfo::taskY() {
+  const CanvasState::Statics& c = CanvasState::S();
+  const Hud::Box b = Hud::bars(c.w, c.h);
+  return b.y + b.h + 6;
+}
+
 void PlayInfo::paint(mGraphics& g) {
   const PlayInfo& s = S();
   const CanvasState::Statics& c = CanvasState::S();
@@ -151,14 +158,15 @@ void PlayInfo::paint(mGraphics& g) {
   s.info2.paint(g, (c.w - lineW) / 2, 24, lineW);
 
   if (s.taskMaint && fonts.tahoma_7b_yellow && fonts.tahoma_7_white) {
+    const int kTaskY = taskY();
     // The task at the top left: its name, then the current step.
     const Task& t = *s.taskMaint;
     const std::string step = t.stepLine();
     const int w = std::max(fonts.tahoma_7b_yellow->getWidth(t.name), fonts.tahoma_7_white->getWidth(step)) + 10;
     const int h = fonts.tahoma_7b_yellow->getHeight() + fonts.tahoma_7_white->getHeight() + 6;
-    g.fillRect(4, 46, w, h, 0x000000, s.taskTick > 0 && (s.taskTick / 5) % 2 == 0 ? 200 : 120);
-    fonts.tahoma_7b_yellow->drawString(g, t.name, 9, 48, mFont::LEFT);
-    fonts.tahoma_7_white->drawString(g, step, 9, 50 + fonts.tahoma_7b_yellow->getHeight(), mFont::LEFT);
+    g.fillRect(4, kTaskY, w, h, 0x000000, s.taskTick > 0 && (s.taskTick / 5) % 2 == 0 ? 200 : 120);
+    fonts.tahoma_7b_yellow->drawString(g, t.name, 9, kTaskY + 2, mFont::LEFT);
+    fonts.tahoma_7_white->drawString(g, step, 9, kTaskY + 4 + fonts.tahoma_7b_yellow->getHeight(), mFont::LEFT);
   }
 
   if (s.bannerTime > 0 && fonts.tahoma_7b_yellow && fonts.tahoma_7_white) {

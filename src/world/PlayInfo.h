@@ -96,6 +96,8 @@ class PlayInfo {
   // Over the world, under the screen's own controls: the lines, the banner, the task, the
   // wait indicator.
   static void paint(mGraphics& g);
+  // The top of the task box, under the player's bars.
+  static int taskY();
 };
 
 }  // namespace rs

@@ -46,6 +46,7 @@ struct Skill {
   std::string moreInfo;
   int16_t price = 0;
   int16_t curExp = 0;
+  bool paintCanNotUseSkill = false;  // a use was refused by the cool-down: the skill bar shows it
 
   bool operator==(const Skill&) const = default;
 };
