@@ -16,6 +16,7 @@
 #include "wire/CharacterMessages.h"
 #include "world/Item.h"
 #include "world/FightRules.h"
+#include "world/HitEffects.h"
 #include "world/NClass.h"
 #include "world/SkillAnimation.h"
 #include "world/SkillTemplate.h"
@@ -197,12 +198,14 @@ class Char {
     fight::Projectile p;
     int x = 0, y = 0, tx = 0, ty = 0;
     int life = 10;
+    int hitEffect = 0;  // what its victims show when it lands
   };
   std::optional<Flight> flight;
   // Another character's victims as the server named them: monster indexes (-4), character
   // ids (-60).
   std::vector<int> attMobs;
   std::vector<int32_t> attChars;
+  fight::HitEffects hitEffects;  // this character's blows, playing over their victims
   bool meDead = false;  // the player lies dead until the server revives it
   bool isDie = false;   // the last damage kills
   bool isCrit = false, isMob = false;
@@ -220,8 +223,12 @@ class Char {
   // Starts animation `animationId` in form `sType` (0 standing, 1 flying). The player's
   // attack pays its ki and stamina and starts its cool-down; false when refused.
   bool setSkillPaint(int animationId, int sType);
-  // The attack's hit: the player reports it to the server, once per attack.
-  void setAttack();
+  // The attack's hit: its victims show the hit effect `effectId` and the player reports it
+  // to the server, once per attack. A hit frame whose projectile is still flying leaves the
+  // effect to the projectile's landing (`landed`).
+  void setAttack(int effectId, bool landed = false);
+  // The hit effects of this character's blows, over their victims (after every figure).
+  void paintHitEffects(mGraphics& g);
   // Damage taken (its text rises over the character); a killing blow throws it back.
   void doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob);
   void cancelAttack();

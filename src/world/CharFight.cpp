@@ -6,6 +6,7 @@
 
 #include "base/mSystem.h"
 #include "requests/Service.h"
+#include "ui/Camera.h"
 #include "ui/mGraphics.h"
 #include "ui/mResources.h"
 #include "ui/SmallImage.h"
@@ -24,6 +25,33 @@ const SkillPaint* paintOf(int id) {
   const auto& sks = Templates::S().sks;
   if (id < 0 || static_cast<size_t>(id) >= sks.size() || !sks[static_cast<size_t>(id)]) return nullptr;
   return &*sks[static_cast<size_t>(id)];
+}
+
+// A figure and its effects reach this far out of its feet: beyond it, it is out of view.
+constexpr int kViewMargin = 60;
+
+std::optional<fight::Victim> victimOf(const Mob* m) {
+  if (!m) return std::nullopt;
+  const GameScr::Statics& s = GameScr::S();
+  for (size_t i = 0; i < s.vMob.size(); ++i)
+    if (s.vMob[i].get() == m) return fight::Victim{fight::Victim::Monster, static_cast<int32_t>(i)};
+  for (size_t i = 0; i < s.vMobMe.size(); ++i)
+    if (s.vMobMe[i].get() == m) return fight::Victim{fight::Victim::Summoned, static_cast<int32_t>(i)};
+  return std::nullopt;
+}
+
+// A victim's middle, where its hit effect plays; the arrows and darts aim there too.
+std::optional<std::array<int, 2>> middleOf(const fight::Victim& v) {
+  const GameScr::Statics& s = GameScr::S();
+  if (v.kind == fight::Victim::Character) {
+    const Char* c = v.id == Char::myCharz().charID ? &Char::myCharz() : GameScr::findCharInMap(v.id);
+    if (!c) return std::nullopt;
+    return std::array<int, 2>{c->cx, c->cy - c->chh};
+  }
+  const auto& list = v.kind == fight::Victim::Monster ? s.vMob : s.vMobMe;
+  if (v.id < 0 || static_cast<size_t>(v.id) >= list.size() || !list[static_cast<size_t>(v.id)]) return std::nullopt;
+  const Mob& m = *list[static_cast<size_t>(v.id)];
+  return std::array<int, 2>{m.x, m.y - m.h / 2};
 }
 
 int randomIn(int a, int b) {
@@ -124,6 +152,7 @@ bool Char::setSkillPaint(int animationId, int sType) {
 
 void Char::cancelAttack() {
   skillAnim.clear();
+  hitEffects.clear();
   flight.reset();
   isSkillInFlight = false;
   if (isMe()) currentMovePoint.reset();
@@ -151,6 +180,7 @@ void Char::updateSkill() {
     flight.reset();
     isSkillInFlight = false;
     if (st.end == fight::SkillAnimation::Step::Cancelled) {
+      hitEffects.clear();
       if (isMe()) {
         mobFocus = nullptr;
         charFocus = nullptr;
@@ -165,6 +195,7 @@ void Char::updateSkill() {
   if (st.projectile) {
     Flight f;
     f.p = *st.projectile;
+    f.hitEffect = fight::hitEffectId(f.p.dart ? skillAnim.drawn() : nullptr, skillAnim.drawn());
     f.x = cx + cdir * st.projectile->adx;
     f.y = cy + st.projectile->ady;
     // The player aims at its focus, another character at the first victim the server named.
@@ -201,7 +232,7 @@ void Char::updateSkill() {
     }
     flight = f;
   }
-  if (st.hit) setAttack();
+  if (st.hit) setAttack(fight::hitEffectId(nullptr, skillAnim.drawn()));
   if (!isMe() && !attChars.empty()) {
     // Another striker stands a little apart from its target and faces it. Targets are held
     // by id: one may leave the map mid-attack.
@@ -220,11 +251,23 @@ void Char::updateFlight() {
   f.x += (f.tx - f.x) / std::max(1, f.life);
   f.y += (f.ty - f.y) / std::max(1, f.life);
   if (--f.life > 0) return;
+  const int effect = f.hitEffect;
   flight.reset();
-  setAttack();
+  setAttack(effect, true);
 }
 
-void Char::setAttack() {
+void Char::setAttack(int effectId, bool landed) {
+  // The blow shows where it lands: with a projectile on its way, when that arrives.
+  if ((landed || !flight) && skillAnim.claimHitEffect()) {
+    std::vector<fight::Victim> victims;
+    if (!isMe()) {
+      victims = fight::otherVictims(attMobs, attChars);
+    } else if (auto v = fight::playerVictim(charFocus ? std::optional<int32_t>(charFocus->charID) : std::nullopt,
+                                            victimOf(mobFocus))) {
+      victims.push_back(*v);
+    }
+    for (const fight::Victim& v : victims) hitEffects.add(v, effectId, Templates::S().effects);
+  }
   if (!isMe()) return;  // the others' victims are the server's; nothing is sent for them
   std::vector<Service::AttackMob> vMob;
   std::vector<Service::AttackChar> vChar;
@@ -275,7 +318,24 @@ void Char::doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob) {
   }
 }
 
+void Char::paintHitEffects(mGraphics& g) {
+  if (hitEffects.empty()) return;
+  for (const auto& sp : hitEffects.draw(middleOf, Templates::S().effects))
+    SmallImage::drawSmallImage(g, sp.idImg, sp.x, sp.y, mGraphics::TRANS_NONE, mGraphics::HCENTER | mGraphics::VCENTER);
+}
+
 void Char::paintSkill(mGraphics& g) {
+  if (!isMe()) {
+    // Another character out of sight drops its attack and its blows' effects at once; the
+    // long animations 70-83 play on.
+    const Camera& cam = Camera::S();
+    if (!fight::inView(cx, cy, cam.cmx, cam.cmy, cam.gW, cam.gH, kViewMargin) &&
+        !(skillAnim.running() && !skillAnim.skipOutsideView())) {
+      hitEffects.clear();
+      flight.reset();
+      isSkillInFlight = false;
+    }
+  }
   // The frame's pose first, the body in it, then the frame's effects over it.
   std::optional<fight::SkillAnimation::Drawn> d;
   if (skillAnim.running()) d = skillAnim.draw(cx, cy, cdir);

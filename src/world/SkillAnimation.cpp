@@ -110,6 +110,7 @@ void SkillAnimation::start(const SkillPaint& paint, const SkillPaint& drawn, int
   index_ = 0;
   startedIndex_ = -1;
   hasSendAttack_ = false;
+  hitShown_ = false;
   layers_ = {};
 }
 
@@ -133,6 +134,12 @@ int SkillAnimation::frameCount() const {
 bool SkillAnimation::claimHitReport() {
   if (hasSendAttack_) return false;
   hasSendAttack_ = true;
+  return true;
+}
+
+bool SkillAnimation::claimHitEffect() {
+  if (hitShown_) return false;
+  hitShown_ = true;
   return true;
 }
 
@@ -193,11 +200,16 @@ std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cd
   return d;
 }
 
-void SkillAnimation::skipOutsideView() {
-  if (!paint_ || (paint_->id >= 70 && paint_->id <= 83)) return;
+bool SkillAnimation::skipOutsideView() {
+  if (!paint_ || (paint_->id >= 70 && paint_->id <= 83)) return false;
   index_ = frameCount();
   paint_ = drawn_ = nullptr;
   layers_ = {};
+  return true;
+}
+
+bool inView(int cx, int cy, int cmx, int cmy, int gW, int gH, int margin) {
+  return cx >= cmx - margin && cx <= cmx + gW + margin && cy >= cmy - margin && cy <= cmy + gH + margin;
 }
 
 // ---- the death throw ----

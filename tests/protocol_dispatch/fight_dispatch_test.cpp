@@ -10,6 +10,7 @@
 #include "host/Main.h"
 #include "net/Sessions.h"
 #include "protocol/Controller.h"
+#include "ui/Camera.h"
 #include "ui/CanvasState.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
@@ -255,6 +256,60 @@ TEST_F(FightDispatchTest, AnArrowAtAnotherPlayerReportsTheHitWhenItArrives) {
   EXPECT_EQ(sent(kAttackMobs), 1u);
   frames(12);
   EXPECT_EQ(sent(kAttackMobs), 1u);
+}
+
+TEST_F(FightDispatchTest, EachVictimShowsTheHitEffectOverItUntilItsLastSubFrame) {
+  // Effect 1 (three sub-frames) is the animation's hit effect.
+  Templates::S().effects = {EffectCharPaint{1, {{3010, 0, 0}, {3011, 0, 0}, {3012, 0, 0}}}};
+  Templates::S().sks[0]->effectHappenOnMob = 1;
+  Camera::S().setView(800, 480, 0);  // everyone here stands in view
+  Char& me = Char::myCharz();
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+  GameScr::doFire(false, false);
+  frames(2);
+  EXPECT_TRUE(me.hitEffects.empty()) << "not before the hit";
+  frames(1);
+  EXPECT_EQ(me.hitEffects.size(), 1u) << "the hit frame places it on the monster";
+  mob.x = 330;  // drawn where the monster is now, over it
+  mGraphics& g = *Main::S().g;
+  me.paintHitEffects(g);
+  me.paintHitEffects(g);
+  EXPECT_FALSE(me.hitEffects.empty());
+  me.paintHitEffects(g);
+  EXPECT_TRUE(me.hitEffects.empty()) << "ended after its last sub-frame";
+
+  // Another character's blow on the monsters the server names, and on the characters.
+  Char& striker = addChar(7, 250);
+  Char& victim = addChar(8, 270);
+  addMob(280);
+  deliver(smsg::SkillOnMonsters{7, 0, {0, 1}, {}});
+  frames(3);
+  EXPECT_EQ(striker.hitEffects.size(), 2u) << "one on each monster";
+  striker.cancelAttack();
+  EXPECT_TRUE(striker.hitEffects.empty()) << "a cancel clears them";
+  deliver(code(Cmd::SkillOnCharacters), smsg::SkillOnCharacters{7, 0, {8, 1}, std::nullopt}.encode(me.charID));
+  frames(3);
+  EXPECT_EQ(striker.hitEffects.size(), 2u) << "on the other character and on the player";
+  victim.cancelAttack();
+
+  // An arrow's victim shows it when the arrow lands, not at the frame that shot it.
+  Templates::S().sks[0]->skillStand[2].arrowId = 1;
+  striker.cancelAttack();
+  deliver(smsg::SkillOnMonsters{7, 0, {1}, {}});
+  frames(3);
+  EXPECT_TRUE(striker.flight);
+  EXPECT_TRUE(striker.hitEffects.empty());
+  frames(12);
+  EXPECT_FALSE(striker.flight);
+  EXPECT_EQ(striker.hitEffects.size(), 1u);
+
+  // A striker out of sight drops its attack and its effects.
+  deliver(smsg::SkillOnMonsters{7, 0, {0}, {}});
+  striker.cx = 5000;
+  frames(1);
+  EXPECT_FALSE(striker.skillAnim.running());
+  EXPECT_TRUE(striker.hitEffects.empty());
 }
 
 TEST_F(FightDispatchTest, AttacksOnCharactersAndMonstersChangeWhatTheyName) {
