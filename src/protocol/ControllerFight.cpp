@@ -121,6 +121,7 @@ void FightMessages::untargeted(Message& msg) {
   const fight::UntargetedPlan p = fight::planUntargeted(m, c->isMe(), !onGround(*c), c->cgender);
   using P = fight::UntargetedPlan;
   switch (p.kind) {
+    case P::RestoreSkill: c->saveLoadPreviousSkill(); break;
     case P::Play:
       c->setSkillPaint(m.animationId, p.form);
       if (p.delayFall) c->delayFall = p.delayFall;
@@ -128,6 +129,9 @@ void FightMessages::untargeted(Message& msg) {
     case P::PlayUnchecked: c->setSkillPaint(m.animationId, 0); break;
     case P::StartCharge: c->isCharge = true; break;
     case P::EndCharge:
+      c->isCharge = false;
+      if (c->isMe()) c->saveLoadPreviousSkill();
+      break;
     case P::StopCharge: c->isCharge = false; break;
     case P::Hide: c->hide(); break;
     case P::Show: c->show(); break;

@@ -105,6 +105,7 @@ class Char {
   std::vector<int16_t> skillIds;
   std::vector<Skill> vSkill;
   std::optional<Skill> myskill;
+  fight::PreviousSkill previousSkill;  // what a skill used alone or a charge hands back
   // money and its display texts
   int64_t xu = 0;
   int32_t luongKhoa = 0, luong = 0;
@@ -229,6 +230,11 @@ class Char {
   void setAttack(int effectId, bool landed = false);
   // The hit effects of this character's blows, over their victims (after every figure).
   void paintHitEffects(mGraphics& g);
+  // The player's selection comes back to the one before a skill used alone or a charge
+  // (the server's -45 status 0 or 3), and the server is told; nothing when none is saved.
+  void saveLoadPreviousSkill();
+  // Whether the skill hands the selection back when it is over.
+  bool handsBackSelection(const Skill& s) const;
   // Damage taken (its text rises over the character); a killing blow throws it back.
   void doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob);
   void cancelAttack();

@@ -95,6 +95,26 @@ std::optional<fight::SkillView> Char::skillView() const {
   return v;
 }
 
+bool Char::handsBackSelection(const Skill& s) const {
+  const SkillTemplate* t = skillTemplateOf(s);
+  fight::SkillView v = t ? fight::viewOf(s, *t) : fight::SkillView{};
+  v.templateId = s.templateId;
+  return fight::handsBackSelection(v);
+}
+
+void Char::saveLoadPreviousSkill() {
+  const std::optional<Skill> prev = previousSkill.take();
+  if (!prev) return;
+  // The skill as the player knows it now (its cool-down has moved on since).
+  for (const Skill& s : vSkill) {
+    if (s.skillId != prev->skillId) continue;
+    myskill = s;
+    GameScr::S().lastSkillTemplate = s.templateId;
+    Service::gI().selectSkill(s.templateId);
+    return;
+  }
+}
+
 bool Char::focusToAttack() const {
   if (mobFocus) return true;
   return charFocus && isMeCanAttackOtherPlayer(charFocus);

@@ -279,6 +279,18 @@ Selection selectSkill(const SelectInput& in) {
   return s;
 }
 
+bool handsBackSelection(const SkillView& s) {
+  return s.isUseAlone() || s.templateId == 8 || s.templateId == 10 || s.templateId == 11 || s.templateId == 14;
+}
+
+void PreviousSkill::selected(const std::optional<Skill>& before, bool beforeHandsBack, bool nextHandsBack) {
+  if (!nextHandsBack) {
+    saved_.reset();
+    return;
+  }
+  if (before && !beforeHandsBack) saved_ = before;
+}
+
 FireAction fireKey(const FireKeyInput& in) {
   FireAction a;
   if ((in.mapId == 51 && in.npcFocus) || in.dead) return a;

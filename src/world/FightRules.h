@@ -177,6 +177,27 @@ struct Selection {
 // The first press of another skill's key selects it; the next press of the same key fires it.
 Selection selectSkill(const SelectInput& in);
 
+// ---- the selection a skill used alone or a charge hands back ----
+
+// Skills after which the player comes back to the selection before them: those used alone
+// and the charges (templates 8, 10, 11 and 14).
+bool handsBackSelection(const SkillView& s);
+
+// The selection the player comes back to once such a skill is over (the server's -45 status
+// 0 for the player, or 3). It is saved when one of them takes the place of another skill in
+// the selection; a chain of them keeps the first one's, and selecting any other skill forgets
+// it (the player has chosen anew).
+class PreviousSkill {
+ public:
+  void selected(const std::optional<Skill>& before, bool beforeHandsBack, bool nextHandsBack);
+  // Taken once.
+  std::optional<Skill> take() { return std::exchange(saved_, std::nullopt); }
+  const std::optional<Skill>& saved() const { return saved_; }
+
+ private:
+  std::optional<Skill> saved_;
+};
+
 // ---- the fire key (doFire), once the exit labels have had their turn ----
 
 struct FireKeyInput {

@@ -211,6 +211,7 @@ void GameScr::doSelectSkill(const Skill& skill, bool isShortcut) {
   else if (me.charFocus && !me.charFocus->isPet) in.aim = std::pair{me.charFocus->cx, me.charFocus->cy};
   const fight::Selection sel = fight::selectSkill(in);
   if (sel.ignored) return;
+  me.previousSkill.selected(me.myskill, me.myskill && me.handsBackSelection(*me.myskill), me.handsBackSelection(skill));
   me.myskill = skill;
   if (sel.sendNewAttack)
     Service::gI().new_skill_not_focus(skill.templateId, me.cdir, sel.sendNewAttack->first, sel.sendNewAttack->second,

@@ -203,6 +203,60 @@ TEST_F(FightDispatchTest, ASkillKeySelectsFirstAndFiresOnTheNextPress) {
   EXPECT_TRUE(me.skillAnim.running()) << "the next press fires it at the focus";
 }
 
+TEST_F(FightDispatchTest, TheServerHandsBackTheSelectionBeforeASkillUsedAlone) {
+  constexpr int8_t kSelectSkill = 34;
+  Char& me = Char::myCharz();
+  // Template 0 attacks, template 2 is used alone (its own animation, 1).
+  NClass cls;
+  SkillTemplate attack, alone;
+  attack.id = 0;
+  attack.type = 1;
+  alone.id = 2;
+  alone.type = 3;
+  cls.skillTemplates = {attack, alone};
+  Templates::S().skills.nClasss = {cls};
+  Templates::S().sks.push_back(Templates::S().sks[0]);
+  Skill self = *me.myskill;
+  self.templateId = 2;
+  self.skillId = 1;
+  me.vSkill.push_back(self);
+  PlayInfo::S().taskMaint = Task{};
+  PlayInfo::S().taskMaint->taskId = 2;
+  GameScr::S().lastSkillTemplate = 0;
+
+  GameScr::doSelectSkill(self, true);  // selects it
+  GameScr::doSelectSkill(self, true);  // uses it
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_EQ(me.myskill->templateId, 2);
+  main_.sent.clear();
+  me.vSkill[0].lastTimeUseThisSkill = 1234;  // the attack's clock moved on meanwhile
+
+  // The server's -45 status 0 for the player: the attack is the selection again.
+  smsg::UntargetedSkill done;
+  done.status = smsg::UntargetedSkill::kFreeze;
+  done.charId = me.charID;
+  done.animationId = 1;
+  deliver(done);
+  ASSERT_TRUE(me.myskill);
+  EXPECT_EQ(me.myskill->templateId, 0);
+  EXPECT_EQ(me.myskill->lastTimeUseThisSkill, 1234) << "as the player knows it now";
+  ASSERT_EQ(main_.sentWith(kSelectSkill).size(), 1u) << "the server follows the selection";
+  EXPECT_EQ(main_.sentWith(kSelectSkill)[0].signedData(), (std::vector<int8_t>{0, 0})) << "int16 template 0";
+  EXPECT_EQ(GameScr::S().lastSkillTemplate, 0) << "its key fires at once again";
+  // Once: a second reply, or a charge's end (3), changes nothing more.
+  deliver(done);
+  done.status = smsg::UntargetedSkill::kChargeEnd;
+  deliver(done);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+
+  // The charge's end (3) hands it back too.
+  GameScr::doSelectSkill(self, true);
+  main_.sent.clear();
+  deliver(done);
+  EXPECT_EQ(me.myskill->templateId, 0);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+}
+
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
   Char& me = Char::myCharz();
   Mob& mob = addMob(310);
