@@ -130,24 +130,43 @@ void FightMessages::untargeted(Message& msg) {
     case P::StartCharge: c->isCharge = true; break;
     case P::EndCharge:
       c->isCharge = false;
+      c->charge.stop();
       if (c->isMe()) c->saveLoadPreviousSkill();
       break;
-    case P::StopCharge: c->isCharge = false; break;
+    case P::StopCharge:
+      c->isCharge = false;
+      c->charge.stop();
+      c->isUseSkillAfterCharge = false;
+      break;
+    case P::ChargeClock: c->charge.start(p.seconds, now); break;
+    case P::UseCharge:
+      c->charge.start(p.seconds, now);
+      c->chargeFlying = p.flying;
+      if (p.afterCharge) {
+        c->isUseSkillAfterCharge = true;
+        c->skillTemplateId = m.animationId;
+      }
+      break;
     case P::Hide: c->hide(); break;
     case P::Show: c->show(); break;
-    default: break;  // the charge clocks and the newer animations are not drawn by this client
+    default: break;  // the newer animations are not drawn by this client
   }
   if (!p.freeze) return;
   const auto& mobs = GameScr::S().vMob;
   for (const auto& f : m.frozenMobs)
     if (f.index >= 0 && static_cast<size_t>(f.index) < mobs.size() && mobs[static_cast<size_t>(f.index)])
-      mobs[static_cast<size_t>(f.index)]->isFreez = true;
+    {
+      Mob& mob = *mobs[static_cast<size_t>(f.index)];
+      mob.isFreez = true;
+      mob.freeze.start(f.seconds, now);
+    }
   for (const auto& f : m.frozenChars) {
     Char* t = charOrMe(f.id);
-    if (!t) continue;
+    // A character in the middle of a timed charge is not frozen.
+    if (!t || t->charge.on) continue;
     t->isFreez = true;
     t->freezSeconds = f.seconds;
-    t->lastFreez = now;
+    t->freeze.start(f.seconds, now);
     if (t->isMe()) t->isLockMove = true;
   }
 }

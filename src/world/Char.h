@@ -15,6 +15,7 @@
 #include "ui/Image.h"
 #include "wire/CharacterMessages.h"
 #include "world/Item.h"
+#include "world/FightClocks.h"
 #include "world/FightRules.h"
 #include "world/HitEffects.h"
 #include "world/NClass.h"
@@ -214,8 +215,12 @@ class Char {
   bool isCharge = false, isFreez = false, isCreateDark = false, stone = false;
   bool sleepEff = false, blindEff = false;
   int holdEffID = 0;
-  int freezSeconds = 0;
-  int64_t lastFreez = 0;
+  int freezSeconds = 0;           // the seconds the last freeze was given
+  fight::FreezeClock freeze;      // its countdown: the freeze ends by itself
+  fight::ChargeClock charge;      // a timed charge (-45 statuses 4 and 7)
+  bool chargeFlying = false;      // the charge is the flying kind
+  bool isUseSkillAfterCharge = false;  // the charged skill fires when it is full
+  int skillTemplateId = 0;        // the skill another character charges
 
   // The rules' views of this character and of its selected skill (null: none or unknown).
   fight::FighterView fighterView() const;
@@ -342,6 +347,8 @@ class Char {
   bool ceilingAbove() const;
   // One frame of the attack being played and of the projectile in flight.
   void updateSkill();
+  // The freeze and charge clocks, once per update.
+  void updateClocks();
   void updateFlight();
   void paintSkill(mGraphics& g);
 };

@@ -29,6 +29,7 @@ const SkillPaint* paintOf(int id) {
 
 // A figure and its effects reach this far out of its feet: beyond it, it is out of view.
 constexpr int kViewMargin = 60;
+constexpr int kChargeBarW = 30;
 
 std::optional<fight::Victim> victimOf(const Mob* m) {
   if (!m) return std::nullopt;
@@ -178,7 +179,19 @@ void Char::cancelAttack() {
   if (isMe()) currentMovePoint.reset();
 }
 
+void Char::updateClocks() {
+  const int64_t now = mSystem::currentTimeMillis();
+  // Whoever thaws the character first (death, the server) ends its clock too.
+  if (!isFreez) freeze.stop();
+  if (freeze.tick(now)) {
+    isFreez = false;
+    if (isMe() && !meDead) isLockMove = false;
+  }
+  if (charge.tick(now)) isUseSkillAfterCharge = false;
+}
+
 void Char::updateSkill() {
+  updateClocks();
   updateFlight();
   fight::SkillAnimation::Situation sit;
   sit.thrownOrDead = statusMe == A_DEADFLY || statusMe == A_DEAD;
@@ -365,6 +378,14 @@ void Char::paintSkill(mGraphics& g) {
     for (const auto& sp : d->sprites)
       SmallImage::drawSmallImage(g, sp.idImg, sp.x, sp.y, sp.mirrored ? mGraphics::TRANS_MIRROR : mGraphics::TRANS_NONE,
                                  mGraphics::HCENTER | mGraphics::VCENTER);
+  if (charge.on) {
+    // The charge bar over the head fills as the charge does.
+    const int x = cx - kChargeBarW / 2, y = cy - ch - 8;
+    g.setColor(0x202020);
+    g.fillRect(x - 1, y - 1, kChargeBarW + 2, 5);
+    g.setColor(0xffd83a);
+    g.fillRect(x, y, kChargeBarW * charge.permille(mSystem::currentTimeMillis()) / 1000, 3);
+  }
   if (!flight) return;
   const Flight& f = *flight;
   int img = -1;

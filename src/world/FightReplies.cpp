@@ -27,6 +27,7 @@ UntargetedPlan planUntargeted(const smsg::UntargetedSkill& m, bool isPlayer, boo
       } else {
         p.kind = UntargetedPlan::UseCharge;
         p.flying = classId == 1;
+        p.afterCharge = true;
         p.seconds = m.value;
       }
       break;

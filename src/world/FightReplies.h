@@ -34,6 +34,7 @@ struct UntargetedPlan {
   int delayFall = 0;     // frames the fall waits (another character in the air)
   bool sound = false;
   bool flying = false;   // UseCharge: the flying charge
+  bool afterCharge = false;  // UseCharge: the animation's skill fires once it is charged (isUseSkillAfterCharge)
   int seconds = 0;       // ChargeClock, UseCharge
   bool freeze = false;   // the listed monsters and characters are frozen (animations 42-48)
 };

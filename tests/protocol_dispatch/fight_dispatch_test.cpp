@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mSystem.h"
 #include "host/Main.h"
 #include "net/Sessions.h"
 #include "protocol/Controller.h"
@@ -255,6 +256,87 @@ TEST_F(FightDispatchTest, TheServerHandsBackTheSelectionBeforeASkillUsedAlone) {
   deliver(done);
   EXPECT_EQ(me.myskill->templateId, 0);
   EXPECT_EQ(sent(kSelectSkill), 1u);
+}
+
+TEST_F(FightDispatchTest, FreezesAndTimedChargesRunOnTheirClocksAndEndByThemselves) {
+  using S = smsg::UntargetedSkill;
+  Char& me = Char::myCharz();
+  Char& other = addChar(7, 200);
+  Char& charging = addChar(8, 260);
+  Mob& mob = addMob(150);
+  const int64_t before = mSystem::currentTimeMillis();
+
+  // Another character's timed charge (7): the clock starts now and the bar shows it.
+  S charge;
+  charge.status = S::kChargeTimedSound;
+  charge.charId = 8;
+  charge.value = 2000;
+  deliver(charge);
+  EXPECT_TRUE(charging.charge.on);
+  EXPECT_EQ(charging.charge.ms, 2000);
+  EXPECT_GE(charging.charge.last, before);
+
+  // A freeze (animation 42) on the monster, the player and two characters, one of them in
+  // the middle of its charge.
+  S freeze;
+  freeze.status = S::kFreeze;
+  freeze.charId = 7;
+  freeze.animationId = 42;
+  freeze.frozenMobs = {{0, 2}};
+  freeze.frozenChars = {{1, 2}, {7, 3}, {8, 3}};
+  deliver(freeze);
+  EXPECT_TRUE(mob.isFreez && mob.freeze.on);
+  EXPECT_EQ(mob.freeze.seconds, 2);
+  EXPECT_TRUE(me.isFreez && me.isLockMove);
+  EXPECT_TRUE(other.isFreez);
+  EXPECT_EQ(other.freezSeconds, 3);
+  EXPECT_GE(other.freeze.last, before);
+  EXPECT_FALSE(charging.isFreez) << "a charging character is not frozen";
+
+  // Updates within the second change nothing; once the seconds have passed (the clocks put
+  // back by as much) each thaws by itself.
+  frames(1);
+  mob.update();
+  EXPECT_TRUE(mob.isFreez && me.isFreez && other.isFreez);
+  mob.freeze.last -= 2000;
+  me.freeze.last -= 2000;
+  other.freeze.last -= 2000;
+  charging.charge.last -= 2000;
+  frames(1);
+  mob.update();
+  EXPECT_FALSE(mob.isFreez);
+  EXPECT_FALSE(me.isFreez);
+  EXPECT_FALSE(me.isLockMove) << "the player moves again";
+  EXPECT_TRUE(other.isFreez) << "three seconds: one is left";
+  EXPECT_FALSE(charging.charge.on) << "the charge is full";
+  other.freeze.last -= 1000;
+  frames(1);
+  EXPECT_FALSE(other.isFreez);
+
+  // The player's own timed charge (4): its value less a second; the stop (5) ends it.
+  charge.status = S::kChargeTimed;
+  charge.charId = me.charID;
+  charge.value = 3000;
+  deliver(charge);
+  EXPECT_TRUE(me.charge.on);
+  EXPECT_EQ(me.charge.ms, 2000);
+  charge.status = S::kChargeStop;
+  deliver(charge);
+  EXPECT_FALSE(me.charge.on);
+  // Another's charge of status 4 also marks the skill to fire once charged.
+  charge.status = S::kChargeTimed;
+  charge.charId = 7;
+  charge.animationId = 11;
+  deliver(charge);
+  EXPECT_TRUE(other.charge.on && other.isUseSkillAfterCharge);
+  EXPECT_EQ(other.skillTemplateId, 11);
+  // A player thawed by death keeps its movement locked.
+  deliver(freeze);
+  deliver(smsg::Died{0, 400, kGround, 0});
+  me.freeze.last -= 5000;
+  frames(1);
+  EXPECT_FALSE(me.isFreez);
+  EXPECT_TRUE(me.isLockMove);
 }
 
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {

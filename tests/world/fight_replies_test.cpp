@@ -52,9 +52,11 @@ TEST(FightReplies, SkillsWithoutATargetForThePlayerAndForOthers) {
   p = planUntargeted(message(S::kChargeTimed, 5, 3000), false, false, 1);
   EXPECT_EQ(p.seconds, 3000);
   EXPECT_TRUE(p.flying);
+  EXPECT_TRUE(p.afterCharge) << "status 4: the animation's skill fires once charged";
   EXPECT_FALSE(planUntargeted(message(S::kChargeTimed, 5, 3000), false, false, 0).flying);
   p = planUntargeted(message(S::kChargeTimedSound, 5, 700), false, false, 0);
   EXPECT_TRUE(p.flying && p.sound);
+  EXPECT_FALSE(p.afterCharge);
   EXPECT_EQ(p.seconds, 700);
   EXPECT_EQ(planUntargeted(message(S::kChargeTimedSound, 5, 700), true, false, 0).seconds, 700);
   EXPECT_TRUE(planUntargeted(message(S::kPlay), false, false, 0).sound);
