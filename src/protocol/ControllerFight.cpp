@@ -126,7 +126,17 @@ void FightMessages::untargeted(Message& msg) {
       c->setSkillPaint(m.animationId, p.form);
       if (p.delayFall) c->delayFall = p.delayFall;
       break;
-    case P::PlayUnchecked: c->setSkillPaint(m.animationId, 0); break;
+    case P::PlayUnchecked: c->setAutoSkillPaint(m.animationId, 0); break;
+    case P::NewPaint:
+      c->attMobs.clear();
+      c->attChars.clear();
+      c->playNewPaint(m);
+      break;
+    case P::AreaPaint:
+      c->attMobs.clear();
+      c->attChars.clear();
+      c->playArea(m);
+      break;
     case P::StartCharge: c->isCharge = true; break;
     case P::EndCharge:
       c->isCharge = false;

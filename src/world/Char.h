@@ -16,6 +16,7 @@
 #include "wire/CharacterMessages.h"
 #include "world/Item.h"
 #include "world/FightClocks.h"
+#include "world/FightReplies.h"
 #include "world/FightRules.h"
 #include "world/HitEffects.h"
 #include "world/NClass.h"
@@ -208,6 +209,7 @@ class Char {
   std::vector<int> attMobs;
   std::vector<int32_t> attChars;
   fight::HitEffects hitEffects;  // this character's blows, playing over their victims
+  std::optional<fight::AreaMark> areaMark;  // the ground an area skill strikes (-45 status 21)
   bool meDead = false;  // the player lies dead until the server revives it
   bool isDie = false;   // the last damage kills
   bool isCrit = false, isMob = false;
@@ -229,6 +231,11 @@ class Char {
   // Starts animation `animationId` in form `sType` (0 standing, 1 flying). The player's
   // attack pays its ki and stamina and starts its cool-down; false when refused.
   bool setSkillPaint(int animationId, int sType);
+  // Starts the animation (a variant of it) without the player's checks and costs.
+  bool setAutoSkillPaint(int animationId, int sType);
+  // -45 statuses 20 and 21 (world/FightReplies.h).
+  void playNewPaint(const smsg::UntargetedSkill& m);
+  void playArea(const smsg::UntargetedSkill& m);
   // The attack's hit: its victims show the hit effect `effectId` and the player reports it
   // to the server, once per attack. A hit frame whose projectile is still flying leaves the
   // effect to the projectile's landing (`landed`).

@@ -163,12 +163,39 @@ bool Char::setSkillPaint(int animationId, int sType) {
     if (r.notFocusStatus) Service::gI().skill_not_focus(*r.notFocusStatus);
     if (!r.animates) return true;
   }
-  const int drawnId = fight::drawnVariant(choice.id, isMonkey != 0, randomIn, [](int id) { return paintOf(id) != nullptr; });
+  return setAutoSkillPaint(choice.id, sType);
+}
+
+bool Char::setAutoSkillPaint(int animationId, int sType) {
+  const SkillPaint* paint = paintOf(animationId);
+  if (!paint) return false;
+  const int drawnId = fight::drawnVariant(animationId, isMonkey != 0, randomIn, [](int id) { return paintOf(id) != nullptr; });
   const SkillPaint* drawn = paintOf(drawnId);
   skillAnim.start(*paint, drawn ? *drawn : *paint, sType);
   flight.reset();
   isSkillInFlight = true;
   return true;
+}
+
+void Char::playNewPaint(const smsg::UntargetedSkill& m) {
+  const fight::NewPaintPlan p = fight::planNewPaint(m);
+  if (!setAutoSkillPaint(m.animationId, p.flying ? 1 : 0)) return;
+  skillAnim.showOnly();
+  skillAnim.holdLastFrame(mSystem::currentTimeMillis() + p.holdMs);
+  if (p.dir) cdir = *p.dir;
+}
+
+void Char::playArea(const smsg::UntargetedSkill& m) {
+  const int64_t now = mSystem::currentTimeMillis();
+  const fight::AreaPlan p = fight::planArea(m, cx, now);
+  const SkillPaint* paint = paintOf(m.animationId);
+  if (setAutoSkillPaint(m.animationId, TileMap::tileTypeAt(cx, cy, TileMap::T_TOP) ? 0 : 1)) skillAnim.showOnly();
+  cdir = p.dir;
+  areaMark = p.mark;
+  // Only what the map holds shows the blow.
+  const int effect = fight::hitEffectId(nullptr, paint);
+  for (const fight::Victim& v : p.victims)
+    if (middleOf(v)) hitEffects.add(v, effect, Templates::S().effects);
 }
 
 void Char::cancelAttack() {
@@ -188,6 +215,7 @@ void Char::updateClocks() {
     if (isMe() && !meDead) isLockMove = false;
   }
   if (charge.tick(now)) isUseSkillAfterCharge = false;
+  if (areaMark && now >= areaMark->until) areaMark.reset();
 }
 
 void Char::updateSkill() {
@@ -352,6 +380,13 @@ void Char::doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob) {
 }
 
 void Char::paintHitEffects(mGraphics& g) {
+  if (areaMark) {
+    // The struck ground: a band either side of the area's centre.
+    const fight::AreaMark& a = *areaMark;
+    g.fillRect(a.x - a.range, a.y - 3, 2 * a.range, 6, 0xff5a28, 90);
+    g.setColor(0xffb020);
+    g.drawRect(a.x - a.range, a.y - 3, 2 * a.range, 6);
+  }
   if (hitEffects.empty()) return;
   for (const auto& sp : hitEffects.draw(middleOf, Templates::S().effects))
     SmallImage::drawSmallImage(g, sp.idImg, sp.x, sp.y, mGraphics::TRANS_NONE, mGraphics::HCENTER | mGraphics::VCENTER);
@@ -371,7 +406,7 @@ void Char::paintSkill(mGraphics& g) {
   }
   // The frame's pose first, the body in it, then the frame's effects over it.
   std::optional<fight::SkillAnimation::Drawn> d;
-  if (skillAnim.running()) d = skillAnim.draw(cx, cy, cdir);
+  if (skillAnim.running()) d = skillAnim.draw(cx, cy, cdir, mSystem::currentTimeMillis());
   if (d) cf = d->status;
   paintCharBody(g, cx, cy, cdir, statusMe == A_DEADFLY ? fight::DeadFly::kBodyFrame : cf);
   if (d)

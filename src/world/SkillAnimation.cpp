@@ -111,6 +111,7 @@ void SkillAnimation::start(const SkillPaint& paint, const SkillPaint& drawn, int
   startedIndex_ = -1;
   hasSendAttack_ = false;
   hitShown_ = false;
+  holdUntil_ = 0;
   layers_ = {};
 }
 
@@ -177,7 +178,7 @@ SkillAnimation::Step SkillAnimation::update(const Situation& s, std::span<const 
   return out;
 }
 
-std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cdir) {
+std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cdir, int64_t now) {
   const int n = frameCount();
   if (index_ >= n) return std::nullopt;
   const SkillInfoPaint& f = (*frames())[static_cast<size_t>(index_)];
@@ -196,7 +197,7 @@ std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cd
     }
     if (++l.i >= static_cast<int>(l.eff->arrEfInfo.size())) l = {};
   }
-  ++index_;
+  if (index_ < n - 1 || now >= holdUntil_) ++index_;
   return d;
 }
 

@@ -115,6 +115,10 @@ class SkillAnimation {
   bool hasSendAttack() const { return hasSendAttack_; }
   // Its victims show the hit effect once too: true for the first claim of this attack.
   bool claimHitEffect();
+  // An animation the server plays: its frames report no hit and show none.
+  void showOnly() { hasSendAttack_ = hitShown_ = true; }
+  // The last frame is held until `untilMs` (draw's time); the animation ends after it.
+  void holdLastFrame(int64_t untilMs) { holdUntil_ = untilMs; }
 
   struct Situation {
     bool thrownOrDead = false;
@@ -145,8 +149,9 @@ class SkillAnimation {
     int status = 0;  // the body pose
     std::vector<Sprite> sprites;
   };
-  // Draws the current frame (nothing once the frames are drawn) and moves to the next.
-  std::optional<Drawn> draw(int cx, int cy, int cdir);
+  // Draws the current frame (nothing once the frames are drawn) and moves to the next, unless
+  // it is the last and held beyond `now`.
+  std::optional<Drawn> draw(int cx, int cy, int cdir, int64_t now = 0);
   // A character outside the view skips its animation at once, except animations 70-83;
   // true when it did.
   bool skipOutsideView();
@@ -165,6 +170,7 @@ class SkillAnimation {
   int startedIndex_ = -1;  // the frame whose start work is done
   bool hasSendAttack_ = false;
   bool hitShown_ = false;
+  int64_t holdUntil_ = 0;
   std::array<Layer, 3> layers_{};
 };
 

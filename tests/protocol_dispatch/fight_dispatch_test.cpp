@@ -339,6 +339,88 @@ TEST_F(FightDispatchTest, FreezesAndTimedChargesRunOnTheirClocksAndEndByThemselv
   EXPECT_TRUE(me.isLockMove);
 }
 
+TEST_F(FightDispatchTest, TheServersNewerAnimationsPlayWithoutReportsAndMarkTheirArea) {
+  using S = smsg::UntargetedSkill;
+  Templates::S().effects = {EffectCharPaint{1, {{3010, 0, 0}, {3011, 0, 0}}}};
+  Templates::S().sks[0]->effectHappenOnMob = 1;
+  Templates::S().sks[0]->skillfly = Templates::S().sks[0]->skillStand;
+  Camera::S().setView(800, 480, 0);
+  Char& me = Char::myCharz();
+  Char& other = addChar(7, 200);
+  addChar(8, 260);
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+  other.attMobs = {0};  // what an earlier -4 named
+
+  // 20 for another: it plays flying, faces the given way, holds its last frame, and the
+  // monster an earlier blow named is not struck again.
+  S n;
+  n.status = S::kNewPaint;
+  n.charId = 7;
+  n.animationId = 0;
+  n.fly = 1;
+  n.dir = -1;
+  n.timeGong = 30'000;
+  deliver(n);
+  ASSERT_TRUE(other.skillAnim.running());
+  EXPECT_EQ(other.skillAnim.sType(), 1);
+  EXPECT_EQ(other.cdir, -1);
+  frames(8);
+  EXPECT_TRUE(other.skillAnim.running()) << "its last frame is held";
+  EXPECT_TRUE(other.hitEffects.empty());
+
+  // 20 for the player: no ki paid, and its focus is not reported as hit.
+  n.charId = me.charID;
+  n.timeGong = 0;
+  deliver(n);
+  ASSERT_TRUE(me.skillAnim.running());
+  frames(6);
+  EXPECT_FALSE(me.skillAnim.running());
+  EXPECT_EQ(me.cMP, 50);
+  EXPECT_EQ(sent(kAttackMobs), 0u);
+  EXPECT_TRUE(me.hitEffects.empty());
+  // 6 for the player plays without the checks too: nothing paid during the cool-down.
+  S six;
+  six.status = S::kPlay;
+  six.charId = me.charID;
+  me.myskill->lastTimeUseThisSkill = mSystem::currentTimeMillis();
+  deliver(six);
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_EQ(me.cMP, 50);
+
+  // 21: the striker faces the area, marks it, and the listed monster and character show the
+  // hit at once; an index and an id the map does not hold show nothing.
+  S area;
+  area.status = S::kAreaPaint;
+  area.charId = 8;
+  area.animationId = 0;
+  area.x = 150;
+  area.y = kGround;
+  area.timeDame = 2000;
+  area.rangeDame = 40;
+  area.points = {{0, 0}, {1, 7}, {0, 9}, {1, 4242}};
+  deliver(area);
+  Char& striker = *GameScr::S().vCharInMap[1];
+  EXPECT_TRUE(striker.skillAnim.running());
+  EXPECT_EQ(striker.cdir, -1);
+  ASSERT_TRUE(striker.areaMark);
+  EXPECT_EQ(striker.areaMark->range, 40);
+  EXPECT_EQ(striker.hitEffects.size(), 2u);
+  mGraphics& g = *Main::S().g;
+  striker.paintHitEffects(g);
+  striker.paintHitEffects(g);
+  EXPECT_TRUE(striker.hitEffects.empty());
+  frames(1);
+  EXPECT_TRUE(striker.areaMark) << "marked for its time";
+  striker.areaMark->until -= 2000;
+  frames(1);
+  EXPECT_FALSE(striker.areaMark);
+  // A striker the map does not hold changes nothing.
+  area.charId = 99;
+  deliver(area);
+  EXPECT_FALSE(striker.areaMark);
+}
+
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
   Char& me = Char::myCharz();
   Mob& mob = addMob(310);

@@ -295,6 +295,35 @@ TEST(SkillAnimation, CancelClearsAtOnceAndTheOutsideViewSkips) {
   EXPECT_FALSE(inView(500, 591, 100, 50, 800, 480, 60));
 }
 
+TEST(SkillAnimation, AHeldLastFrameStaysUntilItsTimeAndTheServersAnimationsClaimNothing) {
+  SkillPaint p;
+  p.skillStand.resize(2);
+  p.skillStand[1].status = 7;
+  SkillAnimation a;
+  a.start(p, p, 0);
+  a.holdLastFrame(500);
+  SkillAnimation::Situation s;
+  ASSERT_TRUE(a.draw(0, 0, 1, 0));
+  for (int64_t t : {0, 100, 499}) {
+    const auto d = a.draw(0, 0, 1, t);
+    ASSERT_TRUE(d) << t;
+    EXPECT_EQ(d->status, 7);
+    EXPECT_EQ(a.update(s, {}).end, SkillAnimation::Step::Running) << t;
+  }
+  ASSERT_TRUE(a.draw(0, 0, 1, 500));
+  EXPECT_EQ(a.update(s, {}).end, SkillAnimation::Step::Ended);
+  // The next attack holds nothing.
+  a.start(p, p, 0);
+  a.draw(0, 0, 1, 0);
+  a.draw(0, 0, 1, 0);
+  EXPECT_EQ(a.update(s, {}).end, SkillAnimation::Step::Ended);
+
+  a.start(p, p, 0);
+  a.showOnly();
+  EXPECT_FALSE(a.claimHitReport());
+  EXPECT_FALSE(a.claimHitEffect());
+}
+
 TEST(SkillAnimation, ItsVictimsShowTheHitOncePerAttack) {
   SkillPaint p;
   p.skillStand.resize(2);
