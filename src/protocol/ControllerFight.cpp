@@ -139,19 +139,13 @@ void FightMessages::untargeted(Message& msg) {
       break;
     case P::StartCharge: c->isCharge = true; break;
     case P::EndCharge:
-      c->isCharge = false;
-      c->charge.stop();
+      c->stopUseChargeSkill(false);
       if (c->isMe()) c->saveLoadPreviousSkill();
       break;
-    case P::StopCharge:
-      c->isCharge = false;
-      c->charge.stop();
-      c->isUseSkillAfterCharge = false;
-      break;
+    case P::StopCharge: c->stopUseChargeSkill(false); break;
     case P::ChargeClock: c->charge.start(p.seconds, now); break;
     case P::UseCharge:
-      c->charge.start(p.seconds, now);
-      c->chargeFlying = p.flying;
+      c->useChargeSkill(p.flying, p.seconds);
       if (p.afterCharge) {
         c->isUseSkillAfterCharge = true;
         c->skillTemplateId = m.animationId;

@@ -222,6 +222,8 @@ class Char {
   fight::ChargeClock charge;      // a timed charge (-45 statuses 4 and 7)
   bool chargeFlying = false;      // the charge is the flying kind
   bool isUseSkillAfterCharge = false;  // the charged skill fires when it is full
+  bool chargeFires = false;       // the player's charge of a charge skill: it fires when full
+  bool chargeTold = false;        // the server was told of the player's charge
   int skillTemplateId = 0;        // the skill another character charges
 
   // The rules' views of this character and of its selected skill (null: none or unknown).
@@ -233,6 +235,13 @@ class Char {
   bool setSkillPaint(int animationId, int sType);
   // Starts the animation (a variant of it) without the player's checks and costs.
   bool setAutoSkillPaint(int animationId, int sType);
+  // The charge skills (world/FightRules.h): the player's fire key charges, the charge
+  // starts (another's too, with its time), and stops.
+  void sendUseChargeSkill();
+  void useChargeSkill(bool flying, int32_t ms);
+  // `tellServer`: the player's own stop of a charge the server knows of is sent.
+  void stopUseChargeSkill(bool tellServer = true);
+  bool isCharging() const { return isCharge || charge.on; }
   // -45 statuses 20 and 21 (world/FightReplies.h).
   void playNewPaint(const smsg::UntargetedSkill& m);
   void playArea(const smsg::UntargetedSkill& m);

@@ -152,7 +152,7 @@ bool Char::setSkillPaint(int animationId, int sType) {
     in.isMonkey = isMonkey != 0;
     in.isCreateDark = isCreateDark;
     const fight::StartResult r = fight::startAttack(in);
-    if (r.stopCharge) isCharge = false;
+    if (r.stopCharge) stopUseChargeSkill();
     if (r.outcome != fight::StartResult::Started) return false;
     cMP = r.cMP;
     cStamina = static_cast<int16_t>(std::max(0, r.cStamina));
@@ -175,6 +175,38 @@ bool Char::setAutoSkillPaint(int animationId, int sType) {
   flight.reset();
   isSkillInFlight = true;
   return true;
+}
+
+void Char::sendUseChargeSkill() {
+  if (!myskill || (charge.on && chargeFires)) return;  // already charging
+  const int64_t now = mSystem::currentTimeMillis();
+  fight::ChargeInput in;
+  in.templateId = myskill->templateId;
+  in.frozen = isFreez;
+  in.usePlane = isUsePlane;
+  in.cooledDown = fight::cooledDown(*myskill, now);
+  switch (fight::sendUseChargeSkill(in)) {
+    case fight::ChargeStart::ResetAuto: GameScr::S().autoAttack = 0; return;
+    case fight::ChargeStart::CoolDown: return;
+    case fight::ChargeStart::Stand: useChargeSkill(false, fight::kChargeMs); break;
+    case fight::ChargeStart::Fly: useChargeSkill(true, fight::kChargeMs); break;
+  }
+  chargeFires = chargeTold = true;
+  Service::gI().skill_not_focus(fight::kChargeStatusStart);
+}
+
+void Char::useChargeSkill(bool flying, int32_t ms) {
+  charge.start(ms, mSystem::currentTimeMillis());
+  chargeFlying = flying;
+}
+
+void Char::stopUseChargeSkill(bool tellServer) {
+  const bool told = tellServer && isMe() && chargeTold && charge.on;
+  isCharge = false;
+  charge.stop();
+  chargeFires = chargeTold = false;
+  isUseSkillAfterCharge = false;
+  if (told) Service::gI().skill_not_focus(fight::kChargeStatusStop);
 }
 
 void Char::playNewPaint(const smsg::UntargetedSkill& m) {
@@ -214,7 +246,21 @@ void Char::updateClocks() {
     isFreez = false;
     if (isMe() && !meDead) isLockMove = false;
   }
-  if (charge.tick(now)) isUseSkillAfterCharge = false;
+  if (isMe() && chargeFires && charge.on) {
+    // A charge at a focus that is gone, dead or dying stops.
+    const bool mobGone = !mobFocus || mobFocus->isDead();
+    const bool charGone = !charFocus || charFocus->statusMe == A_DEAD || charFocus->statusMe == A_DEADFLY;
+    if (mobGone && charGone) stopUseChargeSkill();
+  }
+  if (charge.tick(now)) {
+    if (isMe() && chargeFires && !meDead && statusMe != A_DEAD && statusMe != A_DEADFLY) {
+      // Full: the charged skill fires at the focus as an attack does.
+      chargeFires = chargeTold = false;
+      isUseSkillAfterCharge = true;
+      GameScr::doFire(false, true);
+    }
+    isUseSkillAfterCharge = false;
+  }
   if (areaMark && now >= areaMark->until) areaMark.reset();
 }
 

@@ -198,6 +198,30 @@ class PreviousSkill {
   std::optional<Skill> saved_;
 };
 
+// ---- the charge skills: template 10 charges standing, 11 flying ----
+//
+// The fire key on an attackable focus starts the charge instead of the attack: the player
+// tells the server (skill_not_focus 4) and charges for kChargeMs, or for as long as the
+// server's -45 status 4 then says (its value less a second). When the charge is full the
+// skill fires at the focus as an attack does; a focus that is gone, dead or dying, or a
+// refused check, stops the charge (skill_not_focus 5 once the server was told).
+inline constexpr int32_t kChargeMs = 3000;
+inline constexpr int kChargeStatusStart = 4, kChargeStatusStop = 5;
+bool isChargeSkill(int templateId);
+
+struct ChargeInput {
+  int templateId = 10;
+  bool frozen = false, usePlane = false;
+  bool cooledDown = true;
+};
+enum class ChargeStart : uint8_t {
+  ResetAuto,  // frozen or in a plane: only the automatic attack stops
+  CoolDown,   // within the cool-down: nothing happens
+  Stand,      // useChargeSkill(false)
+  Fly,        // useChargeSkill(true)
+};
+ChargeStart sendUseChargeSkill(const ChargeInput& in);
+
 // ---- the fire key (doFire), once the exit labels have had their turn ----
 
 struct FireKeyInput {

@@ -126,6 +126,7 @@ void GameScr::doFire(bool isFireByShortCut, bool skipWaypoint) {
   k.focusToAttack = me.focusToAttack();
   k.valid = fight::checkSkillValid(sk, me.cMP, me.cMPFull);
   k.onGround = onGround(me);
+  k.chargeAfter = me.isUseSkillAfterCharge;
   fight::FireAction a = fight::fireKey(k);
   if (a.stopMoving) me.cvx = me.cvy = 0;
   if (a.resetAuto) s.autoAttack = 0;
@@ -187,8 +188,8 @@ void GameScr::doFire(bool isFireByShortCut, bool skipWaypoint) {
     case fight::FireAction::StartAttack:
       if (me.myskill && me.setSkillPaint(me.myskill->skillId, a.form) && a.delayFall) me.delayFall = 20;
       break;
-    case fight::FireAction::Charge:
-    case fight::FireAction::StopCharge: me.isCharge = false; break;  // the charge skills are not in this world
+    case fight::FireAction::Charge: me.sendUseChargeSkill(); break;
+    case fight::FireAction::StopCharge: me.stopUseChargeSkill(); break;
     default: break;
   }
   if (a.resetAuto) s.autoAttack = 0;
@@ -201,7 +202,7 @@ void GameScr::doSelectSkill(const Skill& skill, bool isShortcut) {
   Char& me = Char::myCharz();
   const SkillTemplate* t = me.skillTemplateOf(skill);
   fight::SelectInput in;
-  in.busy = me.isCreateDark || me.isCharge;
+  in.busy = me.isCreateDark || me.isCharging();
   in.taskId = PlayInfo::S().taskMaint ? PlayInfo::S().taskMaint->taskId : 0;
   in.skill = t ? fight::viewOf(skill, *t) : fight::SkillView{skill.templateId, 1, 0, 0, skill.point, skill.manaUse, skill.dx, skill.dy};
   in.lastSkillTemplate = s.lastSkillTemplate;

@@ -421,6 +421,99 @@ TEST_F(FightDispatchTest, TheServersNewerAnimationsPlayWithoutReportsAndMarkThei
   EXPECT_FALSE(striker.areaMark);
 }
 
+TEST_F(FightDispatchTest, AChargeSkillChargesAtTheFocusAndFiresWhenFull) {
+  constexpr int8_t kNotFocus = -45;
+  using S = smsg::UntargetedSkill;
+  Char& me = Char::myCharz();
+  // A fixture skill of template 10 (no skill of the world charges).
+  NClass cls;
+  SkillTemplate beam;
+  beam.id = 10;
+  beam.type = 1;
+  cls.skillTemplates = {beam};
+  Templates::S().skills.nClasss = {cls};
+  me.myskill->templateId = 10;
+  me.vSkill = {*me.myskill};
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.skillAnim.running()) << "it charges first";
+  EXPECT_TRUE(me.charge.on);
+  EXPECT_FALSE(me.chargeFlying);
+  EXPECT_EQ(me.charge.ms, fight::kChargeMs);
+  ASSERT_EQ(main_.sentWith(kNotFocus).size(), 1u);
+  EXPECT_EQ(main_.sentWith(kNotFocus)[0].signedData(), (std::vector<int8_t>{4}));
+  EXPECT_EQ(me.cMP, 50) << "the ki is paid when it fires";
+  // The keys do not switch skills while it charges, and firing again does not start anew.
+  Skill other = *me.myskill;
+  other.templateId = 0;
+  GameScr::doSelectSkill(other, true);
+  EXPECT_EQ(me.myskill->templateId, 10);
+  GameScr::doFire(false, false);
+  EXPECT_EQ(sent(kNotFocus), 1u);
+
+  // The server times it (its value less a second); once full, the skill fires at the focus.
+  S timed;
+  timed.status = S::kChargeTimed;
+  timed.charId = me.charID;
+  timed.value = 1500;
+  deliver(timed);
+  EXPECT_EQ(me.charge.ms, 500);
+  frames(1);
+  EXPECT_TRUE(me.charge.on);
+  me.charge.last -= 500;
+  frames(1);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_TRUE(me.skillAnim.running()) << "fired";
+  EXPECT_EQ(me.cMP, 45);
+  EXPECT_FALSE(me.isUseSkillAfterCharge);
+  main_.sent.clear();
+  frames(4);
+  EXPECT_EQ(sent(kAttackMobs), 1u) << "and its hit reported";
+  EXPECT_EQ(sent(kNotFocus), 0u) << "a charge that fired is not stopped";
+
+  // Within the cool-down nothing happens; frozen, only the automatic attack stops.
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_EQ(sent(kNotFocus), 0u);
+  me.myskill->lastTimeUseThisSkill = 0;
+  me.isFreez = true;
+  GameScr::S().autoAttack = 3;
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_EQ(GameScr::S().autoAttack, 0);
+  me.isFreez = false;
+
+  // A charge at a monster that dies stops, and the server is told.
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.charge.on);
+  main_.sent.clear();
+  mob.status = Mob::MA_INHELL;
+  frames(1);
+  EXPECT_FALSE(me.charge.on);
+  ASSERT_EQ(main_.sentWith(kNotFocus).size(), 1u);
+  EXPECT_EQ(main_.sentWith(kNotFocus)[0].signedData(), (std::vector<int8_t>{5}));
+  EXPECT_FALSE(me.skillAnim.running());
+  // The server's stop (5) sends nothing back.
+  mob.status = Mob::MA_STANDWAIT;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.charge.on);
+  main_.sent.clear();
+  S stop;
+  stop.status = S::kChargeStop;
+  stop.charId = me.charID;
+  deliver(stop);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_EQ(sent(kNotFocus), 0u);
+
+  // The flying kind (11).
+  me.myskill->templateId = 11;
+  Templates::S().skills.nClasss[0].skillTemplates[0].id = 11;
+  GameScr::doFire(false, false);
+  EXPECT_TRUE(me.charge.on && me.chargeFlying);
+}
+
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
   Char& me = Char::myCharz();
   Mob& mob = addMob(310);

@@ -485,6 +485,23 @@ TEST(FightRules, TheFireKeyBeforeAndAfterTheTargetDecision) {
   EXPECT_TRUE(afterTargetDecision(after).resetAuto);
 }
 
+TEST(FightRules, TheChargeSkillsChargeStandingOrFlyingUnlessFrozenOrCoolingDown) {
+  const struct {
+    int templateId;
+    bool frozen, plane, cooled;
+    ChargeStart out;
+  } rows[] = {
+      {10, false, false, true, ChargeStart::Stand}, {11, false, false, true, ChargeStart::Fly},
+      {10, true, false, true, ChargeStart::ResetAuto}, {11, false, true, true, ChargeStart::ResetAuto},
+      {10, true, false, false, ChargeStart::ResetAuto}, {10, false, false, false, ChargeStart::CoolDown},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(sendUseChargeSkill({r.templateId, r.frozen, r.plane, r.cooled}), r.out)
+        << r.templateId << r.frozen << r.plane << r.cooled;
+  EXPECT_TRUE(isChargeSkill(10) && isChargeSkill(11));
+  EXPECT_FALSE(isChargeSkill(14)) << "its charge is the server's (status 7)";
+}
+
 TEST(FightRules, ASkillUsedAloneOrAChargeHandsTheSelectionBeforeItBack) {
   SkillView alone, charge, attack;
   alone.type = 3;
