@@ -160,6 +160,8 @@ bool Char::setSkillPaint(int animationId, int sType) {
     for (Skill& s : vSkill)
       if (s.skillId == myskill->skillId) s.lastTimeUseThisSkill = r.lastTimeUseThisSkill;
     if (r.isCharge) isCharge = *r.isCharge;
+    // Template 14 charges flying; the server times it (-45 status 7) and decides the rest.
+    if (r.startCharge) useChargeSkill(true, fight::kChargeMs);
     if (r.notFocusStatus) Service::gI().skill_not_focus(*r.notFocusStatus);
     if (!r.animates) return true;
   }

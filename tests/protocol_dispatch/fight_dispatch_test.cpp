@@ -512,6 +512,19 @@ TEST_F(FightDispatchTest, AChargeSkillChargesAtTheFocusAndFiresWhenFull) {
   Templates::S().skills.nClasss[0].skillTemplates[0].id = 11;
   GameScr::doFire(false, false);
   EXPECT_TRUE(me.charge.on && me.chargeFlying);
+
+  // Template 14 attacks at once, charging flying on the server's word (7); it fires nothing.
+  me.stopUseChargeSkill();
+  me.myskill->templateId = 14;
+  me.myskill->lastTimeUseThisSkill = 0;
+  Templates::S().skills.nClasss[0].skillTemplates[0].id = 14;
+  main_.sent.clear();
+  GameScr::doFire(false, false);
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_TRUE(me.charge.on && me.chargeFlying);
+  ASSERT_EQ(main_.sentWith(kNotFocus).size(), 1u);
+  EXPECT_EQ(main_.sentWith(kNotFocus)[0].signedData(), (std::vector<int8_t>{7}));
+  EXPECT_FALSE(me.chargeFires);
 }
 
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
