@@ -153,17 +153,16 @@ void FightMessages::untargeted(Message& msg) {
       break;
     case P::Hide: c->hide(); break;
     case P::Show: c->show(); break;
-    default: break;  // the newer animations are not drawn by this client
+    default: break;
   }
   if (!p.freeze) return;
   const auto& mobs = GameScr::S().vMob;
-  for (const auto& f : m.frozenMobs)
-    if (f.index >= 0 && static_cast<size_t>(f.index) < mobs.size() && mobs[static_cast<size_t>(f.index)])
-    {
-      Mob& mob = *mobs[static_cast<size_t>(f.index)];
-      mob.isFreez = true;
-      mob.freeze.start(f.seconds, now);
-    }
+  for (const auto& f : m.frozenMobs) {
+    if (f.index < 0 || static_cast<size_t>(f.index) >= mobs.size() || !mobs[static_cast<size_t>(f.index)]) continue;
+    Mob& mob = *mobs[static_cast<size_t>(f.index)];
+    mob.isFreez = true;
+    mob.freeze.start(f.seconds, now);
+  }
   for (const auto& f : m.frozenChars) {
     Char* t = charOrMe(f.id);
     // A character in the middle of a timed charge is not frozen.
