@@ -177,7 +177,10 @@ void keepFighting() {
   GameScr::Statics& world = GameScr::S();
   for (size_t i = 0; i < world.vCharInMap.size() && i < static_cast<size_t>(kFighters); ++i) {
     Char& ch = *world.vCharInMap[i];
-    if (!world.vMob.empty()) ch.mobFocus = world.vMob[i % world.vMob.size()].get();
+    if (!world.vMob.empty()) {
+      ch.mobFocus = world.vMob[i % world.vMob.size()].get();
+      ch.attMobs = {static_cast<int>(i % world.vMob.size())};  // the victim, as -4 names it: its hit effect plays
+    }
     if (!ch.isSkillInFlight) ch.setSkillPaint(paints[i % paints.size()].id, 0);
   }
 }

@@ -24,6 +24,10 @@
 #include "protocol/Controller.h"
 #include "screens/LoginScr.h"
 #include "net/Sessions.h"
+#include "world/Char.h"
+#include "world/GameScr.h"
+#include "world/Mob.h"
+#include "world/Templates.h"
 
 namespace {
 
@@ -47,6 +51,19 @@ struct Host {
     sessions.install(sessions.nullMain, sessions.nullSecond);
     // The data versions remember the typed account through the login screen.
     rs::LoginScr::getOrCreate();
+    // A small fight in the world, so that the fighting handlers get past their look-ups: an
+    // animation with an effect on its victims, a monster and another character.
+    rs::SkillPaint paint;
+    paint.effectHappenOnMob = 1;
+    paint.skillStand.resize(3);
+    paint.skillfly.resize(3);
+    rs::Templates::S().sks = {paint, paint};
+    rs::Templates::S().effects = {rs::EffectCharPaint{1, {{0, 0, 0}, {0, 1, 1}}}};
+    auto& world = rs::GameScr::S();
+    world.vMob.push_back(std::make_unique<rs::Mob>());
+    auto other = std::make_unique<rs::Char>();
+    other->charID = 1;
+    world.vCharInMap.push_back(std::move(other));
   }
   std::filesystem::path dir;
   std::unique_ptr<rs::plat::Display> display;

@@ -121,29 +121,55 @@ void FightMessages::untargeted(Message& msg) {
   const fight::UntargetedPlan p = fight::planUntargeted(m, c->isMe(), !onGround(*c), c->cgender);
   using P = fight::UntargetedPlan;
   switch (p.kind) {
+    case P::RestoreSkill: c->saveLoadPreviousSkill(); break;
     case P::Play:
       c->setSkillPaint(m.animationId, p.form);
       if (p.delayFall) c->delayFall = p.delayFall;
       break;
-    case P::PlayUnchecked: c->setSkillPaint(m.animationId, 0); break;
+    case P::PlayUnchecked: c->setAutoSkillPaint(m.animationId, 0); break;
+    case P::NewPaint:
+      c->attMobs.clear();
+      c->attChars.clear();
+      c->playNewPaint(m);
+      break;
+    case P::AreaPaint:
+      c->attMobs.clear();
+      c->attChars.clear();
+      c->playArea(m);
+      break;
     case P::StartCharge: c->isCharge = true; break;
     case P::EndCharge:
-    case P::StopCharge: c->isCharge = false; break;
+      c->stopUseChargeSkill(false);
+      if (c->isMe()) c->saveLoadPreviousSkill();
+      break;
+    case P::StopCharge: c->stopUseChargeSkill(false); break;
+    case P::ChargeClock: c->charge.start(p.seconds, now); break;
+    case P::UseCharge:
+      c->useChargeSkill(p.flying, p.seconds);
+      if (p.afterCharge) {
+        c->isUseSkillAfterCharge = true;
+        c->skillTemplateId = m.animationId;
+      }
+      break;
     case P::Hide: c->hide(); break;
     case P::Show: c->show(); break;
-    default: break;  // the charge clocks and the newer animations are not drawn by this client
+    default: break;
   }
   if (!p.freeze) return;
   const auto& mobs = GameScr::S().vMob;
-  for (const auto& f : m.frozenMobs)
-    if (f.index >= 0 && static_cast<size_t>(f.index) < mobs.size() && mobs[static_cast<size_t>(f.index)])
-      mobs[static_cast<size_t>(f.index)]->isFreez = true;
+  for (const auto& f : m.frozenMobs) {
+    if (f.index < 0 || static_cast<size_t>(f.index) >= mobs.size() || !mobs[static_cast<size_t>(f.index)]) continue;
+    Mob& mob = *mobs[static_cast<size_t>(f.index)];
+    mob.isFreez = true;
+    mob.freeze.start(f.seconds, now);
+  }
   for (const auto& f : m.frozenChars) {
     Char* t = charOrMe(f.id);
-    if (!t) continue;
+    // A character in the middle of a timed charge is not frozen.
+    if (!t || t->charge.on) continue;
     t->isFreez = true;
     t->freezSeconds = f.seconds;
-    t->lastFreez = now;
+    t->freeze.start(f.seconds, now);
     if (t->isMe()) t->isLockMove = true;
   }
 }

@@ -15,7 +15,10 @@
 #include "ui/Image.h"
 #include "wire/CharacterMessages.h"
 #include "world/Item.h"
+#include "world/FightClocks.h"
+#include "world/FightReplies.h"
 #include "world/FightRules.h"
+#include "world/HitEffects.h"
 #include "world/NClass.h"
 #include "world/SkillAnimation.h"
 #include "world/SkillTemplate.h"
@@ -104,6 +107,7 @@ class Char {
   std::vector<int16_t> skillIds;
   std::vector<Skill> vSkill;
   std::optional<Skill> myskill;
+  fight::PreviousSkill previousSkill;  // what a skill used alone or a charge hands back
   // money and its display texts
   int64_t xu = 0;
   int32_t luongKhoa = 0, luong = 0;
@@ -197,12 +201,15 @@ class Char {
     fight::Projectile p;
     int x = 0, y = 0, tx = 0, ty = 0;
     int life = 10;
+    int hitEffect = 0;  // what its victims show when it lands
   };
   std::optional<Flight> flight;
   // Another character's victims as the server named them: monster indexes (-4), character
   // ids (-60).
   std::vector<int> attMobs;
   std::vector<int32_t> attChars;
+  fight::HitEffects hitEffects;  // this character's blows, playing over their victims
+  std::optional<fight::AreaMark> areaMark;  // the ground an area skill strikes (-45 status 21)
   bool meDead = false;  // the player lies dead until the server revives it
   bool isDie = false;   // the last damage kills
   bool isCrit = false, isMob = false;
@@ -210,8 +217,14 @@ class Char {
   bool isCharge = false, isFreez = false, isCreateDark = false, stone = false;
   bool sleepEff = false, blindEff = false;
   int holdEffID = 0;
-  int freezSeconds = 0;
-  int64_t lastFreez = 0;
+  int freezSeconds = 0;           // the seconds the last freeze was given
+  fight::FreezeClock freeze;      // its countdown: the freeze ends by itself
+  fight::ChargeClock charge;      // a timed charge (-45 statuses 4 and 7)
+  bool chargeFlying = false;      // the charge is the flying kind
+  bool isUseSkillAfterCharge = false;  // the charged skill fires when it is full
+  bool chargeFires = false;       // the player's charge of a charge skill: it fires when full
+  bool chargeTold = false;        // the server was told of the player's charge
+  int skillTemplateId = 0;        // the skill another character charges
 
   // The rules' views of this character and of its selected skill (null: none or unknown).
   fight::FighterView fighterView() const;
@@ -220,8 +233,29 @@ class Char {
   // Starts animation `animationId` in form `sType` (0 standing, 1 flying). The player's
   // attack pays its ki and stamina and starts its cool-down; false when refused.
   bool setSkillPaint(int animationId, int sType);
-  // The attack's hit: the player reports it to the server, once per attack.
-  void setAttack();
+  // Starts the animation (a variant of it) without the player's checks and costs.
+  bool setAutoSkillPaint(int animationId, int sType);
+  // The charge skills (world/FightRules.h): the player's fire key charges, the charge
+  // starts (another's too, with its time), and stops.
+  void sendUseChargeSkill();
+  void useChargeSkill(bool flying, int32_t ms);
+  // `tellServer`: the player's own stop of a charge the server knows of is sent.
+  void stopUseChargeSkill(bool tellServer = true);
+  bool isCharging() const { return isCharge || charge.on; }
+  // -45 statuses 20 and 21 (world/FightReplies.h).
+  void playNewPaint(const smsg::UntargetedSkill& m);
+  void playArea(const smsg::UntargetedSkill& m);
+  // The attack's hit: its victims show the hit effect `effectId` and the player reports it
+  // to the server, once per attack. A hit frame whose projectile is still flying leaves the
+  // effect to the projectile's landing (`landed`).
+  void setAttack(int effectId, bool landed = false);
+  // The hit effects of this character's blows, over their victims (after every figure).
+  void paintHitEffects(mGraphics& g);
+  // The player's selection comes back to the one before a skill used alone or a charge
+  // (the server's -45 status 0 or 3), and the server is told; nothing when none is saved.
+  void saveLoadPreviousSkill();
+  // Whether the skill hands the selection back when it is over.
+  bool handsBackSelection(const Skill& s) const;
   // Damage taken (its text rises over the character); a killing blow throws it back.
   void doInjure(int64_t hpShow, int64_t mpShow, bool crit, bool fromMob);
   void cancelAttack();
@@ -329,6 +363,8 @@ class Char {
   bool ceilingAbove() const;
   // One frame of the attack being played and of the projectile in flight.
   void updateSkill();
+  // The freeze and charge clocks, once per update.
+  void updateClocks();
   void updateFlight();
   void paintSkill(mGraphics& g);
 };

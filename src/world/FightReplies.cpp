@@ -1,5 +1,7 @@
 #include "world/FightReplies.h"
 
+#include <algorithm>
+
 namespace rs::fight {
 
 UntargetedPlan planUntargeted(const smsg::UntargetedSkill& m, bool isPlayer, bool inAir, int classId) {
@@ -27,6 +29,7 @@ UntargetedPlan planUntargeted(const smsg::UntargetedSkill& m, bool isPlayer, boo
       } else {
         p.kind = UntargetedPlan::UseCharge;
         p.flying = classId == 1;
+        p.afterCharge = true;
         p.seconds = m.value;
       }
       break;
@@ -54,6 +57,22 @@ UntargetedPlan planUntargeted(const smsg::UntargetedSkill& m, bool isPlayer, boo
     case S::kShow: p.kind = UntargetedPlan::Show; break;
     default: break;
   }
+  return p;
+}
+
+NewPaintPlan planNewPaint(const smsg::UntargetedSkill& m) {
+  NewPaintPlan p;
+  p.flying = m.fly != 0;
+  if (m.dir == 1 || m.dir == -1) p.dir = m.dir;
+  p.holdMs = std::max<int>(0, m.timeGong);
+  return p;
+}
+
+AreaPlan planArea(const smsg::UntargetedSkill& m, int cx, int64_t now) {
+  AreaPlan p;
+  p.mark = {m.x, m.y, std::clamp<int>(m.rangeDame, 0, kMaxAreaRange), now + std::max<int>(0, m.timeDame)};
+  p.dir = cx <= m.x ? 1 : -1;
+  for (const auto& o : m.points) p.victims.push_back({o.type == 0 ? Victim::Monster : Victim::Character, o.id});
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wire/FightMessages.h"
+#include "world/HitEffects.h"
 
 namespace rs::fight {
 
@@ -34,11 +35,45 @@ struct UntargetedPlan {
   int delayFall = 0;     // frames the fall waits (another character in the air)
   bool sound = false;
   bool flying = false;   // UseCharge: the flying charge
+  bool afterCharge = false;  // UseCharge: the animation's skill fires once it is charged (isUseSkillAfterCharge)
   int seconds = 0;       // ChargeClock, UseCharge
   bool freeze = false;   // the listed monsters and characters are frozen (animations 42-48)
 };
 // `inAir`: the character is off the ground; `classId` picks another's charge of status 4.
 UntargetedPlan planUntargeted(const smsg::UntargetedSkill& m, bool isPlayer, bool inAir, int classId);
+
+// ---- -45 statuses 20 and 21: the newer animations, as this client plays them ----
+//
+// 20: the character plays animation `animationId` without the player's checks, in the flying
+// form when the fly flag is set and standing otherwise, facing `dir` (1 right, -1 left, any
+// other value as it faces), and holds its last frame until `timeGong` ms after the start.
+// 21: the character plays the animation (standing on the ground, flying in the air) facing
+// the area at `targetDame`, marks the area `rangeDame` pixels either side of it on the ground
+// for `timeDame` ms, and each listed object (type 0: a monster index, else a character id)
+// shows the animation's hit effect at once.
+// Both are the server's doing: the frames report no hit and show none on a focus. The frame,
+// paint and item kinds and the level choose art of a system these tables do not have; they
+// are read and not used.
+inline constexpr int kMaxAreaRange = 480;  // pixels either side: a view's width at most
+
+struct NewPaintPlan {
+  bool flying = false;
+  std::optional<int> dir;
+  int holdMs = 0;
+};
+NewPaintPlan planNewPaint(const smsg::UntargetedSkill& m);
+
+struct AreaMark {
+  int x = 0, y = 0;
+  int range = 0;
+  int64_t until = 0;  // shown while the time is before it
+};
+struct AreaPlan {
+  AreaMark mark;
+  int dir = 1;  // faces the area from `cx`
+  std::vector<Victim> victims;
+};
+AreaPlan planArea(const smsg::UntargetedSkill& m, int cx, int64_t now);
 
 // Whom another attacker faces when it strikes `targetXs` in turn: the last one's side
 // (1 when its x is at or left of the target's, else -1); nullopt without targets. A -4

@@ -279,6 +279,18 @@ Selection selectSkill(const SelectInput& in) {
   return s;
 }
 
+bool handsBackSelection(const SkillView& s) {
+  return s.isUseAlone() || s.templateId == 8 || s.templateId == 10 || s.templateId == 11 || s.templateId == 14;
+}
+
+void PreviousSkill::selected(const std::optional<Skill>& before, bool beforeHandsBack, bool nextHandsBack) {
+  if (!nextHandsBack) {
+    saved_.reset();
+    return;
+  }
+  if (before && !beforeHandsBack) saved_ = before;
+}
+
 FireAction fireKey(const FireKeyInput& in) {
   FireAction a;
   if ((in.mapId == 51 && in.npcFocus) || in.dead) return a;
@@ -297,10 +309,18 @@ FireAction fireKey(const FireKeyInput& in) {
   return a;
 }
 
+bool isChargeSkill(int templateId) { return templateId == 10 || templateId == 11; }
+
+ChargeStart sendUseChargeSkill(const ChargeInput& in) {
+  if (in.frozen || in.usePlane) return ChargeStart::ResetAuto;
+  if (!in.cooledDown) return ChargeStart::CoolDown;
+  return in.templateId == 11 ? ChargeStart::Fly : ChargeStart::Stand;
+}
+
 FireAction afterTargetDecision(const FireKeyInput& in) {
   FireAction a;
   a.resetAuto = in.skill && in.skill->isBuffToPlayer();
-  const bool chargeSkill = in.skill && (in.skill->templateId == 10 || in.skill->templateId == 11) && !in.chargeAfter;
+  const bool chargeSkill = in.skill && isChargeSkill(in.skill->templateId) && !in.chargeAfter;
   if (chargeSkill && in.focusToAttack) {
     a.kind = in.valid == SkillCheck::Ok ? FireAction::Charge : FireAction::StopCharge;
     return a;

@@ -177,6 +177,51 @@ struct Selection {
 // The first press of another skill's key selects it; the next press of the same key fires it.
 Selection selectSkill(const SelectInput& in);
 
+// ---- the selection a skill used alone or a charge hands back ----
+
+// Skills after which the player comes back to the selection before them: those used alone
+// and the charges (templates 8, 10, 11 and 14).
+bool handsBackSelection(const SkillView& s);
+
+// The selection the player comes back to once such a skill is over (the server's -45 status
+// 0 for the player, or 3). It is saved when one of them takes the place of another skill in
+// the selection; a chain of them keeps the first one's, and selecting any other skill forgets
+// it (the player has chosen anew).
+class PreviousSkill {
+ public:
+  void selected(const std::optional<Skill>& before, bool beforeHandsBack, bool nextHandsBack);
+  // Taken once.
+  std::optional<Skill> take() { return std::exchange(saved_, std::nullopt); }
+  const std::optional<Skill>& saved() const { return saved_; }
+
+ private:
+  std::optional<Skill> saved_;
+};
+
+// ---- the charge skills: template 10 charges standing, 11 flying ----
+//
+// The fire key on an attackable focus starts the charge instead of the attack: the player
+// tells the server (skill_not_focus 4) and charges for kChargeMs, or for as long as the
+// server's -45 status 4 then says (its value less a second). When the charge is full the
+// skill fires at the focus as an attack does; a focus that is gone, dead or dying, or a
+// refused check, stops the charge (skill_not_focus 5 once the server was told).
+inline constexpr int32_t kChargeMs = 3000;
+inline constexpr int kChargeStatusStart = 4, kChargeStatusStop = 5;
+bool isChargeSkill(int templateId);
+
+struct ChargeInput {
+  int templateId = 10;
+  bool frozen = false, usePlane = false;
+  bool cooledDown = true;
+};
+enum class ChargeStart : uint8_t {
+  ResetAuto,  // frozen or in a plane: only the automatic attack stops
+  CoolDown,   // within the cool-down: nothing happens
+  Stand,      // useChargeSkill(false)
+  Fly,        // useChargeSkill(true)
+};
+ChargeStart sendUseChargeSkill(const ChargeInput& in);
+
 // ---- the fire key (doFire), once the exit labels have had their turn ----
 
 struct FireKeyInput {

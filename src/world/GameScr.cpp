@@ -226,6 +226,10 @@ void GameScr::paint(mGraphics& g) {
   for (const auto& c : s.vCharInMap)
     if (c) c->paint(g);
   Char::myCharz().paint(g);
+  // The hit effects over their victims, monsters and characters alike.
+  for (const auto& c : s.vCharInMap)
+    if (c) c->paintHitEffects(g);
+  Char::myCharz().paintHitEffects(g);
   // Items on the ground (vItemMap).
   ItemMap::paintAll(g);
 

@@ -126,6 +126,7 @@ void GameScr::doFire(bool isFireByShortCut, bool skipWaypoint) {
   k.focusToAttack = me.focusToAttack();
   k.valid = fight::checkSkillValid(sk, me.cMP, me.cMPFull);
   k.onGround = onGround(me);
+  k.chargeAfter = me.isUseSkillAfterCharge;
   fight::FireAction a = fight::fireKey(k);
   if (a.stopMoving) me.cvx = me.cvy = 0;
   if (a.resetAuto) s.autoAttack = 0;
@@ -187,8 +188,8 @@ void GameScr::doFire(bool isFireByShortCut, bool skipWaypoint) {
     case fight::FireAction::StartAttack:
       if (me.myskill && me.setSkillPaint(me.myskill->skillId, a.form) && a.delayFall) me.delayFall = 20;
       break;
-    case fight::FireAction::Charge:
-    case fight::FireAction::StopCharge: me.isCharge = false; break;  // the charge skills are not in this world
+    case fight::FireAction::Charge: me.sendUseChargeSkill(); break;
+    case fight::FireAction::StopCharge: me.stopUseChargeSkill(); break;
     default: break;
   }
   if (a.resetAuto) s.autoAttack = 0;
@@ -201,7 +202,7 @@ void GameScr::doSelectSkill(const Skill& skill, bool isShortcut) {
   Char& me = Char::myCharz();
   const SkillTemplate* t = me.skillTemplateOf(skill);
   fight::SelectInput in;
-  in.busy = me.isCreateDark || me.isCharge;
+  in.busy = me.isCreateDark || me.isCharging();
   in.taskId = PlayInfo::S().taskMaint ? PlayInfo::S().taskMaint->taskId : 0;
   in.skill = t ? fight::viewOf(skill, *t) : fight::SkillView{skill.templateId, 1, 0, 0, skill.point, skill.manaUse, skill.dx, skill.dy};
   in.lastSkillTemplate = s.lastSkillTemplate;
@@ -211,6 +212,7 @@ void GameScr::doSelectSkill(const Skill& skill, bool isShortcut) {
   else if (me.charFocus && !me.charFocus->isPet) in.aim = std::pair{me.charFocus->cx, me.charFocus->cy};
   const fight::Selection sel = fight::selectSkill(in);
   if (sel.ignored) return;
+  me.previousSkill.selected(me.myskill, me.myskill && me.handsBackSelection(*me.myskill), me.handsBackSelection(skill));
   me.myskill = skill;
   if (sel.sendNewAttack)
     Service::gI().new_skill_not_focus(skill.templateId, me.cdir, sel.sendNewAttack->first, sel.sendNewAttack->second,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/mSystem.h"
 #include "requests/Service.h"
 #include "ui/CanvasState.h"
 #include "ui/mGraphics.h"
@@ -154,6 +155,9 @@ void Mob::requestPictures(int templateId) {
 }
 
 void Mob::update() {
+  // A timed freeze counts down; whoever thaws the monster first ends its clock too.
+  if (!isFreez) freeze.stop();
+  if (freeze.tick(mSystem::currentTimeMillis())) isFreez = false;
   xSd = x;
   if (status != MA_DEADFLY) ySd = type() >= TYPE_BAY ? yFirst + 20 : y;
   switch (status) {

@@ -13,6 +13,7 @@
 #include "ui/Image.h"
 #include "wire/MapMessages.h"
 #include "wire/MobMessages.h"
+#include "world/FightClocks.h"
 
 namespace rs {
 
@@ -56,6 +57,7 @@ class Mob {
   bool isBoss = false, isMobMe = false;
   bool isDisable = false, isDontMove = false, isFire = false, isIce = false, isWind = false, isFreez = false;
   bool blindEff = false, sleepEff = false;
+  fight::FreezeClock freeze;  // a freeze the server timed (-45): it ends by itself
   int holdEffID = 0;
   double hp = 0, maxHp = 0;
   int x = 0, y = 0, xFirst = 0, yFirst = 0;  // position and spawn point

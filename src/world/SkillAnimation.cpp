@@ -110,6 +110,8 @@ void SkillAnimation::start(const SkillPaint& paint, const SkillPaint& drawn, int
   index_ = 0;
   startedIndex_ = -1;
   hasSendAttack_ = false;
+  hitShown_ = false;
+  holdUntil_ = 0;
   layers_ = {};
 }
 
@@ -133,6 +135,12 @@ int SkillAnimation::frameCount() const {
 bool SkillAnimation::claimHitReport() {
   if (hasSendAttack_) return false;
   hasSendAttack_ = true;
+  return true;
+}
+
+bool SkillAnimation::claimHitEffect() {
+  if (hitShown_) return false;
+  hitShown_ = true;
   return true;
 }
 
@@ -170,7 +178,7 @@ SkillAnimation::Step SkillAnimation::update(const Situation& s, std::span<const 
   return out;
 }
 
-std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cdir) {
+std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cdir, int64_t now) {
   const int n = frameCount();
   if (index_ >= n) return std::nullopt;
   const SkillInfoPaint& f = (*frames())[static_cast<size_t>(index_)];
@@ -189,15 +197,20 @@ std::optional<SkillAnimation::Drawn> SkillAnimation::draw(int cx, int cy, int cd
     }
     if (++l.i >= static_cast<int>(l.eff->arrEfInfo.size())) l = {};
   }
-  ++index_;
+  if (index_ < n - 1 || now >= holdUntil_) ++index_;
   return d;
 }
 
-void SkillAnimation::skipOutsideView() {
-  if (!paint_ || (paint_->id >= 70 && paint_->id <= 83)) return;
+bool SkillAnimation::skipOutsideView() {
+  if (!paint_ || (paint_->id >= 70 && paint_->id <= 83)) return false;
   index_ = frameCount();
   paint_ = drawn_ = nullptr;
   layers_ = {};
+  return true;
+}
+
+bool inView(int cx, int cy, int cmx, int cmy, int gW, int gH, int margin) {
+  return cx >= cmx - margin && cx <= cmx + gW + margin && cy >= cmy - margin && cy <= cmy + gH + margin;
 }
 
 // ---- the death throw ----

@@ -113,6 +113,12 @@ class SkillAnimation {
   // comes first: true for the first claim of this attack.
   bool claimHitReport();
   bool hasSendAttack() const { return hasSendAttack_; }
+  // Its victims show the hit effect once too: true for the first claim of this attack.
+  bool claimHitEffect();
+  // An animation the server plays: its frames report no hit and show none.
+  void showOnly() { hasSendAttack_ = hitShown_ = true; }
+  // The last frame is held until `untilMs` (draw's time); the animation ends after it.
+  void holdLastFrame(int64_t untilMs) { holdUntil_ = untilMs; }
 
   struct Situation {
     bool thrownOrDead = false;
@@ -143,10 +149,12 @@ class SkillAnimation {
     int status = 0;  // the body pose
     std::vector<Sprite> sprites;
   };
-  // Draws the current frame (nothing once the frames are drawn) and moves to the next.
-  std::optional<Drawn> draw(int cx, int cy, int cdir);
-  // A character outside the view skips its animation at once, except animations 70-83.
-  void skipOutsideView();
+  // Draws the current frame (nothing once the frames are drawn) and moves to the next, unless
+  // it is the last and held beyond `now`.
+  std::optional<Drawn> draw(int cx, int cy, int cdir, int64_t now = 0);
+  // A character outside the view skips its animation at once, except animations 70-83;
+  // true when it did.
+  bool skipOutsideView();
 
  private:
   const std::vector<SkillInfoPaint>* frames() const;
@@ -161,8 +169,14 @@ class SkillAnimation {
   int index_ = 0;
   int startedIndex_ = -1;  // the frame whose start work is done
   bool hasSendAttack_ = false;
+  bool hitShown_ = false;
+  int64_t holdUntil_ = 0;
   std::array<Layer, 3> layers_{};
 };
+
+// Whether a character at (cx, cy) is in the view of gW x gH at (cmx, cmy), give or take
+// `margin` pixels (its body and effects reach that far out of its feet).
+bool inView(int cx, int cy, int cmx, int cmy, int gW, int gH, int margin);
 
 // ---- the death throw ----
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/mSystem.h"
 #include "host/Main.h"
 #include "net/Sessions.h"
 #include "protocol/Controller.h"
+#include "ui/Camera.h"
 #include "ui/CanvasState.h"
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
@@ -202,6 +204,329 @@ TEST_F(FightDispatchTest, ASkillKeySelectsFirstAndFiresOnTheNextPress) {
   EXPECT_TRUE(me.skillAnim.running()) << "the next press fires it at the focus";
 }
 
+TEST_F(FightDispatchTest, TheServerHandsBackTheSelectionBeforeASkillUsedAlone) {
+  constexpr int8_t kSelectSkill = 34;
+  Char& me = Char::myCharz();
+  // Template 0 attacks, template 2 is used alone (its own animation, 1).
+  NClass cls;
+  SkillTemplate attack, alone;
+  attack.id = 0;
+  attack.type = 1;
+  alone.id = 2;
+  alone.type = 3;
+  cls.skillTemplates = {attack, alone};
+  Templates::S().skills.nClasss = {cls};
+  Templates::S().sks.push_back(Templates::S().sks[0]);
+  Skill self = *me.myskill;
+  self.templateId = 2;
+  self.skillId = 1;
+  me.vSkill.push_back(self);
+  PlayInfo::S().taskMaint = Task{};
+  PlayInfo::S().taskMaint->taskId = 2;
+  GameScr::S().lastSkillTemplate = 0;
+
+  GameScr::doSelectSkill(self, true);  // selects it
+  GameScr::doSelectSkill(self, true);  // uses it
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_EQ(me.myskill->templateId, 2);
+  main_.sent.clear();
+  me.vSkill[0].lastTimeUseThisSkill = 1234;  // the attack's clock moved on meanwhile
+
+  // The server's -45 status 0 for the player: the attack is the selection again.
+  smsg::UntargetedSkill done;
+  done.status = smsg::UntargetedSkill::kFreeze;
+  done.charId = me.charID;
+  done.animationId = 1;
+  deliver(done);
+  ASSERT_TRUE(me.myskill);
+  EXPECT_EQ(me.myskill->templateId, 0);
+  EXPECT_EQ(me.myskill->lastTimeUseThisSkill, 1234) << "as the player knows it now";
+  ASSERT_EQ(main_.sentWith(kSelectSkill).size(), 1u) << "the server follows the selection";
+  EXPECT_EQ(main_.sentWith(kSelectSkill)[0].signedData(), (std::vector<int8_t>{0, 0})) << "int16 template 0";
+  EXPECT_EQ(GameScr::S().lastSkillTemplate, 0) << "its key fires at once again";
+  // Once: a second reply, or a charge's end (3), changes nothing more.
+  deliver(done);
+  done.status = smsg::UntargetedSkill::kChargeEnd;
+  deliver(done);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+
+  // The charge's end (3) hands it back too.
+  GameScr::doSelectSkill(self, true);
+  main_.sent.clear();
+  deliver(done);
+  EXPECT_EQ(me.myskill->templateId, 0);
+  EXPECT_EQ(sent(kSelectSkill), 1u);
+}
+
+TEST_F(FightDispatchTest, FreezesAndTimedChargesRunOnTheirClocksAndEndByThemselves) {
+  using S = smsg::UntargetedSkill;
+  Char& me = Char::myCharz();
+  Char& other = addChar(7, 200);
+  Char& charging = addChar(8, 260);
+  Mob& mob = addMob(150);
+  const int64_t before = mSystem::currentTimeMillis();
+
+  // Another character's timed charge (7): the clock starts now and the bar shows it.
+  S charge;
+  charge.status = S::kChargeTimedSound;
+  charge.charId = 8;
+  charge.value = 2000;
+  deliver(charge);
+  EXPECT_TRUE(charging.charge.on);
+  EXPECT_EQ(charging.charge.ms, 2000);
+  EXPECT_GE(charging.charge.last, before);
+
+  // A freeze (animation 42) on the monster, the player and two characters, one of them in
+  // the middle of its charge.
+  S freeze;
+  freeze.status = S::kFreeze;
+  freeze.charId = 7;
+  freeze.animationId = 42;
+  freeze.frozenMobs = {{0, 2}};
+  freeze.frozenChars = {{1, 2}, {7, 3}, {8, 3}};
+  deliver(freeze);
+  EXPECT_TRUE(mob.isFreez && mob.freeze.on);
+  EXPECT_EQ(mob.freeze.seconds, 2);
+  EXPECT_TRUE(me.isFreez && me.isLockMove);
+  EXPECT_TRUE(other.isFreez);
+  EXPECT_EQ(other.freezSeconds, 3);
+  EXPECT_GE(other.freeze.last, before);
+  EXPECT_FALSE(charging.isFreez) << "a charging character is not frozen";
+
+  // Updates within the second change nothing; once the seconds have passed (the clocks put
+  // back by as much) each thaws by itself.
+  frames(1);
+  mob.update();
+  EXPECT_TRUE(mob.isFreez && me.isFreez && other.isFreez);
+  mob.freeze.last -= 2000;
+  me.freeze.last -= 2000;
+  other.freeze.last -= 2000;
+  charging.charge.last -= 2000;
+  frames(1);
+  mob.update();
+  EXPECT_FALSE(mob.isFreez);
+  EXPECT_FALSE(me.isFreez);
+  EXPECT_FALSE(me.isLockMove) << "the player moves again";
+  EXPECT_TRUE(other.isFreez) << "three seconds: one is left";
+  EXPECT_FALSE(charging.charge.on) << "the charge is full";
+  other.freeze.last -= 1000;
+  frames(1);
+  EXPECT_FALSE(other.isFreez);
+
+  // The player's own timed charge (4): its value less a second; the stop (5) ends it.
+  charge.status = S::kChargeTimed;
+  charge.charId = me.charID;
+  charge.value = 3000;
+  deliver(charge);
+  EXPECT_TRUE(me.charge.on);
+  EXPECT_EQ(me.charge.ms, 2000);
+  charge.status = S::kChargeStop;
+  deliver(charge);
+  EXPECT_FALSE(me.charge.on);
+  // Another's charge of status 4 also marks the skill to fire once charged.
+  charge.status = S::kChargeTimed;
+  charge.charId = 7;
+  charge.animationId = 11;
+  deliver(charge);
+  EXPECT_TRUE(other.charge.on && other.isUseSkillAfterCharge);
+  EXPECT_EQ(other.skillTemplateId, 11);
+  // A player thawed by death keeps its movement locked.
+  deliver(freeze);
+  deliver(smsg::Died{0, 400, kGround, 0});
+  me.freeze.last -= 5000;
+  frames(1);
+  EXPECT_FALSE(me.isFreez);
+  EXPECT_TRUE(me.isLockMove);
+}
+
+TEST_F(FightDispatchTest, TheServersNewerAnimationsPlayWithoutReportsAndMarkTheirArea) {
+  using S = smsg::UntargetedSkill;
+  Templates::S().effects = {EffectCharPaint{1, {{3010, 0, 0}, {3011, 0, 0}}}};
+  Templates::S().sks[0]->effectHappenOnMob = 1;
+  Templates::S().sks[0]->skillfly = Templates::S().sks[0]->skillStand;
+  Camera::S().setView(800, 480, 0);
+  Char& me = Char::myCharz();
+  Char& other = addChar(7, 200);
+  addChar(8, 260);
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+  other.attMobs = {0};  // what an earlier -4 named
+
+  // 20 for another: it plays flying, faces the given way, holds its last frame, and the
+  // monster an earlier blow named is not struck again.
+  S n;
+  n.status = S::kNewPaint;
+  n.charId = 7;
+  n.animationId = 0;
+  n.fly = 1;
+  n.dir = -1;
+  n.timeGong = 30'000;
+  deliver(n);
+  ASSERT_TRUE(other.skillAnim.running());
+  EXPECT_EQ(other.skillAnim.sType(), 1);
+  EXPECT_EQ(other.cdir, -1);
+  frames(8);
+  EXPECT_TRUE(other.skillAnim.running()) << "its last frame is held";
+  EXPECT_TRUE(other.hitEffects.empty());
+
+  // 20 for the player: no ki paid, and its focus is not reported as hit.
+  n.charId = me.charID;
+  n.timeGong = 0;
+  deliver(n);
+  ASSERT_TRUE(me.skillAnim.running());
+  frames(6);
+  EXPECT_FALSE(me.skillAnim.running());
+  EXPECT_EQ(me.cMP, 50);
+  EXPECT_EQ(sent(kAttackMobs), 0u);
+  EXPECT_TRUE(me.hitEffects.empty());
+  // 6 for the player plays without the checks too: nothing paid during the cool-down.
+  S six;
+  six.status = S::kPlay;
+  six.charId = me.charID;
+  me.myskill->lastTimeUseThisSkill = mSystem::currentTimeMillis();
+  deliver(six);
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_EQ(me.cMP, 50);
+
+  // 21: the striker faces the area, marks it, and the listed monster and character show the
+  // hit at once; an index and an id the map does not hold show nothing.
+  S area;
+  area.status = S::kAreaPaint;
+  area.charId = 8;
+  area.animationId = 0;
+  area.x = 150;
+  area.y = kGround;
+  area.timeDame = 2000;
+  area.rangeDame = 40;
+  area.points = {{0, 0}, {1, 7}, {0, 9}, {1, 4242}};
+  deliver(area);
+  Char& striker = *GameScr::S().vCharInMap[1];
+  EXPECT_TRUE(striker.skillAnim.running());
+  EXPECT_EQ(striker.cdir, -1);
+  ASSERT_TRUE(striker.areaMark);
+  EXPECT_EQ(striker.areaMark->range, 40);
+  EXPECT_EQ(striker.hitEffects.size(), 2u);
+  mGraphics& g = *Main::S().g;
+  striker.paintHitEffects(g);
+  striker.paintHitEffects(g);
+  EXPECT_TRUE(striker.hitEffects.empty());
+  frames(1);
+  EXPECT_TRUE(striker.areaMark) << "marked for its time";
+  striker.areaMark->until -= 2000;
+  frames(1);
+  EXPECT_FALSE(striker.areaMark);
+  // A striker the map does not hold changes nothing.
+  area.charId = 99;
+  deliver(area);
+  EXPECT_FALSE(striker.areaMark);
+}
+
+TEST_F(FightDispatchTest, AChargeSkillChargesAtTheFocusAndFiresWhenFull) {
+  constexpr int8_t kNotFocus = -45;
+  using S = smsg::UntargetedSkill;
+  Char& me = Char::myCharz();
+  // A fixture skill of template 10 (no skill of the world charges).
+  NClass cls;
+  SkillTemplate beam;
+  beam.id = 10;
+  beam.type = 1;
+  cls.skillTemplates = {beam};
+  Templates::S().skills.nClasss = {cls};
+  me.myskill->templateId = 10;
+  me.vSkill = {*me.myskill};
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.skillAnim.running()) << "it charges first";
+  EXPECT_TRUE(me.charge.on);
+  EXPECT_FALSE(me.chargeFlying);
+  EXPECT_EQ(me.charge.ms, fight::kChargeMs);
+  ASSERT_EQ(main_.sentWith(kNotFocus).size(), 1u);
+  EXPECT_EQ(main_.sentWith(kNotFocus)[0].signedData(), (std::vector<int8_t>{4}));
+  EXPECT_EQ(me.cMP, 50) << "the ki is paid when it fires";
+  // The keys do not switch skills while it charges, and firing again does not start anew.
+  Skill other = *me.myskill;
+  other.templateId = 0;
+  GameScr::doSelectSkill(other, true);
+  EXPECT_EQ(me.myskill->templateId, 10);
+  GameScr::doFire(false, false);
+  EXPECT_EQ(sent(kNotFocus), 1u);
+
+  // The server times it (its value less a second); once full, the skill fires at the focus.
+  S timed;
+  timed.status = S::kChargeTimed;
+  timed.charId = me.charID;
+  timed.value = 1500;
+  deliver(timed);
+  EXPECT_EQ(me.charge.ms, 500);
+  frames(1);
+  EXPECT_TRUE(me.charge.on);
+  me.charge.last -= 500;
+  frames(1);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_TRUE(me.skillAnim.running()) << "fired";
+  EXPECT_EQ(me.cMP, 45);
+  EXPECT_FALSE(me.isUseSkillAfterCharge);
+  main_.sent.clear();
+  frames(4);
+  EXPECT_EQ(sent(kAttackMobs), 1u) << "and its hit reported";
+  EXPECT_EQ(sent(kNotFocus), 0u) << "a charge that fired is not stopped";
+
+  // Within the cool-down nothing happens; frozen, only the automatic attack stops.
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_EQ(sent(kNotFocus), 0u);
+  me.myskill->lastTimeUseThisSkill = 0;
+  me.isFreez = true;
+  GameScr::S().autoAttack = 3;
+  GameScr::doFire(false, false);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_EQ(GameScr::S().autoAttack, 0);
+  me.isFreez = false;
+
+  // A charge at a monster that dies stops, and the server is told.
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.charge.on);
+  main_.sent.clear();
+  mob.status = Mob::MA_INHELL;
+  frames(1);
+  EXPECT_FALSE(me.charge.on);
+  ASSERT_EQ(main_.sentWith(kNotFocus).size(), 1u);
+  EXPECT_EQ(main_.sentWith(kNotFocus)[0].signedData(), (std::vector<int8_t>{5}));
+  EXPECT_FALSE(me.skillAnim.running());
+  // The server's stop (5) sends nothing back.
+  mob.status = Mob::MA_STANDWAIT;
+  GameScr::doFire(false, false);
+  ASSERT_TRUE(me.charge.on);
+  main_.sent.clear();
+  S stop;
+  stop.status = S::kChargeStop;
+  stop.charId = me.charID;
+  deliver(stop);
+  EXPECT_FALSE(me.charge.on);
+  EXPECT_EQ(sent(kNotFocus), 0u);
+
+  // The flying kind (11).
+  me.myskill->templateId = 11;
+  Templates::S().skills.nClasss[0].skillTemplates[0].id = 11;
+  GameScr::doFire(false, false);
+  EXPECT_TRUE(me.charge.on && me.chargeFlying);
+
+  // Template 14 attacks at once, charging flying on the server's word (7); it fires nothing.
+  me.stopUseChargeSkill();
+  me.myskill->templateId = 14;
+  me.myskill->lastTimeUseThisSkill = 0;
+  Templates::S().skills.nClasss[0].skillTemplates[0].id = 14;
+  main_.sent.clear();
+  GameScr::doFire(false, false);
+  EXPECT_TRUE(me.skillAnim.running());
+  EXPECT_TRUE(me.charge.on && me.chargeFlying);
+  ASSERT_EQ(main_.sentWith(kNotFocus).size(), 1u);
+  EXPECT_EQ(main_.sentWith(kNotFocus)[0].signedData(), (std::vector<int8_t>{7}));
+  EXPECT_FALSE(me.chargeFires);
+}
+
 TEST_F(FightDispatchTest, TheHitIsReportedOnceAtTheLastFrame) {
   Char& me = Char::myCharz();
   Mob& mob = addMob(310);
@@ -255,6 +580,60 @@ TEST_F(FightDispatchTest, AnArrowAtAnotherPlayerReportsTheHitWhenItArrives) {
   EXPECT_EQ(sent(kAttackMobs), 1u);
   frames(12);
   EXPECT_EQ(sent(kAttackMobs), 1u);
+}
+
+TEST_F(FightDispatchTest, EachVictimShowsTheHitEffectOverItUntilItsLastSubFrame) {
+  // Effect 1 (three sub-frames) is the animation's hit effect.
+  Templates::S().effects = {EffectCharPaint{1, {{3010, 0, 0}, {3011, 0, 0}, {3012, 0, 0}}}};
+  Templates::S().sks[0]->effectHappenOnMob = 1;
+  Camera::S().setView(800, 480, 0);  // everyone here stands in view
+  Char& me = Char::myCharz();
+  Mob& mob = addMob(310);
+  me.mobFocus = &mob;
+  GameScr::doFire(false, false);
+  frames(2);
+  EXPECT_TRUE(me.hitEffects.empty()) << "not before the hit";
+  frames(1);
+  EXPECT_EQ(me.hitEffects.size(), 1u) << "the hit frame places it on the monster";
+  mob.x = 330;  // drawn where the monster is now, over it
+  mGraphics& g = *Main::S().g;
+  me.paintHitEffects(g);
+  me.paintHitEffects(g);
+  EXPECT_FALSE(me.hitEffects.empty());
+  me.paintHitEffects(g);
+  EXPECT_TRUE(me.hitEffects.empty()) << "ended after its last sub-frame";
+
+  // Another character's blow on the monsters the server names, and on the characters.
+  Char& striker = addChar(7, 250);
+  Char& victim = addChar(8, 270);
+  addMob(280);
+  deliver(smsg::SkillOnMonsters{7, 0, {0, 1}, {}});
+  frames(3);
+  EXPECT_EQ(striker.hitEffects.size(), 2u) << "one on each monster";
+  striker.cancelAttack();
+  EXPECT_TRUE(striker.hitEffects.empty()) << "a cancel clears them";
+  deliver(code(Cmd::SkillOnCharacters), smsg::SkillOnCharacters{7, 0, {8, 1}, std::nullopt}.encode(me.charID));
+  frames(3);
+  EXPECT_EQ(striker.hitEffects.size(), 2u) << "on the other character and on the player";
+  victim.cancelAttack();
+
+  // An arrow's victim shows it when the arrow lands, not at the frame that shot it.
+  Templates::S().sks[0]->skillStand[2].arrowId = 1;
+  striker.cancelAttack();
+  deliver(smsg::SkillOnMonsters{7, 0, {1}, {}});
+  frames(3);
+  EXPECT_TRUE(striker.flight);
+  EXPECT_TRUE(striker.hitEffects.empty());
+  frames(12);
+  EXPECT_FALSE(striker.flight);
+  EXPECT_EQ(striker.hitEffects.size(), 1u);
+
+  // A striker out of sight drops its attack and its effects.
+  deliver(smsg::SkillOnMonsters{7, 0, {0}, {}});
+  striker.cx = 5000;
+  frames(1);
+  EXPECT_FALSE(striker.skillAnim.running());
+  EXPECT_TRUE(striker.hitEffects.empty());
 }
 
 TEST_F(FightDispatchTest, AttacksOnCharactersAndMonstersChangeWhatTheyName) {

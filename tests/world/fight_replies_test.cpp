@@ -52,13 +52,56 @@ TEST(FightReplies, SkillsWithoutATargetForThePlayerAndForOthers) {
   p = planUntargeted(message(S::kChargeTimed, 5, 3000), false, false, 1);
   EXPECT_EQ(p.seconds, 3000);
   EXPECT_TRUE(p.flying);
+  EXPECT_TRUE(p.afterCharge) << "status 4: the animation's skill fires once charged";
   EXPECT_FALSE(planUntargeted(message(S::kChargeTimed, 5, 3000), false, false, 0).flying);
   p = planUntargeted(message(S::kChargeTimedSound, 5, 700), false, false, 0);
   EXPECT_TRUE(p.flying && p.sound);
+  EXPECT_FALSE(p.afterCharge);
   EXPECT_EQ(p.seconds, 700);
   EXPECT_EQ(planUntargeted(message(S::kChargeTimedSound, 5, 700), true, false, 0).seconds, 700);
   EXPECT_TRUE(planUntargeted(message(S::kPlay), false, false, 0).sound);
   EXPECT_FALSE(planUntargeted(message(S::kPlay), true, false, 0).sound);
+}
+
+TEST(FightReplies, TheNewerAnimationsPlayAsThisClientDefinesThem) {
+  S m = message(S::kNewPaint);
+  m.fly = 1;
+  m.dir = -1;
+  m.timeGong = 800;
+  NewPaintPlan n = planNewPaint(m);
+  EXPECT_TRUE(n.flying);
+  EXPECT_EQ(n.dir, -1);
+  EXPECT_EQ(n.holdMs, 800);
+  m.fly = 0;
+  m.dir = 0;
+  m.timeGong = -5;
+  n = planNewPaint(m);
+  EXPECT_FALSE(n.flying);
+  EXPECT_EQ(n.dir, std::nullopt) << "a direction other than 1 or -1 keeps the facing";
+  EXPECT_EQ(n.holdMs, 0);
+
+  S a = message(S::kAreaPaint);
+  a.x = 300;
+  a.y = 240;
+  a.timeDame = 1500;
+  a.rangeDame = 60;
+  a.points = {{0, 2}, {1, 1042}, {5, -7}};
+  AreaPlan ar = planArea(a, 200, 10'000);
+  EXPECT_EQ(ar.mark.x, 300);
+  EXPECT_EQ(ar.mark.y, 240);
+  EXPECT_EQ(ar.mark.range, 60);
+  EXPECT_EQ(ar.mark.until, 11'500);
+  EXPECT_EQ(ar.dir, 1);
+  EXPECT_EQ(ar.victims, (std::vector<Victim>{{Victim::Monster, 2}, {Victim::Character, 1042}, {Victim::Character, -7}}));
+  EXPECT_EQ(planArea(a, 400, 0).dir, -1);
+  // Ranges and times beyond sense are held to what a view can show.
+  a.rangeDame = 30'000;
+  a.timeDame = -1;
+  ar = planArea(a, 0, 5);
+  EXPECT_EQ(ar.mark.range, kMaxAreaRange);
+  EXPECT_EQ(ar.mark.until, 5);
+  a.rangeDame = -3;
+  EXPECT_EQ(planArea(a, 0, 0).mark.range, 0);
 }
 
 TEST(FightReplies, FacingAndFleeing) {

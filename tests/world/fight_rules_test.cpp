@@ -485,5 +485,56 @@ TEST(FightRules, TheFireKeyBeforeAndAfterTheTargetDecision) {
   EXPECT_TRUE(afterTargetDecision(after).resetAuto);
 }
 
+TEST(FightRules, TheChargeSkillsChargeStandingOrFlyingUnlessFrozenOrCoolingDown) {
+  const struct {
+    int templateId;
+    bool frozen, plane, cooled;
+    ChargeStart out;
+  } rows[] = {
+      {10, false, false, true, ChargeStart::Stand}, {11, false, false, true, ChargeStart::Fly},
+      {10, true, false, true, ChargeStart::ResetAuto}, {11, false, true, true, ChargeStart::ResetAuto},
+      {10, true, false, false, ChargeStart::ResetAuto}, {10, false, false, false, ChargeStart::CoolDown},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(sendUseChargeSkill({r.templateId, r.frozen, r.plane, r.cooled}), r.out)
+        << r.templateId << r.frozen << r.plane << r.cooled;
+  EXPECT_TRUE(isChargeSkill(10) && isChargeSkill(11));
+  EXPECT_FALSE(isChargeSkill(14)) << "its charge is the server's (status 7)";
+}
+
+TEST(FightRules, ASkillUsedAloneOrAChargeHandsTheSelectionBeforeItBack) {
+  SkillView alone, charge, attack;
+  alone.type = 3;
+  charge.type = 1;
+  charge.templateId = 10;
+  attack.type = 1;
+  EXPECT_TRUE(handsBackSelection(alone));
+  for (int t : {8, 10, 11, 14}) {
+    charge.templateId = t;
+    EXPECT_TRUE(handsBackSelection(charge)) << t;
+  }
+  EXPECT_FALSE(handsBackSelection(attack));
+
+  Skill a, b, c;
+  a.skillId = 1;
+  b.skillId = 2;
+  c.skillId = 3;
+  PreviousSkill p;
+  p.selected(std::nullopt, false, true);
+  EXPECT_FALSE(p.saved()) << "nothing was selected before";
+  p.selected(a, false, true);
+  ASSERT_TRUE(p.saved());
+  EXPECT_EQ(p.saved()->skillId, 1);
+  p.selected(b, true, true);
+  EXPECT_EQ(p.saved()->skillId, 1) << "a chain of them keeps the first one's";
+  EXPECT_EQ(p.take()->skillId, 1);
+  EXPECT_FALSE(p.take()) << "taken once";
+  p.selected(a, false, true);
+  p.selected(b, true, false);
+  EXPECT_FALSE(p.saved()) << "a new choice of another skill forgets it";
+  p.selected(c, false, false);
+  EXPECT_FALSE(p.saved());
+}
+
 }  // namespace
 }  // namespace rs::fight

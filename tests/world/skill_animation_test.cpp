@@ -282,12 +282,59 @@ TEST(SkillAnimation, CancelClearsAtOnceAndTheOutsideViewSkips) {
   s.thrownOrDead = true;
   EXPECT_EQ(a.update(s, fx.efs).end, SkillAnimation::Step::Idle);
   EXPECT_TRUE(a.running());
-  a.skipOutsideView();
+  EXPECT_TRUE(a.skipOutsideView());
   EXPECT_FALSE(a.running());
   fx.paint.id = 75;
   a.start(fx.paint, fx.paint, 0);
-  a.skipOutsideView();
+  EXPECT_FALSE(a.skipOutsideView());
   EXPECT_TRUE(a.running()) << "animations 70-83 play on outside the view";
+  // The view of 800 x 480 at (100, 50), give or take 60 pixels.
+  EXPECT_TRUE(inView(40, 50, 100, 50, 800, 480, 60));
+  EXPECT_TRUE(inView(960, 590, 100, 50, 800, 480, 60));
+  EXPECT_FALSE(inView(39, 200, 100, 50, 800, 480, 60));
+  EXPECT_FALSE(inView(500, 591, 100, 50, 800, 480, 60));
+}
+
+TEST(SkillAnimation, AHeldLastFrameStaysUntilItsTimeAndTheServersAnimationsClaimNothing) {
+  SkillPaint p;
+  p.skillStand.resize(2);
+  p.skillStand[1].status = 7;
+  SkillAnimation a;
+  a.start(p, p, 0);
+  a.holdLastFrame(500);
+  SkillAnimation::Situation s;
+  ASSERT_TRUE(a.draw(0, 0, 1, 0));
+  for (int64_t t : {0, 100, 499}) {
+    const auto d = a.draw(0, 0, 1, t);
+    ASSERT_TRUE(d) << t;
+    EXPECT_EQ(d->status, 7);
+    EXPECT_EQ(a.update(s, {}).end, SkillAnimation::Step::Running) << t;
+  }
+  ASSERT_TRUE(a.draw(0, 0, 1, 500));
+  EXPECT_EQ(a.update(s, {}).end, SkillAnimation::Step::Ended);
+  // The next attack holds nothing.
+  a.start(p, p, 0);
+  a.draw(0, 0, 1, 0);
+  a.draw(0, 0, 1, 0);
+  EXPECT_EQ(a.update(s, {}).end, SkillAnimation::Step::Ended);
+
+  a.start(p, p, 0);
+  a.showOnly();
+  EXPECT_FALSE(a.claimHitReport());
+  EXPECT_FALSE(a.claimHitEffect());
+}
+
+TEST(SkillAnimation, ItsVictimsShowTheHitOncePerAttack) {
+  SkillPaint p;
+  p.skillStand.resize(2);
+  SkillAnimation a;
+  a.start(p, p, 0);
+  EXPECT_TRUE(a.claimHitEffect());
+  EXPECT_FALSE(a.claimHitEffect()) << "the frame's hit and the projectile's landing show one";
+  a.clear();
+  EXPECT_FALSE(a.claimHitEffect());
+  a.start(p, p, 0);
+  EXPECT_TRUE(a.claimHitEffect()) << "the next attack shows its own";
 }
 
 TEST(SkillAnimation, DartsStartUpOrDownTowardsASteepTarget) {
