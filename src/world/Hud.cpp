@@ -29,7 +29,8 @@ int nameHeight() {
   return f ? f->getHeight() : 12;
 }
 
-// A rectangle in a colour with its own opacity (0..255).
+// A rectangle in a colour with its own opacity (0..255). Opaque ones cost far less to draw
+// (no blending), so only the cool-down's shade and the locked slots' dimming see through.
 void fill(mGraphics& g, int x, int y, int w, int h, int colour, int alpha) {
   g.setColor(colour, static_cast<float>(alpha) / 255.f);
   g.fillRect(x, y, w, h);
@@ -45,7 +46,7 @@ bool skillsLocked() {
 
 void paintBar(mGraphics& g, int x, int y, int64_t shown, int64_t value, int64_t full, int colour, int ease) {
   const int barH = barHeight();
-  fill(g, x, y, kBarW, barH, 0x101010, 220);
+  fill(g, x, y, kBarW, barH, 0x101010, 255);
   const int now = Hud::filled(value, full, kBarW - 2), was = Hud::filled(shown, full, kBarW - 2);
   // What a blow took stays in a light colour while the bar runs down to it.
   if (was > now) fill(g, x + 1 + now, y + 1, was - now, barH - 2, ease, 255);
@@ -125,7 +126,7 @@ void Hud::paint(mGraphics& g) {
   const mFont::Statics& fonts = mFont::S();
 
   const Box b = bars(c.w, c.h);
-  fill(g, b.x, b.y, b.w, b.h, 0x000000, 120);
+  fill(g, b.x, b.y, b.w, b.h, 0x2a3440, 255);
   if (fonts.tahoma_7b_white) fonts.tahoma_7b_white->drawString(g, me.cName, b.x + 5, b.y + 2, mFont::LEFT);
   const int hpY = b.y + 2 + nameHeight(), mpY = hpY + barHeight() + 2;
   paintBar(g, b.x + 5, hpY, s.hpShown, me.cHP, me.cHPFull, 0xd8402c, 0xf4c0a0);
@@ -137,7 +138,7 @@ void Hud::paint(mGraphics& g) {
     const Box r = slot(i, c.w, c.h);
     const bool known = static_cast<size_t>(i) < me.vSkill.size();
     const bool chosen = known && me.myskill && me.myskill->skillId == me.vSkill[static_cast<size_t>(i)].skillId;
-    fill(g, r.x, r.y, r.w, r.h, s.refused[i] > 0 && (s.refused[i] / 4) % 2 == 0 ? 0x901010 : 0x000000, 140);
+    fill(g, r.x, r.y, r.w, r.h, s.refused[i] > 0 && (s.refused[i] / 4) % 2 == 0 ? 0x901010 : 0x181818, 255);
     g.setColor(chosen ? 0xf8d840 : 0x707070);
     g.drawRect(r.x, r.y, r.w - 1, r.h - 1);
     if (!known) continue;
