@@ -1,5 +1,6 @@
 #include "WorldFight.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Log.h"
@@ -74,7 +75,20 @@ void FightArena::paid(int connectionId, int64_t mpAfter, int64_t nowMs) {
 
 void FightArena::hurtMonster(int map, int zone, int index, const combat::Damage& d, int32_t by, int64_t nowMs) {
   // A miss goes out as a hit of 0: the zone sees the blow land on nothing.
-  w_.monsters_->damage(map, zone, index, d.miss ? 0 : d.amount, by, nowMs, d.crit);
+  const auto hit = w_.monsters_->damage(map, zone, index, d.miss ? 0 : d.amount, by, nowMs, d.crit);
+  // The killer's task line may be counting kills.
+  if (hit && hit->died) w_.taskEvent(connectionOf(by), task::Event::Kill, nowMs);
+}
+
+void FightArena::kiComesBack(int64_t nowMs) {
+  if (nowMs - lastKiMs_ < World::kKiBackEveryMs) return;
+  lastKiMs_ = nowMs;
+  for (auto& [id, p] : w_.players_) {
+    combat::Life& l = p.life;
+    if (l.dead || l.mp >= l.mpFull) continue;
+    l.mp = std::min(l.mpFull, l.mp + std::max<int64_t>(1, l.mpFull * World::kKiBackPercent / 100));
+    send(id, code(smsg::OwnKi::kCommand), bytesOf(smsg::OwnKi{l.mp}));
+  }
 }
 
 void FightArena::hurtCharacter(int32_t charId, const combat::Damage& d, int32_t by, int64_t) {
