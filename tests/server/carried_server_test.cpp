@@ -1,0 +1,176 @@
+// What a character carries lives across a restart of the real realmside-world on the same
+// database file: its task line progress (here counting kills), the HP the monsters took and
+// its death.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ServerHarness.h"
+#include "content/Races.h"
+#include "wire/CharacterMessages.h"
+#include "wire/FightMessages.h"
+#include "wire/MapMessages.h"
+#include "wire/MobMessages.h"
+#include "wire/PlayMessages.h"
+
+namespace rs::test {
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/rs-carried-test-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+std::vector<std::string> serverArgs(const std::string& db) {
+  return {"--db", db, "--hash-iterations", "10", "--no-secondary"};
+}
+
+void exec(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  EXPECT_EQ(sqlite3_changes(h), 1) << sql;
+  sqlite3_close(h);
+}
+
+struct Visit {
+  int32_t id = 0;
+  smsg::Statistics stats;
+  std::optional<smsg::TaskInfo> task;
+  bool died = false;
+};
+
+struct Player : RequestClient {
+  using RequestClient::RequestClient;
+  int64_t struck = 0;  // the monsters' damage seen so far
+  std::optional<net::Frame> frame(int timeoutMs) {
+    auto f = c.readFrame(timeoutMs);
+    if (f && f->command == code(Cmd::MonsterAttacksPlayer)) struck += decodeAs<smsg::MonsterAttacksPlayer>(*f).hp;
+    return f;
+  }
+  // Logs in (registering first), plays `name` (made when new), shows the map; returns what
+  // came up to the task.
+  Visit play(const std::string& user, const std::string& name) {
+    Visit v;
+    send(req::RequestAccountRegistration{.username = user, .password = "carry-pw", .acceptedTerms = true});
+    read();
+    send(req::Login{.username = user, .pass = "carry-pw", .version = "1.0", .type = 0});
+    EXPECT_EQ(read().command, code(Cmd::MessageNotMap));
+    send(req::ClientOk{});
+    net::Frame list = read();
+    v.id = listed(list, name);
+    if (!v.id) {
+      send(req::CreateChar{.name = name, .gender = 0, .hair = content::hairIDOld[0][0]});
+      v.id = listed(read(), name);
+    }
+    send(req::FinishUpdatePlayer{.playerID = v.id});
+    bool mapSeen = false;
+    for (int i = 0; i < 40 && !v.task; ++i) {
+      auto f = frame(1500);
+      if (!f) break;
+      if (f->command == code(smsg::Statistics::kCommand)) v.stats = decodeAs<smsg::Statistics>(*f);
+      if (f->command == code(smsg::MapInfo::kCommand) && !mapSeen) {
+        mapSeen = true;
+        send(req::FinishLoadMap{});
+      }
+      if (f->command == code(smsg::TaskInfo::kCommand)) v.task = decodeAs<smsg::TaskInfo>(*f);
+    }
+    // The death, if any, follows the task.
+    for (auto f = frame(300); f; f = frame(300))
+      if (f->command == code(smsg::Died::kCommand)) v.died = true;
+    return v;
+  }
+  static int32_t listed(const net::Frame& list, const std::string& name) {
+    if (list.command != 0) return 0;
+    for (const auto& c : decodeAs<smsg::CharacterList>(list).characters)
+      if (c.name == name) return c.playerID;
+    return 0;
+  }
+};
+
+TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
+  TempDir dir;
+  const std::string db = dir.path + "/world.db";
+  int32_t me = 0;
+  {
+    ServerProcess server(serverArgs(db));
+    ASSERT_TRUE(server.started());
+    Player p(server.port());
+    const Visit first = p.play("carrier", "Mangvac");
+    me = first.id;
+    ASSERT_TRUE(first.task);
+    EXPECT_EQ(first.task->taskId, 0);
+    EXPECT_EQ(first.stats.cHP, 100);
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  }
+  // One kill short of the training's second step, standing on a monster of map 42.
+  exec(db, "UPDATE character_places SET map = 42, x = 130, y = 168 WHERE character_id = " + std::to_string(me));
+  exec(db, "UPDATE character_states SET task = 1, step = 0, count = 2 WHERE character_id = " + std::to_string(me));
+  int64_t hp = 0;
+  {
+    ServerProcess server(serverArgs(db));
+    ASSERT_TRUE(server.started());
+    Player p(server.port());
+    const Visit v = p.play("carrier", "Mangvac");
+    ASSERT_TRUE(v.task);
+    EXPECT_EQ(v.task->taskId, 1);
+    EXPECT_EQ(v.task->count, 2) << "the count came back";
+    // Strike until the monster dies; it strikes back meanwhile.
+    bool killed = false, nextStep = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto lastBlow = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    while (!(killed && nextStep) && std::chrono::steady_clock::now() < end) {
+      if (!killed && std::chrono::steady_clock::now() - lastBlow > std::chrono::milliseconds(450)) {
+        p.send(req::SendPlayerAttackMobs{.mobId = {0}, .summoned = {0}, .cdir = 1});
+        lastBlow = std::chrono::steady_clock::now();
+      }
+      auto f = p.frame(50);
+      if (!f) continue;
+      if (f->command == code(Cmd::MonsterDies)) killed = true;
+      if (f->command == code(Cmd::NextTaskStep)) nextStep = true;
+    }
+    ASSERT_TRUE(killed && nextStep) << server.log();
+    ASSERT_TRUE(server.waitForLog("task 1 step 1 count 0"));
+    // The monster is dead and the other far: no blow comes after the ones seen.
+    while (p.frame(300)) {
+    }
+    hp = v.stats.cHP - p.struck;
+    ASSERT_LT(hp, 100) << "the monster struck back";
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  }
+  {
+    ServerProcess server(serverArgs(db));
+    ASSERT_TRUE(server.started());
+    Player p(server.port());
+    const Visit v = p.play("carrier", "Mangvac");
+    ASSERT_TRUE(v.task);
+    EXPECT_EQ(v.task->taskId, 1);
+    EXPECT_EQ(v.task->index, 1) << "the step the kill reached";
+    EXPECT_EQ(v.stats.cHP, hp) << "hurt, not healed by the restart";
+    EXPECT_FALSE(v.died);
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  }
+  // Dead when the server stopped: dead after the restart, where it lay.
+  exec(db, "UPDATE character_states SET hp = 0, dead = 1 WHERE character_id = " + std::to_string(me));
+  ServerProcess server(serverArgs(db));
+  ASSERT_TRUE(server.started());
+  Player p(server.port());
+  const Visit v = p.play("carrier", "Mangvac");
+  EXPECT_EQ(v.stats.cHP, 0);
+  EXPECT_TRUE(v.died) << server.log();
+}
+
+}  // namespace
+}  // namespace rs::test
