@@ -94,7 +94,8 @@ Npcs::Answer Npcs::event(const Where& w, task::Event e, int64_t nowMs) {
     items_.drop(w.map, w.zone, items_.goldKind(), w.x, w.y, w.charId, reward, nowMs, true);
   Answer a;
   a.nextStep = o == task::Outcome::NextStep;
-  a.wholeTask = o == task::Outcome::Counted || o == task::Outcome::NextTask;
+  a.counted = o == task::Outcome::Counted;
+  a.wholeTask = o == task::Outcome::NextTask;
   return a;
 }
 

@@ -43,14 +43,15 @@ class Npcs {
     std::optional<smsg::NpcDialogue> menu;
     std::optional<smsg::NpcChat> chat;
     bool nextStep = false;   // the task went on a step (41)
-    bool wholeTask = false;  // the task is sent again in full (40): a new task or a new count
+    bool counted = false;    // the step's count rose (43)
+    bool wholeTask = false;  // a new task, sent in full (40)
   };
   Answer confirm(const Where& w, int16_t npcTemplateId, int8_t select, int64_t nowMs);
   // The player on a connection starts at `progress` (its stored one).
   void enter(int connection, task::Progress progress);
   void leave(int connection);
   // Something the task line may wait for happened to the player at `w`: the answer says
-  // what the client is told (nextStep, wholeTask).
+  // what the client is told (nextStep, counted, wholeTask).
   Answer event(const Where& w, task::Event e, int64_t nowMs);
 
   task::Progress progressOf(int connection) const;

@@ -3,9 +3,8 @@
 // count) is kept with its other state in the database; advance() is pure, so the line can be
 // checked event by event.
 //
-// The client learns the line only through 40 (the task in full) and 41 (the next step). There
-// is no message that updates a step's count alone, so a count that changes sends 40 again,
-// whole, with the new count.
+// The client learns the line through 40 (the task in full), 41 (the next step) and 43 (the
+// count of the current step).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +32,7 @@ struct Progress {
 // What an event did to the progress, and what the client is told.
 enum class Outcome : uint8_t {
   None,      // nothing: the step waits for something else
-  Counted,   // the count rose (40 again, in full)
+  Counted,   // the count rose (43)
   NextStep,  // the next step of the same task (41)
   NextTask,  // a new task (40 in full)
 };

@@ -520,13 +520,14 @@ void World::taskEvent(int connectionId, task::Event e, int64_t nowMs) {
                       static_cast<int32_t>(p->characterId)};
   const Npcs::Answer a = npcs_->event(w, e, nowMs);
   const task::Progress now = npcs_->progressOf(connectionId);
-  if (a.nextStep || a.wholeTask)
+  if (a.nextStep || a.counted || a.wholeTask)
     plat::logInfo("#", connectionId, " ", p->name, ": task ", now.task, " step ", static_cast<int>(now.step),
                   " count ", now.count);
   // Before the first map is shown the client has no task yet: it gets it whole then.
   Connection* c = find_ ? find_(connectionId) : nullptr;
   if (!c || !p->taskSent) return;
   if (a.nextStep) send(*c, smsg::NextTaskStep{});
+  if (a.counted) send(*c, smsg::TaskProgress{now.count});
   if (a.wholeTask) send(*c, npcs_->taskOf(connectionId));
 }
 

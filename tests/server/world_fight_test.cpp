@@ -331,8 +331,7 @@ TEST_F(WorldFight, PlayersFightOnlyWhereTheRulesLetThem) {
 }
 
 // The task line through the world: the talk at home (41 and the reward), leaving the house
-// (a new task, 40 in full), kills counted by the fight (40 again with each count, 41 when
-// enough), the talk at home that frees the skills; the progress, HP and ki come back from
+// (a new task, 40 in full), kills counted by the fight (43 with each count, 41 when enough), the talk at home that frees the skills; the progress, HP and ki come back from
 // the database on the next entry.
 TEST_F(WorldFight, TheTaskLineFollowsTalksArrivalsAndKillsAndComesBackFromTheDatabase) {
   constexpr int kHome = 21;  // NPC 13 at (480, 240)
@@ -372,10 +371,10 @@ TEST_F(WorldFight, TheTaskLineFollowsTalksArrivalsAndKillsAndComesBackFromTheDat
     }
     now += Monsters::kRespawnMs;
   }
-  const auto shown = tasks(out);
-  ASSERT_EQ(shown.size(), 3u) << "the task again with each count";
-  EXPECT_EQ(shown[1].count, 1);
-  EXPECT_EQ(shown[2].count, 2);
+  EXPECT_EQ(tasks(out).size(), 1u) << "the task is not sent again for a count";
+  std::vector<int16_t> counts;
+  for (const net::Frame& f : out.of(Cmd::TaskProgress)) counts.push_back(decoded<smsg::TaskProgress>(f).count);
+  EXPECT_EQ(counts, (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(out.of(Cmd::NextTaskStep).size(), 1u) << "the third kill ends the step";
   EXPECT_EQ(world->placeOn(1)->map, kMap);
 
