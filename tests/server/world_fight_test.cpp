@@ -420,5 +420,25 @@ TEST_F(WorldFight, KiComesBackOverTime) {
   EXPECT_EQ(world->lifeOn(1)->mp, told.back()) << "not more often";
 }
 
+// The energy wave (class 0's second skill: 10 ki a shot, 150 %) kills a 200-HP monster in
+// more shots than a full ki pays for: only the ki coming back between shots lets it finish.
+TEST_F(WorldFight, AFarSkillOutlastsAFullKiBecauseKiComesBack) {
+  const content::SkillKind& wave = realContent().classes[0].skills[1];
+  ASSERT_EQ(wave.type, 1);
+  const content::SkillLevel& level = wave.levels[0];
+  Client& a = enter(1, kMap, 250, 168);  // beyond the monster's reach, within the wave's
+  ASSERT_TRUE(world->handle(*a.conn, req::SelectSkill{.skillTemplateId = static_cast<int16_t>(wave.id)}, now));
+  int shots = 0;
+  while (a.of(Cmd::MonsterDies).empty()) {
+    ASSERT_LT(shots, 40) << "the monster never died";
+    now += level.coolDown;
+    world->tick(now);
+    ASSERT_TRUE(hitMob(1, 0).ok()) << "shot " << shots << " with " << world->lifeOn(1)->mp << " ki";
+    ++shots;
+  }
+  EXPECT_GT(shots * level.manaUse, Players::kKi) << "more ki than one full bar";
+  EXPECT_EQ(world->lifeOn(1)->hp, Players::kHp) << "struck by nothing from there";
+}
+
 }  // namespace
 }  // namespace rs::world
