@@ -248,10 +248,13 @@ void Database::migrate() {
   }
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_.run("BEGIN IMMEDIATE"); }
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(sqlite3_get_autocommit(db.db_) == 0) {
+  if (!nested_) db_.run("BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction() {
-  if (done_) return;
+  // A nested one that fails throws: the outer one rolls back as its caller unwinds.
+  if (done_ || nested_) return;
   try {
     db_.run("ROLLBACK");
   } catch (const DbError& e) {
@@ -260,7 +263,7 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::commit() {
-  db_.run("COMMIT");
+  if (!nested_) db_.run("COMMIT");
   done_ = true;
 }
 

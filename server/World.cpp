@@ -111,8 +111,10 @@ World::World(Database& db, content::Content content) : db_(db), places_(db), con
 
 World::~World() {
   try {
+    Database::Transaction t(db_);
     writePlaces();
     groundItems_->writeWallets();
+    t.commit();
   } catch (const std::exception& e) {
     plat::logError("world: places not written at shutdown: ", e.what());
   }
@@ -465,10 +467,14 @@ void World::leave(int connectionId) {
   const Carried carried = carriedOf(connectionId, p);
   sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
-  groundItems_->leave(connectionId);
   npcs_->leave(connectionId);
   try {
+    // The wallet, the place and what the character carries (a task step's reward with the
+    // step) go in one transaction.
+    Database::Transaction t(db_);
+    groundItems_->leave(connectionId);
     places_.storeRows({{p.characterId, p.place, carried}});
+    t.commit();
     // Tests that move a character in the database between two visits wait for this line.
     plat::logInfo("world: ", p.name, " left, place stored");
   } catch (const std::exception& e) {
@@ -489,8 +495,10 @@ void World::tick(int64_t nowMs) {
   if (nowMs - lastStoreMs_ < kStoreEveryMs) return;
   lastStoreMs_ = nowMs;
   try {
+    Database::Transaction t(db_);
     writePlaces();
     groundItems_->writeWallets();
+    t.commit();
   } catch (const std::exception& e) {
     plat::logError("world: places not written: ", e.what());
   }

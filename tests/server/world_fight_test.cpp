@@ -440,5 +440,20 @@ TEST_F(WorldFight, AFarSkillOutlastsAFullKiBecauseKiComesBack) {
   EXPECT_EQ(world->lifeOn(1)->hp, Players::kHp) << "struck by nothing from there";
 }
 
+// One statement writes a batch row after row: every row arrives (a statement run to its end
+// is bound again for the next).
+TEST_F(WorldFight, ABatchOfPlacesAndWhatTheyCarryIsWrittenWhole) {
+  Client& a = enter(1, kMap, 150, 168);
+  Client& b = enter(2, kMap, 480, 216);
+  const int64_t ia = a.charId, ib = b.charId;
+  PlaceStore store(db);
+  store.storeRows({{ia, Place{kMap, 1, 160, 168}, Carried{{1, 0, 2}, 40, 30, false}},
+                   {ib, Place{kMap, 2, 470, 216}, Carried{{2, 0, 0}, 0, 100, true}}});
+  EXPECT_EQ(store.load(ia), (Place{kMap, 1, 160, 168}));
+  EXPECT_EQ(store.load(ib), (Place{kMap, 2, 470, 216}));
+  EXPECT_EQ(store.loadCarried(ia), (Carried{{1, 0, 2}, 40, 30, false}));
+  EXPECT_EQ(store.loadCarried(ib), (Carried{{2, 0, 0}, 0, 100, true}));
+}
+
 }  // namespace
 }  // namespace rs::world
