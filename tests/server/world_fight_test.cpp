@@ -453,6 +453,13 @@ TEST_F(WorldFight, ABatchOfPlacesAndWhatTheyCarryIsWrittenWhole) {
   EXPECT_EQ(store.load(ib), (Place{kMap, 2, 470, 216}));
   EXPECT_EQ(store.loadCarried(ia), (Carried{{1, 0, 2}, 40, 30, false}));
   EXPECT_EQ(store.loadCarried(ib), (Carried{{2, 0, 0}, 0, 100, true}));
+  // A store's own transaction inside another is part of it: rolled back with it.
+  {
+    Database::Transaction outer(db);
+    store.storeRows({{ia, Place{kMap, 0, 100, 168}, Carried{{2, 0, 0}, 100, 100, false}}});
+  }
+  EXPECT_EQ(store.load(ia), (Place{kMap, 1, 160, 168}));
+  EXPECT_EQ(store.loadCarried(ia), (Carried{{1, 0, 2}, 40, 30, false}));
 }
 
 }  // namespace
