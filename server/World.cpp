@@ -491,7 +491,7 @@ void World::tick(int64_t nowMs) {
         arena_->monstersStrike(id, zone, nowMs);
         groundItems_->tick(id, zone, nowMs);
       }
-  arena_->kiComesBack(nowMs);
+  arena_->lifeComesBack(nowMs);
   if (nowMs - lastStoreMs_ < kStoreEveryMs) return;
   lastStoreMs_ = nowMs;
   try {

@@ -115,9 +115,12 @@ class World {
   // A monster attacks a living player in reach at most this often, reaching this far.
   static constexpr int64_t kMobBlowEveryMs = 2000;
   static constexpr int kMobReachX = 50, kMobReachY = 60;
-  // A living player's ki comes back over time (HP does not: it comes back by a revival).
+  // A living player's ki comes back over time, and so does its HP once no blow has struck it
+  // for a while (HP is carried from one visit to the next: without this only dying healed).
   static constexpr int64_t kKiBackEveryMs = 1000;
   static constexpr int64_t kKiBackPercent = 5;
+  static constexpr int64_t kHpBackAfterMs = 10'000;
+  static constexpr int64_t kHpBackPercent = 2;
   // The random source of every roll (0..n-1); tests script it.
   void setRandom(combat::Roll random);
   // The player's fighting mode and flag: no request sets them yet, so every player starts
@@ -169,6 +172,7 @@ class World {
     int gender = 0;
     int64_t power = 0;
     combat::Life life{Players::kHp, Players::kHp, Players::kKi, Players::kKi, false};
+    int64_t lastHurtMs = 0;  // the last blow taken: HP comes back only well after it
     pk::Side pk;
     combat::SkillBook skills;
   };

@@ -33,8 +33,9 @@ class FightArena final : public combat::Arena {
   // once every World::kMobBlowEveryMs.
   void monstersStrike(int map, int zone, int64_t nowMs);
   // Every living player's ki comes back by World::kKiBackPercent of its full ki every
-  // World::kKiBackEveryMs; the player is told its ki (-30/6).
-  void kiComesBack(int64_t nowMs);
+  // World::kKiBackEveryMs, and its HP by World::kHpBackPercent once World::kHpBackAfterMs
+  // have passed since a blow struck it; the player is told (-30/6, -30/5).
+  void lifeComesBack(int64_t nowMs);
   // The roll of every fight in the world (0..n-1).
   const combat::Roll& random() const { return random_; }
   void setRandom(combat::Roll r) { random_ = std::move(r); }

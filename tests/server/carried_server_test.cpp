@@ -54,10 +54,18 @@ struct Visit {
 
 struct Player : RequestClient {
   using RequestClient::RequestClient;
-  int64_t struck = 0;  // the monsters' damage seen so far
+  int64_t hp = 0;  // as the client would show it: the entry's, less each blow, or as told
   std::optional<net::Frame> frame(int timeoutMs) {
     auto f = c.readFrame(timeoutMs);
-    if (f && f->command == code(Cmd::MonsterAttacksPlayer)) struck += decodeAs<smsg::MonsterAttacksPlayer>(*f).hp;
+    if (!f) return f;
+    if (f->command == code(smsg::Statistics::kCommand)) hp = decodeAs<smsg::Statistics>(*f).cHP;
+    if (f->command == code(Cmd::MonsterAttacksPlayer)) hp -= decodeAs<smsg::MonsterAttacksPlayer>(*f).hp;
+    if (f->command == code(Cmd::MessageSubCommand) && !f->payload.empty() &&
+        f->payload[0] == static_cast<int8_t>(SubCommand::HpChanges)) {
+      myReader r(f->payload);
+      r.readByte();
+      hp = smsg::OwnHp::decode(r).value;
+    }
     return f;
   }
   // Logs in (registering first), plays `name` (made when new), shows the map; returns what
@@ -143,12 +151,12 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
     }
     ASSERT_TRUE(killed && nextStep) << server.log();
     ASSERT_TRUE(server.waitForLog("task 1 step 1 count 0"));
-    // The monster is dead and the other far: no blow comes after the ones seen.
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+    // Whatever the server sent before it stopped (a blow, HP coming back) is still to read.
     while (p.frame(300)) {
     }
-    hp = v.stats.cHP - p.struck;
+    hp = p.hp;
     ASSERT_LT(hp, 100) << "the monster struck back";
-    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
   }
   {
     ServerProcess server(serverArgs(db));

@@ -420,6 +420,30 @@ TEST_F(WorldFight, KiComesBackOverTime) {
   EXPECT_EQ(world->lifeOn(1)->mp, told.back()) << "not more often";
 }
 
+// HP comes back too, but only once no blow has struck the player for a while.
+TEST_F(WorldFight, HpComesBackWellAfterTheLastBlow) {
+  enter(1, kMap, 150, 168);
+  while (world->lifeOn(1)->hp == Players::kHp) {
+    now += World::kMobBlowEveryMs;
+    world->tick(now);
+  }
+  const int64_t struckAt = now;
+  // Out of the monster's reach along the ledge.
+  for (int x = 170; x <= 250; x += 20) {
+    world->handle(*clients[1]->conn, req::CharMove{.x = static_cast<int16_t>(x), .y = 168}, now);
+    ASSERT_EQ(world->placeOn(1)->x, x);
+  }
+  const int64_t hurt = world->lifeOn(1)->hp;
+  while (now + World::kKiBackEveryMs < struckAt + World::kHpBackAfterMs) {
+    now += World::kKiBackEveryMs;
+    world->tick(now);
+    ASSERT_EQ(world->lifeOn(1)->hp, hurt) << "too soon after the blow";
+  }
+  now = struckAt + World::kHpBackAfterMs;
+  world->tick(now);
+  EXPECT_EQ(world->lifeOn(1)->hp, hurt + Players::kHp * World::kHpBackPercent / 100);
+}
+
 // The energy wave (class 0's second skill: 10 ki a shot, 150 %) kills a 200-HP monster in
 // more shots than a full ki pays for: only the ki coming back between shots lets it finish.
 TEST_F(WorldFight, AFarSkillOutlastsAFullKiBecauseKiComesBack) {
