@@ -435,6 +435,7 @@ void World::handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs) {
   if (a.nextStep) send(c, smsg::NextTaskStep{});
   if (a.wholeTask) send(c, npcs_->taskOf(c.id()));
   plat::logInfo("#", c.id(), " ", p->name, ": chose ", q.select, " of NPC ", q.npcID, a.menu || a.chat ? "" : " (no answer)");
+  if (a.nextStep || a.wholeTask) logTask(c.id(), *p);
 }
 
 void World::sendMonsterPictures(Connection& c, int kind, int zoom) {
@@ -521,6 +522,12 @@ Carried World::carriedOf(int connectionId, const Player& p) const {
   return Carried{npcs_->progressOf(connectionId), p.life.hp, p.life.mp, p.life.dead};
 }
 
+void World::logTask(int connectionId, const Player& p) const {
+  const task::Progress now = npcs_->progressOf(connectionId);
+  plat::logInfo("#", connectionId, " ", p.name, ": task ", now.task, " step ", static_cast<int>(now.step), " count ",
+                now.count);
+}
+
 void World::taskEvent(int connectionId, task::Event e, int64_t nowMs) {
   Player* p = playerOn(connectionId);
   if (!p) return;
@@ -528,9 +535,7 @@ void World::taskEvent(int connectionId, task::Event e, int64_t nowMs) {
                       static_cast<int32_t>(p->characterId)};
   const Npcs::Answer a = npcs_->event(w, e, nowMs);
   const task::Progress now = npcs_->progressOf(connectionId);
-  if (a.nextStep || a.counted || a.wholeTask)
-    plat::logInfo("#", connectionId, " ", p->name, ": task ", now.task, " step ", static_cast<int>(now.step),
-                  " count ", now.count);
+  if (a.nextStep || a.counted || a.wholeTask) logTask(connectionId, *p);
   // Before the first map is shown the client has no task yet: it gets it whole then.
   Connection* c = find_ ? find_(connectionId) : nullptr;
   if (!c || !p->taskSent) return;

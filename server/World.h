@@ -193,6 +193,8 @@ class World {
   Carried carriedOf(int connectionId, const Player& p) const;
   // A task line event of the player on the connection: what the client is told of it.
   void taskEvent(int connectionId, task::Event e, int64_t nowMs);
+  // The log line tests follow the task line by: "<name>: task T step S count N".
+  void logTask(int connectionId, const Player& p) const;
 
   // The fight's arena (server/Fight.h) over the players and monsters: WorldFight.h.
   friend class FightArena;
