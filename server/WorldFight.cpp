@@ -81,8 +81,8 @@ void FightArena::hurtMonster(int map, int zone, int index, const combat::Damage&
 }
 
 void FightArena::lifeComesBack(int64_t nowMs) {
-  if (nowMs - lastKiMs_ < World::kKiBackEveryMs) return;
-  lastKiMs_ = nowMs;
+  if (nowMs - lastLifeMs_ < World::kKiBackEveryMs) return;
+  lastLifeMs_ = nowMs;
   auto back = [](int64_t now, int64_t full, int64_t percent) {
     return std::min(full, now + std::max<int64_t>(1, full * percent / 100));
   };

@@ -51,7 +51,7 @@ class FightArena final : public combat::Arena {
   std::minstd_rand rng_;
   combat::Roll random_;
   std::map<std::tuple<int, int, int>, int64_t> lastBlow_;
-  int64_t lastKiMs_ = 0;  // by (map, zone, monster index)
+  int64_t lastLifeMs_ = 0;  // by (map, zone, monster index)
 };
 
 }  // namespace rs::world
