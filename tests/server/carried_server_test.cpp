@@ -1,12 +1,14 @@
-// What a character carries lives across a restart of the real realmside-world on the same
-// database file: its task line progress (here counting kills), the HP the monsters took and
-// its death.
+// Against the real realmside-world on loopback. What a character carries lives across a
+// restart on the same database file: its task line progress (here counting kills), the HP the
+// monsters took and its death. And the far-reaching skills, once the task line frees them,
+// kill a monster in more shots than a full ki pays for, as ki comes back between them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "wire/MapMessages.h"
 #include "wire/MobMessages.h"
 #include "wire/PlayMessages.h"
+#include "../support/RealContent.h"
 
 namespace rs::test {
 namespace {
@@ -70,7 +73,7 @@ struct Player : RequestClient {
   }
   // Logs in (registering first), plays `name` (made when new), shows the map; returns what
   // came up to the task.
-  Visit play(const std::string& user, const std::string& name) {
+  Visit play(const std::string& user, const std::string& name, int race = 0) {
     Visit v;
     send(req::RequestAccountRegistration{.username = user, .password = "carry-pw", .acceptedTerms = true});
     read();
@@ -80,7 +83,8 @@ struct Player : RequestClient {
     net::Frame list = read();
     v.id = listed(list, name);
     if (!v.id) {
-      send(req::CreateChar{.name = name, .gender = 0, .hair = content::hairIDOld[0][0]});
+      send(req::CreateChar{.name = name, .gender = static_cast<int8_t>(race),
+                           .hair = static_cast<int16_t>(content::hairIDOld[static_cast<size_t>(race)][0])});
       v.id = listed(read(), name);
     }
     send(req::FinishUpdatePlayer{.playerID = v.id});
@@ -178,6 +182,96 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
   const Visit v = p.play("carrier", "Mangvac");
   EXPECT_EQ(v.stats.cHP, 0);
   EXPECT_TRUE(v.died) << server.log();
+}
+
+// The energy wave of race 0 and the energy bullet of race 2, each fired from beyond the
+// monster's reach until the monster dies: every shot lands for the skill's damage, and there
+// are more of them than a full ki pays for.
+TEST(CarriedServer, FarSkillsKillOnceTheTaskLineFreesThem) {
+  TempDir dir;
+  const std::string db = dir.path + "/world.db";
+  const content::Content& content = realContent();
+  const struct {
+    const char* user;
+    const char* name;
+    int race, mob, x, y;
+  } shooters[] = {{"waver", "Songkhi", 0, 0, 250, 168}, {"gunner", "Dannang", 2, 1, 360, 216}};
+  std::vector<int32_t> ids;
+  {
+    ServerProcess server(serverArgs(db));
+    ASSERT_TRUE(server.started());
+    for (const auto& s : shooters) {
+      Player p(server.port());
+      ids.push_back(p.play(s.user, s.name, s.race).id);
+    }
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const std::string id = std::to_string(ids[i]);
+    exec(db, "UPDATE character_places SET map = 42, x = " + std::to_string(shooters[i].x) +
+                 ", y = " + std::to_string(shooters[i].y) + " WHERE character_id = " + id);
+    exec(db, "UPDATE character_states SET task = 2, step = 0, count = 0 WHERE character_id = " + id);
+  }
+  ServerProcess server(serverArgs(db));
+  ASSERT_TRUE(server.started());
+  std::vector<std::unique_ptr<Player>> players;
+  for (const auto& s : shooters) {
+    players.push_back(std::make_unique<Player>(server.port()));
+    const Visit v = players.back()->play(s.user, s.name, s.race);
+    ASSERT_TRUE(v.task);
+    ASSERT_EQ(v.task->taskId, 2);
+  }
+  struct Shots {
+    const content::SkillKind* skill = nullptr;
+    int fired = 0, hits = 0;
+    bool killed = false;
+    std::chrono::steady_clock::time_point last;
+  };
+  std::vector<Shots> shots(players.size());
+  for (size_t i = 0; i < players.size(); ++i) {
+    shots[i].skill = &content.classes[static_cast<size_t>(shooters[i].race)].skills[1];
+    ASSERT_EQ(shots[i].skill->type, 1);
+    players[i]->send(req::SelectSkill{.skillTemplateId = static_cast<int16_t>(shots[i].skill->id)});
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+  auto done = [&] {
+    for (const Shots& s : shots)
+      if (!s.killed) return false;
+    return true;
+  };
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    for (size_t i = 0; i < players.size(); ++i) {
+      Shots& s = shots[i];
+      const content::SkillLevel& level = s.skill->levels[0];
+      const auto now = std::chrono::steady_clock::now();
+      if (!s.killed && now - s.last > std::chrono::milliseconds(level.coolDown + 60)) {
+        players[i]->send(req::SendPlayerAttackMobs{.mobId = {shooters[i].mob}, .summoned = {0}, .cdir = -1});
+        s.last = now;
+        ++s.fired;
+      }
+      for (auto f = players[i]->frame(10); f; f = players[i]->frame(10)) {
+        if (f->command == code(Cmd::MonsterHit) && decodeAs<smsg::MonsterHit>(*f).index == shooters[i].mob) {
+          const auto hit = decodeAs<smsg::MonsterHit>(*f);
+          const int64_t want = 10 * level.damage / 100;
+          EXPECT_TRUE(hit.damage == 0 || (hit.damage >= want * 9 / 10 && hit.damage <= want * 22 / 10))
+              << s.skill->name << ": a blow of " << hit.damage;
+          ++s.hits;
+        }
+        if (f->command == code(Cmd::MonsterDies) && decodeAs<smsg::MonsterDies>(*f).index == shooters[i].mob)
+          s.killed = true;
+      }
+    }
+  }
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Shots& s = shots[i];
+    EXPECT_TRUE(s.killed) << s.skill->name << ": " << s.hits << " hits of " << s.fired << "\n" << server.log();
+    EXPECT_GT(s.fired * s.skill->levels[0].manaUse, 100) << s.skill->name << ": a full ki would have done";
+  }
+  // Nothing refused, but a shot that was on its way when the monster died.
+  const std::string log = server.log();
+  const std::string refused = "attack refused: ";
+  for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+    EXPECT_EQ(log.compare(at + refused.size(), 11, "target dead"), 0) << log.substr(at, 60);
 }
 
 }  // namespace
