@@ -76,6 +76,21 @@ constexpr std::string_view kMigrations[][3] = {
         "",
         "",
     },
+    {
+        // What a character carries from one visit to the next besides its place: its task
+        // line progress and its life. Written with the place, in one transaction; a character
+        // without a row is at the line's start, whole.
+        "CREATE TABLE character_states ("
+        " character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,"
+        " task INTEGER NOT NULL DEFAULT 0,"
+        " step INTEGER NOT NULL DEFAULT 0,"
+        " count INTEGER NOT NULL DEFAULT 0,"
+        " hp INTEGER NOT NULL,"
+        " mp INTEGER NOT NULL,"
+        " dead INTEGER NOT NULL DEFAULT 0 CHECK (dead IN (0, 1)))",
+        "",
+        "",
+    },
 };
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
@@ -115,7 +130,8 @@ Statement& Statement::bind(int index, std::span<const uint8_t> blob) {
 bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
+  // Done: ready to be bound and run again (the bindings stay).
+  if (rc == SQLITE_DONE) return sqlite3_reset(stmt_), false;
   fail(db_, "step");
 }
 
@@ -232,10 +248,13 @@ void Database::migrate() {
   }
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_.run("BEGIN IMMEDIATE"); }
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(sqlite3_get_autocommit(db.db_) == 0) {
+  if (!nested_) db_.run("BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction() {
-  if (done_) return;
+  // A nested one that fails throws: the outer one rolls back as its caller unwinds.
+  if (done_ || nested_) return;
   try {
     db_.run("ROLLBACK");
   } catch (const DbError& e) {
@@ -244,7 +263,7 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::commit() {
-  db_.run("COMMIT");
+  if (!nested_) db_.run("COMMIT");
   done_ = true;
 }
 

@@ -65,7 +65,8 @@ class Database {
   static int latestSchemaVersion();
 
   // Rolls back unless commit() was called; IMMEDIATE so a second writer waits up front
-  // instead of failing half-way.
+  // instead of failing half-way. Inside another transaction it is part of that one: writes
+  // of several stores that belong together commit (or roll back) as one.
   class Transaction {
    public:
     explicit Transaction(Database& db);
@@ -77,6 +78,7 @@ class Database {
    private:
     Database& db_;
     bool done_ = false;
+    bool nested_ = false;
   };
 
  private:

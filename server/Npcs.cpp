@@ -29,7 +29,7 @@ std::optional<smsg::NpcDialogue> Npcs::openMenu(const Where& w, int16_t npcTempl
   for (const auto& row : k.menu)
     if (!row.empty()) d.captions.push_back(row.front());
   Session& s = sessions_[w.connection];
-  d.text = s.taskStep == 0 ? "Chào cháu! Lại đây nói chuyện với ta nào." : "Cháu cần gì nữa?";
+  d.text = s.progress == task::Progress{} ? "Chào cháu! Lại đây nói chuyện với ta nào." : "Cháu cần gì nữa?";
   if (d.captions.empty()) {
     s.open.reset();
     return smsg::NpcDialogue{npcTemplateId, "...", {}, k.head};
@@ -66,38 +66,54 @@ Npcs::Answer Npcs::confirm(const Where& w, int16_t npcTemplateId, int8_t select,
 Npcs::Answer Npcs::act(const Where& w, const content::NpcKind& npc, const std::string& caption, int64_t nowMs) {
   const int16_t id = static_cast<int16_t>(npc.id);
   if (caption == kLeave) return {};
-  Session& s = sessions_[w.connection];
   if (caption == kTalk || caption == kTask) {
-    if (s.taskStep == 0) {
-      s.taskStep = 1;
-      // The reward lies at the player's feet and is the player's alone for a while.
-      if (items_.goldKind() >= 0)
-        items_.drop(w.map, w.zone, items_.goldKind(), w.x, w.y, w.charId, kTalkReward, nowMs, true);
-      return {std::nullopt, smsg::NpcChat{id, "Ta là " + npc.name + ". Cầm lấy chút vàng này mà lên đường!", npc.head},
-              true};
-    }
-    return {std::nullopt, smsg::NpcChat{id, "Hãy ra ngoài làng, đánh bại vài con quái rồi quay lại gặp ta.", npc.head}};
+    const task::Progress before = progressOf(w.connection);
+    Answer a = event(w, isHome(w.map) ? task::Event::TalkAtHome : task::Event::TalkAway, nowMs);
+    const task::Progress now = progressOf(w.connection);
+    std::string text;
+    if (now == before)
+      text = now.task < task::kSkillsFree ? "Hãy ra ngoài làng, đánh bại vài con quái rồi quay lại gặp ta."
+                                          : "Cháu cứ tự luyện tập thêm nhé.";
+    else if (before.task == 0)
+      text = "Ta là " + npc.name + ". Cầm lấy chút vàng này mà lên đường!";
+    else
+      text = "Giỏi lắm! Từ nay cháu đã dùng được mọi chiêu thức.";
+    a.chat = smsg::NpcChat{id, text, npc.head};
+    return a;
   }
   return {std::nullopt, smsg::NpcChat{id, caption + ": chức năng này chưa mở.", npc.head}};
 }
 
-void Npcs::leave(int connection) { sessions_.erase(connection); }
-
-smsg::TaskInfo Npcs::taskOf(int connection) const {
-  smsg::TaskInfo t;
-  t.taskId = 0;
-  t.index = static_cast<int8_t>(taskStep(connection));
-  t.name = "Làm quen";
-  t.detail = "Làm quen với thế giới: gặp người trong nhà, rồi ra ngoài làng.";
-  t.steps = {{"Nói chuyện với người trong nhà", 0, -1, "#Lại đây nói chuyện với ta nào."},
-             {"Ra ngoài làng", 1, -1, "Ra khỏi nhà, đi tìm quái vật ngoài đồi."}};
-  t.counts = {-1, -1};  // nothing to count in either step
-  return t;
+Npcs::Answer Npcs::event(const Where& w, task::Event e, int64_t nowMs) {
+  task::Progress& p = sessions_[w.connection].progress;
+  const int32_t reward = task::rewardOf(p);
+  const task::Outcome o = task::advance(p, e);
+  if (o == task::Outcome::None) return {};
+  // The reward lies at the player's feet and is the player's alone for a while.
+  if (o != task::Outcome::Counted && reward > 0 && items_.goldKind() >= 0)
+    items_.drop(w.map, w.zone, items_.goldKind(), w.x, w.y, w.charId, reward, nowMs, true);
+  Answer a;
+  a.nextStep = o == task::Outcome::NextStep;
+  a.counted = o == task::Outcome::Counted;
+  a.wholeTask = o == task::Outcome::NextTask;
+  return a;
 }
 
-int Npcs::taskStep(int connection) const {
+bool Npcs::isHome(int map) const {
+  for (const content::Home& h : content_.world.homes)
+    if (h.map == map) return true;
+  return false;
+}
+
+void Npcs::enter(int connection, task::Progress progress) {
+  sessions_[connection] = Session{std::nullopt, task::clamp(progress)};
+}
+
+void Npcs::leave(int connection) { sessions_.erase(connection); }
+
+task::Progress Npcs::progressOf(int connection) const {
   auto it = sessions_.find(connection);
-  return it == sessions_.end() ? 0 : it->second.taskStep;
+  return it == sessions_.end() ? task::Progress{} : it->second.progress;
 }
 
 }  // namespace rs::world

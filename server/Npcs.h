@@ -4,8 +4,9 @@
 // is read against the menu it was shown, and only for an NPC standing on the player's map
 // within reach of where the server has the player.
 //
-// The task line: the first talk with an NPC hands the player a little gold at its feet and
-// the next step ("Nhận nhiệm vụ" tells what it is). It is kept per session.
+// The task line (TaskLine.h): talking to an NPC, arriving on a map and killing a monster are
+// its events; a step done may hand the player a little gold at its feet. Each player's
+// progress is given at entry and read back when it is stored.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "GroundItems.h"
+#include "TaskLine.h"
 #include "content/Content.h"
 #include "wire/NpcMessages.h"
 #include "wire/PlayMessages.h"
@@ -25,7 +27,6 @@ class Npcs {
  public:
   // How far from the NPC the player may stand (the client talks from 59 pixels).
   static constexpr int kReachX = 100, kReachY = 60;
-  static constexpr int32_t kTalkReward = 50;  // gold, once per session
 
   Npcs(const content::Content& content, GroundItems& items);
 
@@ -41,15 +42,24 @@ class Npcs {
   struct Answer {
     std::optional<smsg::NpcDialogue> menu;
     std::optional<smsg::NpcChat> chat;
-    bool nextStep = false;  // the task went on a step (41)
+    bool nextStep = false;   // the task went on a step (41)
+    bool counted = false;    // the step's count rose (43)
+    bool wholeTask = false;  // a new task, sent in full (40)
   };
   Answer confirm(const Where& w, int16_t npcTemplateId, int8_t select, int64_t nowMs);
+  // The player on a connection starts at `progress` (its stored one).
+  void enter(int connection, task::Progress progress);
   void leave(int connection);
+  // Something the task line may wait for happened to the player at `w`: the answer says
+  // what the client is told (nextStep, counted, wholeTask).
+  Answer event(const Where& w, task::Event e, int64_t nowMs);
 
-  // The task step of the player on a connection (0: not talked to anyone yet).
-  int taskStep(int connection) const;
-  // The task line as the client shows it (40), at the player's step.
-  smsg::TaskInfo taskOf(int connection) const;
+  task::Progress progressOf(int connection) const;
+  // The task step of the player on a connection.
+  int taskStep(int connection) const { return progressOf(connection).step; }
+  // The task line as the client shows it (40), at the player's progress.
+  smsg::TaskInfo taskOf(int connection) const { return task::infoOf(progressOf(connection)); }
+  bool isHome(int map) const;
 
  private:
   struct Open {
@@ -58,7 +68,7 @@ class Npcs {
   };
   struct Session {
     std::optional<Open> open;
-    int taskStep = 0;
+    task::Progress progress;
   };
   const content::NpcPlacement* inReach(const Where& w, int16_t npc) const;
   // What choosing `caption` of `npc` does.

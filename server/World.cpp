@@ -1,6 +1,8 @@
 #include "World.h"
 #include "WorldFight.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <random>
 #include <utility>
@@ -41,16 +43,47 @@ std::optional<Place> PlaceStore::load(int64_t characterId) {
                static_cast<int>(s.getInt(3))};
 }
 
+std::optional<Carried> PlaceStore::loadCarried(int64_t characterId) {
+  Statement s = db_.prepare("SELECT task, step, count, hp, mp, dead FROM character_states WHERE character_id = ?");
+  s.bind(1, characterId);
+  if (!s.step()) return std::nullopt;
+  Carried c;
+  c.task = task::clamp({static_cast<int16_t>(std::clamp<int64_t>(s.getInt(0), -1, INT16_MAX)),
+                        static_cast<int8_t>(std::clamp<int64_t>(s.getInt(1), -1, INT8_MAX)),
+                        static_cast<int16_t>(std::clamp<int64_t>(s.getInt(2), 0, INT16_MAX))});
+  c.hp = s.getInt(3);
+  c.mp = s.getInt(4);
+  c.dead = s.getInt(5) != 0;
+  return c;
+}
+
 void PlaceStore::store(const std::vector<std::pair<int64_t, Place>>& places) {
-  if (places.empty()) return;
+  std::vector<Row> rows;
+  for (const auto& [id, p] : places) rows.push_back({id, p, std::nullopt});
+  storeRows(rows);
+}
+
+void PlaceStore::storeRows(const std::vector<Row>& rows) {
+  if (rows.empty()) return;
   Database::Transaction t(db_);
   Statement s = db_.prepare(
       "INSERT INTO character_places (character_id, map, zone, x, y) VALUES (?, ?, ?, ?, ?)"
       " ON CONFLICT(character_id) DO UPDATE SET map = excluded.map, zone = excluded.zone, x = excluded.x,"
       " y = excluded.y");
-  for (const auto& [id, p] : places) {
-    s.bind(1, id).bind(2, p.map).bind(3, p.zone).bind(4, p.x).bind(5, p.y);
+  Statement c = db_.prepare(
+      "INSERT INTO character_states (character_id, task, step, count, hp, mp, dead) VALUES (?, ?, ?, ?, ?, ?, ?)"
+      " ON CONFLICT(character_id) DO UPDATE SET task = excluded.task, step = excluded.step,"
+      " count = excluded.count, hp = excluded.hp, mp = excluded.mp, dead = excluded.dead");
+  for (const Row& r : rows) {
+    const Place& p = r.place;
+    s.bind(1, r.characterId).bind(2, p.map).bind(3, p.zone).bind(4, p.x).bind(5, p.y);
     while (s.step()) {
+    }
+    if (!r.carried) continue;
+    const Carried& k = *r.carried;
+    c.bind(1, r.characterId).bind(2, k.task.task).bind(3, k.task.step).bind(4, k.task.count).bind(5, k.hp);
+    c.bind(6, k.mp).bind(7, k.dead ? 1 : 0);
+    while (c.step()) {
     }
   }
   t.commit();
@@ -78,8 +111,10 @@ World::World(Database& db, content::Content content) : db_(db), places_(db), con
 
 World::~World() {
   try {
+    Database::Transaction t(db_);
     writePlaces();
     groundItems_->writeWallets();
+    t.commit();
   } catch (const std::exception& e) {
     plat::logError("world: places not written at shutdown: ", e.what());
   }
@@ -184,7 +219,16 @@ void World::enter(Connection& c, const Character& ch) {
   p.power = ch.power;
   p.pk.id = static_cast<int32_t>(ch.id);
   p.pk.cTypePk = enteringPk_;
-  if (auto kept = lives_.find(ch.id); kept != lives_.end()) p.life = kept->second;
+  // What the character carried when it last left: its task, its HP and ki, dead or alive.
+  const std::optional<Carried> carried = places_.loadCarried(ch.id);
+  if (carried) {
+    p.life.hp = std::clamp<int64_t>(carried->hp, 0, p.life.hpFull);
+    p.life.mp = std::clamp<int64_t>(carried->mp, 0, p.life.mpFull);
+    p.life.dead = carried->dead || p.life.hp == 0;
+    if (p.life.dead) p.life.hp = 0;
+  }
+  npcs_->enter(c.id(), carried ? carried->task : task::Progress{});
+  p.written = carriedOf(c.id(), p);
   p.skills = combat::SkillBook::starting(content_, ch.gender);  // one class per race
   maps_[place.map].zones[place.zone].insert(c.id());
   groundItems_->enter(c.id(), ch.id, Wallet{ch.gold, ch.gems, ch.lockedGems});
@@ -221,10 +265,11 @@ std::set<int> World::playersIn(int map, int zone) const {
   return z == m->second.zones.end() ? std::set<int>{} : z->second;
 }
 
-void World::handle(Connection& c, const req::FinishLoadMap&, int64_t) {
+void World::handle(Connection& c, const req::FinishLoadMap&, int64_t nowMs) {
   Player* p = playerOn(c.id());
   if (!p) return;
-  // The task follows the first map the client shows.
+  // Arriving is a task line event; the task itself follows the first map the client shows.
+  taskEvent(c.id(), npcs_->isHome(p->place.map) ? task::Event::EnterHome : task::Event::EnterAway, nowMs);
   if (!p->taskSent) send(c, npcs_->taskOf(c.id()));
   p->taskSent = true;
   p->loaded = true;
@@ -388,7 +433,9 @@ void World::handle(Connection& c, const req::ConfirmMenu& q, int64_t nowMs) {
   if (a.menu) send(c, *a.menu);
   if (a.chat) send(c, *a.chat);
   if (a.nextStep) send(c, smsg::NextTaskStep{});
+  if (a.wholeTask) send(c, npcs_->taskOf(c.id()));
   plat::logInfo("#", c.id(), " ", p->name, ": chose ", q.select, " of NPC ", q.npcID, a.menu || a.chat ? "" : " (no answer)");
+  if (a.nextStep || a.wholeTask) logTask(c.id(), *p);
 }
 
 void World::sendMonsterPictures(Connection& c, int kind, int zoom) {
@@ -418,14 +465,17 @@ void World::leave(int connectionId) {
   if (it == players_.end()) return;
   const Player p = it->second;
   players_.erase(it);
-  if (p.life.dead) lives_[p.characterId] = p.life;
-  else lives_.erase(p.characterId);
+  const Carried carried = carriedOf(connectionId, p);
   sight_.leave(connectionId);
   if (auto m = maps_.find(p.place.map); m != maps_.end()) m->second.zones[p.place.zone].erase(connectionId);
-  groundItems_->leave(connectionId);
   npcs_->leave(connectionId);
   try {
-    places_.store({{p.characterId, p.place}});
+    // The wallet, the place and what the character carries (a task step's reward with the
+    // step) go in one transaction.
+    Database::Transaction t(db_);
+    groundItems_->leave(connectionId);
+    places_.storeRows({{p.characterId, p.place, carried}});
+    t.commit();
     // Tests that move a character in the database between two visits wait for this line.
     plat::logInfo("world: ", p.name, " left, place stored");
   } catch (const std::exception& e) {
@@ -442,22 +492,56 @@ void World::tick(int64_t nowMs) {
         arena_->monstersStrike(id, zone, nowMs);
         groundItems_->tick(id, zone, nowMs);
       }
+  arena_->lifeComesBack(nowMs);
   if (nowMs - lastStoreMs_ < kStoreEveryMs) return;
   lastStoreMs_ = nowMs;
   try {
+    Database::Transaction t(db_);
     writePlaces();
     groundItems_->writeWallets();
+    t.commit();
   } catch (const std::exception& e) {
     plat::logError("world: places not written: ", e.what());
   }
 }
 
 void World::writePlaces() {
-  std::vector<std::pair<int64_t, Place>> changed;
-  for (auto& [id, p] : players_)
-    if (p.dirty) changed.emplace_back(p.characterId, p.place);
-  places_.store(changed);
-  for (auto& [id, p] : players_) p.dirty = false;
+  std::vector<PlaceStore::Row> changed;
+  for (auto& [id, p] : players_) {
+    const Carried now = carriedOf(id, p);
+    if (p.dirty || now != p.written) changed.push_back({p.characterId, p.place, now});
+  }
+  places_.storeRows(changed);
+  for (auto& [id, p] : players_) {
+    p.dirty = false;
+    p.written = carriedOf(id, p);
+  }
+}
+
+Carried World::carriedOf(int connectionId, const Player& p) const {
+  return Carried{npcs_->progressOf(connectionId), p.life.hp, p.life.mp, p.life.dead};
+}
+
+void World::logTask(int connectionId, const Player& p) const {
+  const task::Progress now = npcs_->progressOf(connectionId);
+  plat::logInfo("#", connectionId, " ", p.name, ": task ", now.task, " step ", static_cast<int>(now.step), " count ",
+                now.count);
+}
+
+void World::taskEvent(int connectionId, task::Event e, int64_t nowMs) {
+  Player* p = playerOn(connectionId);
+  if (!p) return;
+  const Npcs::Where w{connectionId, p->place.map, p->place.zone, p->place.x, p->place.y,
+                      static_cast<int32_t>(p->characterId)};
+  const Npcs::Answer a = npcs_->event(w, e, nowMs);
+  const task::Progress now = npcs_->progressOf(connectionId);
+  if (a.nextStep || a.counted || a.wholeTask) logTask(connectionId, *p);
+  // Before the first map is shown the client has no task yet: it gets it whole then.
+  Connection* c = find_ ? find_(connectionId) : nullptr;
+  if (!c || !p->taskSent) return;
+  if (a.nextStep) send(*c, smsg::NextTaskStep{});
+  if (a.counted) send(*c, smsg::TaskProgress{now.count});
+  if (a.wholeTask) send(*c, npcs_->taskOf(connectionId));
 }
 
 }  // namespace rs::world

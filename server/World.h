@@ -26,6 +26,7 @@
 #include "Npcs.h"
 #include "Players.h"
 #include "SkillBook.h"
+#include "TaskLine.h"
 #include "content/Content.h"
 #include "wire/MapMessages.h"
 #include "wire/PlayMessages.h"
@@ -39,12 +40,28 @@ struct Place {
   bool operator==(const Place&) const = default;
 };
 
-// Stored places, one row per character that has stood somewhere.
+// What a character carries from one visit to the next besides its place: its task line
+// progress and its life (HP and ki, dead or alive).
+struct Carried {
+  task::Progress task;
+  int64_t hp = 0, mp = 0;
+  bool dead = false;
+  bool operator==(const Carried&) const = default;
+};
+
+// Stored places, one row per character that has stood somewhere, with what it carries.
 class PlaceStore {
  public:
   explicit PlaceStore(Database& db) : db_(db) {}
   std::optional<Place> load(int64_t characterId);
-  // Every (character, place) pair in one transaction. Throws DbError.
+  std::optional<Carried> loadCarried(int64_t characterId);
+  struct Row {
+    int64_t characterId = 0;
+    Place place;
+    std::optional<Carried> carried;  // none: only the place is written
+  };
+  // Every row (the place and what the character carries) in one transaction. Throws DbError.
+  void storeRows(const std::vector<Row>& rows);
   void store(const std::vector<std::pair<int64_t, Place>>& places);
 
  private:
@@ -98,6 +115,12 @@ class World {
   // A monster attacks a living player in reach at most this often, reaching this far.
   static constexpr int64_t kMobBlowEveryMs = 2000;
   static constexpr int kMobReachX = 50, kMobReachY = 60;
+  // A living player's ki comes back over time, and so does its HP once no blow has struck it
+  // for a while (HP is carried from one visit to the next: without this only dying healed).
+  static constexpr int64_t kKiBackEveryMs = 1000;
+  static constexpr int64_t kKiBackPercent = 5;
+  static constexpr int64_t kHpBackAfterMs = 10'000;
+  static constexpr int64_t kHpBackPercent = 2;
   // The random source of every roll (0..n-1); tests script it.
   void setRandom(combat::Roll random);
   // The player's fighting mode and flag: no request sets them yet, so every player starts
@@ -144,10 +167,12 @@ class World {
     bool loaded = false;  // the client showed the map (finishLoadMap)
     bool taskSent = false;  // the task goes with the first map shown, not with every one
     bool dirty = false;   // moved since its place was written
+    Carried written;      // what the database has of it
     // Fighting: the life, the side the fighting rules weigh, the skills.
     int gender = 0;
     int64_t power = 0;
     combat::Life life{Players::kHp, Players::kHp, Players::kKi, Players::kKi, false};
+    int64_t lastHurtMs = 0;  // the last blow taken: HP comes back only well after it
     pk::Side pk;
     combat::SkillBook skills;
   };
@@ -165,6 +190,11 @@ class World {
   void moveTo(Connection& c, Player& p, const Place& to, int8_t arrival);
   // The places that changed since they were last written.
   void writePlaces();
+  Carried carriedOf(int connectionId, const Player& p) const;
+  // A task line event of the player on the connection: what the client is told of it.
+  void taskEvent(int connectionId, task::Event e, int64_t nowMs);
+  // The log line tests follow the task line by: "<name>: task T step S count N".
+  void logTask(int connectionId, const Player& p) const;
 
   // The fight's arena (server/Fight.h) over the players and monsters: WorldFight.h.
   friend class FightArena;
@@ -183,9 +213,6 @@ class World {
   Players sight_;  // who sees whom, and the relaying of their moves
   std::unique_ptr<FightArena> arena_;
   int8_t enteringPk_ = 0;
-  // The characters that left dead, until the server stops: coming back on a new connection
-  // does not revive (a hurt one comes back whole, as after any new login).
-  std::map<int64_t, combat::Life> lives_;
   std::unique_ptr<combat::Fight> fight_;
 };
 

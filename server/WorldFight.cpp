@@ -1,5 +1,6 @@
 #include "WorldFight.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Log.h"
@@ -74,13 +75,37 @@ void FightArena::paid(int connectionId, int64_t mpAfter, int64_t nowMs) {
 
 void FightArena::hurtMonster(int map, int zone, int index, const combat::Damage& d, int32_t by, int64_t nowMs) {
   // A miss goes out as a hit of 0: the zone sees the blow land on nothing.
-  w_.monsters_->damage(map, zone, index, d.miss ? 0 : d.amount, by, nowMs, d.crit);
+  const auto hit = w_.monsters_->damage(map, zone, index, d.miss ? 0 : d.amount, by, nowMs, d.crit);
+  // The killer's task line may be counting kills.
+  if (hit && hit->died) w_.taskEvent(connectionOf(by), task::Event::Kill, nowMs);
 }
 
-void FightArena::hurtCharacter(int32_t charId, const combat::Damage& d, int32_t by, int64_t) {
+void FightArena::lifeComesBack(int64_t nowMs) {
+  if (nowMs - lastLifeMs_ < World::kKiBackEveryMs) return;
+  lastLifeMs_ = nowMs;
+  auto back = [](int64_t now, int64_t full, int64_t percent) {
+    return std::min(full, now + std::max<int64_t>(1, full * percent / 100));
+  };
+  for (auto& [id, p] : w_.players_) {
+    combat::Life& l = p.life;
+    if (l.dead) continue;
+    if (l.mp < l.mpFull) {
+      l.mp = back(l.mp, l.mpFull, World::kKiBackPercent);
+      send(id, code(smsg::OwnKi::kCommand), bytesOf(smsg::OwnKi{l.mp}));
+    }
+    if (l.hp < l.hpFull && nowMs - p.lastHurtMs >= World::kHpBackAfterMs) {
+      l.hp = back(l.hp, l.hpFull, World::kHpBackPercent);
+      send(id, code(smsg::OwnHp::kCommand), bytesOf(smsg::OwnHp{l.hp}));
+    }
+  }
+}
+
+void FightArena::hurtCharacter(int32_t charId, const combat::Damage& d, int32_t by, int64_t nowMs) {
   const int conn = connectionOf(charId);
   World::Player* p = w_.playerOn(conn);
-  if (!p || !combat::takeDamage(p->life, d)) return;
+  if (!p) return;
+  if (!d.miss) p->lastHurtMs = nowMs;
+  if (!combat::takeDamage(p->life, d)) return;
   // Killer and victim may settle it later outside the safe maps.
   p->pk.killCharId = by;
   if (World::Player* killer = w_.playerOn(connectionOf(by))) killer->pk.killCharId = charId;
@@ -163,6 +188,7 @@ void FightArena::monstersStrike(int map, int zone, int64_t nowMs) {
     const combat::Target t{combat::Target::Char, static_cast<int32_t>(p.characterId), map, zone, p.place.x,
                            p.place.y, p.life.hp, 0, p.pk};
     const combat::Damage d = combat::roll(a, t, combat::plainBlow(), random_);
+    if (!d.miss) p.lastHurtMs = nowMs;
     const bool killed = combat::takeDamage(p.life, d);
     const auto index = static_cast<uint8_t>(m.index);
     // The victim is shown the damage (its client takes it off its HP); the others the

@@ -32,6 +32,10 @@ class FightArena final : public combat::Arena {
   // The zone's living monsters each strike the nearest living player in their reach, at most
   // once every World::kMobBlowEveryMs.
   void monstersStrike(int map, int zone, int64_t nowMs);
+  // Every living player's ki comes back by World::kKiBackPercent of its full ki every
+  // World::kKiBackEveryMs, and its HP by World::kHpBackPercent once World::kHpBackAfterMs
+  // have passed since a blow struck it; the player is told (-30/6, -30/5).
+  void lifeComesBack(int64_t nowMs);
   // The roll of every fight in the world (0..n-1).
   const combat::Roll& random() const { return random_; }
   void setRandom(combat::Roll r) { random_ = std::move(r); }
@@ -46,7 +50,8 @@ class FightArena final : public combat::Arena {
   World& w_;
   std::minstd_rand rng_;
   combat::Roll random_;
-  std::map<std::tuple<int, int, int>, int64_t> lastBlow_;  // by (map, zone, monster index)
+  std::map<std::tuple<int, int, int>, int64_t> lastBlow_;
+  int64_t lastLifeMs_ = 0;  // by (map, zone, monster index)
 };
 
 }  // namespace rs::world

@@ -61,6 +61,9 @@ def run(args, work):
         with sqlite3.connect(db) as c:
             c.execute("UPDATE character_places SET map = ?, x = ?, y = ? WHERE character_id ="
                       " (SELECT id FROM characters WHERE name = ?)", (MAP, X2, Y2, NAME))
+            # HP is carried from one visit to the next: the first fight's wounds, healed.
+            c.execute("UPDATE character_states SET hp = 100 WHERE character_id ="
+                      " (SELECT id FROM characters WHERE name = ?)", (NAME,))
         before = len(server.log())
         die = Run(args, work, "fight_die.txt", size="800x480", extra=addr)
         die.expect_status(0)

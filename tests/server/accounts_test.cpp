@@ -559,7 +559,7 @@ TEST(LoginRoad, AnOlderDatabaseIsMigratedAndKeepsItsCharacters) {
     // Back to the first schema, as a server of that version left it.
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    for (const char* sql : {"DROP TABLE character_places", "DROP TABLE character_items", "DROP TABLE starting_kits", "DROP INDEX accounts_by_key",
+    for (const char* sql : {"DROP TABLE character_states", "DROP TABLE character_places", "DROP TABLE character_items", "DROP TABLE starting_kits", "DROP INDEX accounts_by_key",
                             "DROP INDEX characters_by_key", "ALTER TABLE accounts DROP COLUMN name_key",
                             "ALTER TABLE characters DROP COLUMN name_key", "PRAGMA user_version = 1"})
       EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;

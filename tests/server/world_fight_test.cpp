@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -327,6 +328,162 @@ TEST_F(WorldFight, PlayersFightOnlyWhereTheRulesLetThem) {
   world->setFightMode(2, 3, 0);
   EXPECT_EQ(hitChar(1, 2).refusal, combat::Refusal::NoFightMap);
   EXPECT_EQ(c.count() + d.count(), 0u);
+}
+
+// The task line through the world: the talk at home (41 and the reward), leaving the house
+// (a new task, 40 in full), kills counted by the fight (43 with each count, 41 when enough), the talk at home that frees the skills; the progress, HP and ki come back from
+// the database on the next entry.
+TEST_F(WorldFight, TheTaskLineFollowsTalksArrivalsAndKillsAndComesBackFromTheDatabase) {
+  constexpr int kHome = 21;  // NPC 13 at (480, 240)
+  Client& a = enter(1, kHome, 450, 240);
+  auto tasks = [&](Client& c) {
+    std::vector<smsg::TaskInfo> out;
+    for (const net::Frame& f : c.of(Cmd::Task)) out.push_back(decoded<smsg::TaskInfo>(f));
+    return out;
+  };
+  world->handle(*a.conn, req::OpenMenu{.npcId = 13}, now);
+  world->handle(*a.conn, req::ConfirmMenu{.npcID = 13, .select = 0}, now);
+  EXPECT_EQ(a.of(Cmd::NextTaskStep).size(), 1u);
+  EXPECT_EQ(a.of(Cmd::GroundItemAppears).size(), 1u) << "the reward at the player's feet";
+
+  // Out of the house, beside the monsters.
+  const Character me = a.character;
+  world->leave(1);
+  PlaceStore(db).store({{me.id, Place{kMap, 0, 150, 168}}});
+  Client& out = *(clients[1] = std::make_unique<Client>(1, log));
+  out.charId = static_cast<int32_t>(me.id);
+  out.character = me;
+  world->enter(*out.conn, out.character);
+  world->handle(*out.conn, req::FinishLoadMap{}, now);
+  ASSERT_EQ(tasks(out).size(), 1u);
+  EXPECT_EQ(tasks(out)[0].taskId, 1) << "arriving away finished the introduction";
+  EXPECT_EQ(tasks(out)[0].count, 0);
+
+  // Three kills of the same monster, each time it is back.
+  for (int k = 0; k < 3; ++k) {
+    now += World::kMobBlowEveryMs;
+    world->tick(now);  // the monster strikes once
+    const size_t died = out.of(Cmd::MonsterDies).size();
+    for (int blows = 0; out.of(Cmd::MonsterDies).size() == died; ++blows) {
+      ASSERT_LT(blows, 40) << "kill " << k;
+      now += 600;
+      hitMob(1, 0);
+    }
+    now += Monsters::kRespawnMs;
+  }
+  EXPECT_EQ(tasks(out).size(), 1u) << "the task is not sent again for a count";
+  std::vector<int16_t> counts;
+  for (const net::Frame& f : out.of(Cmd::TaskProgress)) counts.push_back(decoded<smsg::TaskProgress>(f).count);
+  EXPECT_EQ(counts, (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(out.of(Cmd::NextTaskStep).size(), 1u) << "the third kill ends the step";
+  EXPECT_EQ(world->placeOn(1)->map, kMap);
+
+  // Hurt and tired, it leaves; the next entry brings the task, HP and ki back.
+  const combat::Life life = *world->lifeOn(1);
+  world->leave(1);
+  Client& back = *(clients[1] = std::make_unique<Client>(1, log));
+  back.charId = static_cast<int32_t>(me.id);
+  back.character = me;
+  world->enter(*back.conn, back.character);
+  world->handle(*back.conn, req::FinishLoadMap{}, now);
+  ASSERT_EQ(tasks(back).size(), 1u);
+  EXPECT_EQ(tasks(back)[0].taskId, 1);
+  EXPECT_EQ(tasks(back)[0].index, 1);
+  const auto stats = decoded<smsg::Statistics>(back.of(Cmd::Statistics).at(0));
+  EXPECT_EQ(stats.cHP, life.hp);
+  EXPECT_EQ(stats.cMP, life.mp);
+  EXPECT_LT(life.hp, Players::kHp) << "the monsters struck back";
+}
+
+// Ki comes back over time to the living, and the player is told (-30/6).
+TEST_F(WorldFight, KiComesBackOverTime) {
+  Client& a = enter(1, kMap, 150, 168);
+  for (int i = 0; i < 5; ++i) {
+    now += 600;
+    ASSERT_TRUE(hitMob(1, 0).ok());
+  }
+  const int64_t spent = world->lifeOn(1)->mp;
+  ASSERT_LT(spent, Players::kKi);
+  a.drop();
+  now += World::kKiBackEveryMs;
+  world->tick(now);
+  EXPECT_EQ(world->lifeOn(1)->mp, std::min(Players::kKi, spent + Players::kKi * World::kKiBackPercent / 100));
+  std::vector<int64_t> told;
+  for (const net::Frame& f : a.of(Cmd::MessageSubCommand))
+    if (!f.payload.empty() && f.payload[0] == static_cast<int8_t>(SubCommand::KiChanges)) {
+      myReader r(f.payload);
+      r.readByte();
+      told.push_back(smsg::OwnKi::decode(r).value);
+    }
+  EXPECT_EQ(told, std::vector<int64_t>{world->lifeOn(1)->mp});
+  world->tick(now + World::kKiBackEveryMs / 2);
+  EXPECT_EQ(world->lifeOn(1)->mp, told.back()) << "not more often";
+}
+
+// HP comes back too, but only once no blow has struck the player for a while.
+TEST_F(WorldFight, HpComesBackWellAfterTheLastBlow) {
+  enter(1, kMap, 150, 168);
+  while (world->lifeOn(1)->hp == Players::kHp) {
+    now += World::kMobBlowEveryMs;
+    world->tick(now);
+  }
+  const int64_t struckAt = now;
+  // Out of the monster's reach along the ledge.
+  for (int x = 170; x <= 250; x += 20) {
+    world->handle(*clients[1]->conn, req::CharMove{.x = static_cast<int16_t>(x), .y = 168}, now);
+    ASSERT_EQ(world->placeOn(1)->x, x);
+  }
+  const int64_t hurt = world->lifeOn(1)->hp;
+  while (now + World::kKiBackEveryMs < struckAt + World::kHpBackAfterMs) {
+    now += World::kKiBackEveryMs;
+    world->tick(now);
+    ASSERT_EQ(world->lifeOn(1)->hp, hurt) << "too soon after the blow";
+  }
+  now = struckAt + World::kHpBackAfterMs;
+  world->tick(now);
+  EXPECT_EQ(world->lifeOn(1)->hp, hurt + Players::kHp * World::kHpBackPercent / 100);
+}
+
+// The energy wave (class 0's second skill: 10 ki a shot, 150 %) kills a 200-HP monster in
+// more shots than a full ki pays for: only the ki coming back between shots lets it finish.
+TEST_F(WorldFight, AFarSkillOutlastsAFullKiBecauseKiComesBack) {
+  const content::SkillKind& wave = realContent().classes[0].skills[1];
+  ASSERT_EQ(wave.type, 1);
+  const content::SkillLevel& level = wave.levels[0];
+  Client& a = enter(1, kMap, 250, 168);  // beyond the monster's reach, within the wave's
+  ASSERT_TRUE(world->handle(*a.conn, req::SelectSkill{.skillTemplateId = static_cast<int16_t>(wave.id)}, now));
+  int shots = 0;
+  while (a.of(Cmd::MonsterDies).empty()) {
+    ASSERT_LT(shots, 40) << "the monster never died";
+    now += level.coolDown;
+    world->tick(now);
+    ASSERT_TRUE(hitMob(1, 0).ok()) << "shot " << shots << " with " << world->lifeOn(1)->mp << " ki";
+    ++shots;
+  }
+  EXPECT_GT(shots * level.manaUse, Players::kKi) << "more ki than one full bar";
+  EXPECT_EQ(world->lifeOn(1)->hp, Players::kHp) << "struck by nothing from there";
+}
+
+// One statement writes a batch row after row: every row arrives (a statement run to its end
+// is bound again for the next).
+TEST_F(WorldFight, ABatchOfPlacesAndWhatTheyCarryIsWrittenWhole) {
+  Client& a = enter(1, kMap, 150, 168);
+  Client& b = enter(2, kMap, 480, 216);
+  const int64_t ia = a.charId, ib = b.charId;
+  PlaceStore store(db);
+  store.storeRows({{ia, Place{kMap, 1, 160, 168}, Carried{{1, 0, 2}, 40, 30, false}},
+                   {ib, Place{kMap, 2, 470, 216}, Carried{{2, 0, 0}, 0, 100, true}}});
+  EXPECT_EQ(store.load(ia), (Place{kMap, 1, 160, 168}));
+  EXPECT_EQ(store.load(ib), (Place{kMap, 2, 470, 216}));
+  EXPECT_EQ(store.loadCarried(ia), (Carried{{1, 0, 2}, 40, 30, false}));
+  EXPECT_EQ(store.loadCarried(ib), (Carried{{2, 0, 0}, 0, 100, true}));
+  // A store's own transaction inside another is part of it: rolled back with it.
+  {
+    Database::Transaction outer(db);
+    store.storeRows({{ia, Place{kMap, 0, 100, 168}, Carried{{2, 0, 0}, 100, 100, false}}});
+  }
+  EXPECT_EQ(store.load(ia), (Place{kMap, 1, 160, 168}));
+  EXPECT_EQ(store.loadCarried(ia), (Carried{{1, 0, 2}, 40, 30, false}));
 }
 
 }  // namespace
