@@ -397,6 +397,9 @@ void Char::setAttack(int effectId, bool landed) {
   const std::optional<fight::SkillView> v = skillView();
   if (v && v->isUseAlone()) return;
   if (!skillAnim.claimHitReport()) return;
+  // The server judges the reach from where it last heard of the player: a walk up to the
+  // target is reported only every 70 pixels, so the place goes first.
+  reportPosition();
   Service::gI().sendPlayerAttack(vMob, vChar, type, cdir);
 }
 

@@ -1,7 +1,6 @@
 """Two players where the rules let neither attack the other (no fighting mode, no flags): the
 attacker, beside the watcher and focused on it, presses the fire key; no attack is reported to
 the server and the watcher's HP stays whole."""
-import json
 import os
 import re
 import sqlite3

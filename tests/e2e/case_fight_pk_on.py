@@ -2,7 +2,6 @@
 0, a map where fighting is allowed: the attacker, focused on the victim, presses the fire key;
 its attack reaches the server and the victim's HP falls, in the victim's own state log and in
 the attacker's focusHp."""
-import json
 import os
 import re
 import sqlite3
@@ -10,18 +9,12 @@ import subprocess
 import time
 
 import check
-from check import Run, WorldServer, expect
+from check import Run, StateLog, WorldServer, expect
 
 PLAYING = re.compile(r"playing (\w+) \((\d+)\)")
 ATTACK = re.compile(r"#\d+ main: request (\w+) \((-?\d+)\), (\d+) bytes")
-MAP, X, Y = 42, 300, 200
+MAP, X, Y = 42, 230, 168  # on the left plateau, clear of its monster
 
-
-def states(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, "rb") as f:
-        return [json.loads(t) for t in f.read().split(b"\n")[:-1]]
 
 
 def run(args, work):
@@ -58,7 +51,7 @@ def run(args, work):
         victim = start("pk_victim.txt")
         deadline, there = time.monotonic() + 30, None
         while there is None and time.monotonic() < deadline and victim.poll() is None:
-            shown = [o for o in states(vlog) if o["screen"] == "GameScr" and o["map"] == MAP and o["dialog"] == ""]
+            shown = [o for o in StateLog(vlog).so_far() if o["screen"] == "GameScr" and o["map"] == MAP and o["dialog"] == ""]
             there = shown[0] if shown else None
             time.sleep(0.05)
         expect(there, f"the victim never stood in map {MAP}\n{err}\n{server.log()}")
@@ -81,7 +74,7 @@ def run(args, work):
                f"not the attack reports on one player: {reports}\n{log}")
         expect("refused" not in log, f"the server refused an attack\n{log}")
 
-        seen = [o["hp"] for o in states(vlog) if o["screen"] == "GameScr" and o["map"] == MAP]
+        seen = [o["hp"] for o in StateLog(vlog).so_far() if o["screen"] == "GameScr" and o["map"] == MAP]
         expect(seen and seen[0] == 100 and min(seen) < 100,
                f"the victim's HP did not fall: {sorted(set(seen))}\n{log}")
         focus = [o["focusHp"] for o in mine]

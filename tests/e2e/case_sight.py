@@ -2,7 +2,6 @@
 walk towards each place the server relays until it stands where the visitor stopped, and leave
 when the visitor's client quits. The visitor is moved next to the watcher in the server's
 database between its two starts (a new character's home depends on its race)."""
-import json
 import os
 import re
 import sqlite3

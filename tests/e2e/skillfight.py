@@ -6,10 +6,11 @@ selectSkill reaches the server). The case then gives both the task from which sk
 turns them into the class (the race is picked at random on the creation screen) and moves them
 onto map 42: the first beside the second monster with the class's first skill (key 1, a blow
 at arm's length), the second a little way from the first monster with the class's other attack
-skill when a key reaches it. Each key press selects, the next fires; every blow is reported to the server, the
-focused monster's HP falls blow by blow by that skill's damage, it dies and leaves a drop, and
-the server refuses nothing. The class's skills that hurt nobody are named as skipped, and so are those on the keys the
-number pad moves with (2 up, 4 left, 5 fire), which the play screen keeps for moving."""
+skill: by its key, or for a skill on a key the number pad moves with (2 up, 4 left, 5 fire) by
+a tap on its slot of the skill bar. Each press selects, the next fires; every blow is reported
+to the server, the focused monster's HP falls blow by blow by that skill's damage, it dies and
+leaves a drop, and the server refuses nothing. The class's skills that hurt nobody are named as
+skipped."""
 import csv
 import json
 import os
@@ -101,12 +102,7 @@ def fight_class(args, work, cls):
         if s["type"] != 1:
             # A buff, a heal or a skill used alone hurts nobody: there is nothing for it to kill.
             print(f"skipped key {s['key']}, {s['name']}: type {s['type']} is no attack")
-    attacks = []
-    for s in skills:
-        if s["type"] == 1 and s["key"] in PAD_KEYS:
-            print(f"skipped key {s['key']}, {s['name']}: the number pad moves with that key")
-        elif s["type"] == 1:
-            attacks.append(s)
+    attacks = [s for s in skills if s["type"] == 1]
     expect(attacks and attacks[0]["key"] == 1, f"class {cls}: no attack skill on key 1")
     db = os.path.join(work, "world.db")
     server = WorldServer(args, work, ["--hash-iterations", "10", "--db", db])
@@ -141,7 +137,8 @@ def fight_class(args, work, cls):
 
         before = len(server.log())
         for p, (_, skill) in zip(players, plans):
-            p.start("skills_fist.txt" if p is players[0] else f"skills_far_{skill['key']}.txt")
+            far = f"skills_far_tap{skill['key']}.txt" if skill["key"] in PAD_KEYS else f"skills_far_{skill['key']}.txt"
+            p.start("skills_fist.txt" if p is players[0] else far)
         for p in players:
             p.finish(120)
         log = server.log()[before:]
