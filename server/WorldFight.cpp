@@ -70,7 +70,14 @@ void FightArena::paid(int connectionId, int64_t mpAfter, int64_t nowMs) {
   World::Player* p = w_.playerOn(connectionId);
   if (!p) return;
   p->life.mp = mpAfter;
-  if (const auto s = p->skills.selected()) p->skills.used(s->level->skillId, nowMs);
+  if (const auto s = p->skills.selected()) {
+    // The grace lets a blow come early, not every blow: the next one is due a whole cool-down
+    // after this one was due, so a client firing as early as the grace allows still gets no
+    // more than the skill's own rate.
+    const int16_t id = s->level->skillId;
+    const int64_t last = p->skills.lastUse(id);
+    p->skills.used(id, last == combat::kNeverUsed ? nowMs : std::max(nowMs, last + s->level->coolDown));
+  }
 }
 
 void FightArena::hurtMonster(int map, int zone, int index, const combat::Damage& d, int32_t by, int64_t nowMs) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayingClient.h"
 #include "ServerHarness.h"
 #include "content/Races.h"
 #include "wire/CharacterMessages.h"
@@ -24,29 +25,6 @@
 namespace rs::test {
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/rs-carried-test-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-std::vector<std::string> serverArgs(const std::string& db) {
-  return {"--db", db, "--hash-iterations", "10", "--no-secondary"};
-}
-
-void exec(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-  EXPECT_EQ(sqlite3_changes(h), 1) << sql;
-  sqlite3_close(h);
-}
 
 struct Visit {
   int32_t id = 0;
@@ -55,8 +33,8 @@ struct Visit {
   bool died = false;
 };
 
-struct Player : RequestClient {
-  using RequestClient::RequestClient;
+struct Player : PlayingClient {
+  using PlayingClient::PlayingClient;
   int64_t hp = 0;  // as the client would show it: the entry's, less each blow, or as told
   std::optional<net::Frame> frame(int timeoutMs) {
     auto f = c.readFrame(timeoutMs);
@@ -75,19 +53,7 @@ struct Player : RequestClient {
   // came up to the task.
   Visit play(const std::string& user, const std::string& name, int race = 0) {
     Visit v;
-    send(req::RequestAccountRegistration{.username = user, .password = "carry-pw", .acceptedTerms = true});
-    read();
-    send(req::Login{.username = user, .pass = "carry-pw", .version = "1.0", .type = 0});
-    EXPECT_EQ(read().command, code(Cmd::MessageNotMap));
-    send(req::ClientOk{});
-    net::Frame list = read();
-    v.id = listed(list, name);
-    if (!v.id) {
-      send(req::CreateChar{.name = name, .gender = static_cast<int8_t>(race),
-                           .hair = static_cast<int16_t>(content::hairIDOld[static_cast<size_t>(race)][0])});
-      v.id = listed(read(), name);
-    }
-    send(req::FinishUpdatePlayer{.playerID = v.id});
+    v.id = enter(user, name, race, "carry-pw");
     bool mapSeen = false;
     for (int i = 0; i < 40 && !v.task; ++i) {
       auto f = frame(1500);
@@ -104,12 +70,6 @@ struct Player : RequestClient {
       if (f->command == code(smsg::Died::kCommand)) v.died = true;
     return v;
   }
-  static int32_t listed(const net::Frame& list, const std::string& name) {
-    if (list.command != 0) return 0;
-    for (const auto& c : decodeAs<smsg::CharacterList>(list).characters)
-      if (c.name == name) return c.playerID;
-    return 0;
-  }
 };
 
 TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
@@ -117,7 +77,7 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
   const std::string db = dir.path + "/world.db";
   int32_t me = 0;
   {
-    ServerProcess server(serverArgs(db));
+    ServerProcess server(playingServerArgs(db));
     ASSERT_TRUE(server.started());
     Player p(server.port());
     const Visit first = p.play("carrier", "Mangvac");
@@ -128,11 +88,11 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
     EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
   }
   // One kill short of the training's second step, standing on a monster of map 42.
-  exec(db, "UPDATE character_places SET map = 42, x = 130, y = 168 WHERE character_id = " + std::to_string(me));
-  exec(db, "UPDATE character_states SET task = 1, step = 0, count = 2 WHERE character_id = " + std::to_string(me));
+  execOne(db, "UPDATE character_places SET map = 42, x = 130, y = 168 WHERE character_id = " + std::to_string(me));
+  execOne(db, "UPDATE character_states SET task = 1, step = 0, count = 2 WHERE character_id = " + std::to_string(me));
   int64_t hp = 0;
   {
-    ServerProcess server(serverArgs(db));
+    ServerProcess server(playingServerArgs(db));
     ASSERT_TRUE(server.started());
     Player p(server.port());
     const Visit v = p.play("carrier", "Mangvac");
@@ -163,7 +123,7 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
     ASSERT_LT(hp, 100) << "the monster struck back";
   }
   {
-    ServerProcess server(serverArgs(db));
+    ServerProcess server(playingServerArgs(db));
     ASSERT_TRUE(server.started());
     Player p(server.port());
     const Visit v = p.play("carrier", "Mangvac");
@@ -175,8 +135,8 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
     EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
   }
   // Dead when the server stopped: dead after the restart, where it lay.
-  exec(db, "UPDATE character_states SET hp = 0, dead = 1 WHERE character_id = " + std::to_string(me));
-  ServerProcess server(serverArgs(db));
+  execOne(db, "UPDATE character_states SET hp = 0, dead = 1 WHERE character_id = " + std::to_string(me));
+  ServerProcess server(playingServerArgs(db));
   ASSERT_TRUE(server.started());
   Player p(server.port());
   const Visit v = p.play("carrier", "Mangvac");
@@ -198,7 +158,7 @@ TEST(CarriedServer, FarSkillsKillOnceTheTaskLineFreesThem) {
   } shooters[] = {{"waver", "Songkhi", 0, 0, 250, 168}, {"gunner", "Dannang", 2, 1, 360, 216}};
   std::vector<int32_t> ids;
   {
-    ServerProcess server(serverArgs(db));
+    ServerProcess server(playingServerArgs(db));
     ASSERT_TRUE(server.started());
     for (const auto& s : shooters) {
       Player p(server.port());
@@ -208,11 +168,11 @@ TEST(CarriedServer, FarSkillsKillOnceTheTaskLineFreesThem) {
   }
   for (size_t i = 0; i < ids.size(); ++i) {
     const std::string id = std::to_string(ids[i]);
-    exec(db, "UPDATE character_places SET map = 42, x = " + std::to_string(shooters[i].x) +
+    execOne(db, "UPDATE character_places SET map = 42, x = " + std::to_string(shooters[i].x) +
                  ", y = " + std::to_string(shooters[i].y) + " WHERE character_id = " + id);
-    exec(db, "UPDATE character_states SET task = 2, step = 0, count = 0 WHERE character_id = " + id);
+    execOne(db, "UPDATE character_states SET task = 2, step = 0, count = 0 WHERE character_id = " + id);
   }
-  ServerProcess server(serverArgs(db));
+  ServerProcess server(playingServerArgs(db));
   ASSERT_TRUE(server.started());
   std::vector<std::unique_ptr<Player>> players;
   for (const auto& s : shooters) {

@@ -6,7 +6,6 @@
 // on a home map.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlayingClient.h"
 #include "ServerHarness.h"
 #include "SkillBook.h"
 #include "content/Races.h"
@@ -26,49 +26,13 @@
 namespace rs::test {
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/rs-fight-test-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
-std::vector<std::string> serverArgs(const std::string& db) {
-  return {"--db", db, "--hash-iterations", "10", "--no-secondary"};
-}
-
-void setPlace(const std::string& db, int64_t id, int map, int x, int y) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  const std::string sql = "UPDATE character_places SET map = " + std::to_string(map) + ", x = " + std::to_string(x) +
-                          ", y = " + std::to_string(y) + " WHERE character_id = " + std::to_string(id);
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_changes(h), 1);
-  sqlite3_close(h);
-}
-
-struct Fighter : RequestClient {
-  using RequestClient::RequestClient;
-  // Logs in (registering first) and plays `name` of race 0, creating it when needed; returns
-  // its own-character message and reads up to the map's arrival.
+struct Fighter : PlayingClient {
+  using PlayingClient::PlayingClient;
+  // Plays `name` of race 0 (made when new); returns its own-character message and reads up
+  // to the map's arrival.
   smsg::OwnCharacter play(const std::string& user, const std::string& name, smsg::MapInfo* map) {
-    send(req::RequestAccountRegistration{.username = user, .password = "fight-pw", .acceptedTerms = true});
-    read();
-    send(req::Login{.username = user, .pass = "fight-pw", .version = "1.0", .type = 0});
-    EXPECT_EQ(read().command, code(Cmd::MessageNotMap));
-    send(req::ClientOk{});
-    net::Frame list = read();
-    int32_t id = listed(list, name);
-    if (!id) {
-      send(req::CreateChar{.name = name, .gender = 0, .hair = content::hairIDOld[0][0]});
-      id = listed(read(), name);
-    }
-    send(req::FinishUpdatePlayer{.playerID = id});
+    EXPECT_NE(enter(user, name), 0);
     const smsg::OwnCharacter me = decodeAs<smsg::OwnCharacter>(read());
     for (int i = 0; i < 12; ++i)
       if (net::Frame f = read(); f.command == code(smsg::MapInfo::kCommand)) {
@@ -76,12 +40,6 @@ struct Fighter : RequestClient {
         break;
       }
     return me;
-  }
-  static int32_t listed(const net::Frame& list, const std::string& name) {
-    if (list.command != 0) return 0;
-    for (const auto& c : decodeAs<smsg::CharacterList>(list).characters)
-      if (c.name == name) return c.playerID;
-    return 0;
   }
   // The next frame of command `want` within `timeoutMs`, passing over the others (the
   // monsters' own blows come in between); nullopt when none came.
@@ -101,7 +59,7 @@ TEST(FightServer, AttackReportsBringTheMonstersFallingHpAndItsDeathWithTheKiller
   const content::Content& content = realContent();
   int32_t me = 0;
   {
-    ServerProcess server(serverArgs(db));
+    ServerProcess server(playingServerArgs(db));
     ASSERT_TRUE(server.started());
     Fighter p(server.port());
     smsg::MapInfo map;
@@ -113,7 +71,7 @@ TEST(FightServer, AttackReportsBringTheMonstersFallingHpAndItsDeathWithTheKiller
   }
   // Beside the first monster of map 42 (kind 0 at x 130).
   setPlace(db, me, 42, 150, 168);
-  ServerProcess server(serverArgs(db));
+  ServerProcess server(playingServerArgs(db));
   ASSERT_TRUE(server.started());
   Fighter p(server.port());
   smsg::MapInfo map;
@@ -158,7 +116,7 @@ TEST(FightServer, AttackReportsBringTheMonstersFallingHpAndItsDeathWithTheKiller
 TEST(FightServer, WhereEveryoneFightsABlowOnAPlayerGoesToBothButNotOnAHomeMap) {
   TempDir dir;
   const std::string db = dir.path + "/world.db";
-  std::vector<std::string> args = serverArgs(db);
+  std::vector<std::string> args = playingServerArgs(db);
   args.insert(args.end(), {"--fight-mode", "3"});
   int32_t a = 0, b = 0;
   {
