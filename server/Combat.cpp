@@ -45,7 +45,9 @@ AttackCheck check(const Attacker& a, const Target& t, const content::SkillKind& 
   if (t.map != a.map || t.zone != a.zone) return refuse(Refusal::ElsewhereTarget);
   if (t.hp <= 0) return refuse(Refusal::TargetDead);
   if (t.kind == Target::Char && (t.id == a.id || !pk::mayAttack(a.pk, t.pk, a.map))) return refuse(Refusal::PkForbidden);
-  if (std::abs(a.x - t.x) > level->dx + kReachSlack || std::abs(a.y - t.y) > level->dy + kReachSlack)
+  // Across, the reach runs to the nearest place a client may show the target at.
+  const int nearX = t.wanderTo < t.wanderFrom ? t.x : std::clamp(a.x, std::min(t.x, t.wanderFrom), std::max(t.x, t.wanderTo));
+  if (std::abs(a.x - nearX) > level->dx + kReachSlack || std::abs(a.y - t.y) > level->dy + kReachSlack)
     return refuse(Refusal::OutOfReach);
   if (nowMs - a.lastUseMs < int64_t{level->coolDown} - kCoolDownGraceMs) return refuse(Refusal::CoolingDown);
   const int64_t cost = kiCost(skill, *level, a.mp, a.mpFull);

@@ -56,6 +56,10 @@ struct Target {
   int64_t hp = 0;
   int64_t defence = 0;
   pk::Side pk;  // characters only
+  // Across, where a client may show the target: a monster wanders on each client's own
+  // clock, so it may stand anywhere it can wander to there. Empty (wanderTo < wanderFrom):
+  // at x only.
+  int wanderFrom = 0, wanderTo = -1;
 };
 
 enum class Refusal : uint8_t {

@@ -56,7 +56,13 @@ std::optional<combat::Arena::Player> FightArena::player(int connectionId) {
 std::optional<combat::Target> FightArena::monster(int map, int zone, int index) {
   const Monster* m = w_.monsters_->find(map, zone, index);
   if (!m) return std::nullopt;
-  return combat::Target{combat::Target::Mob, index, map, zone, m->x, m->y, m->hp, 0, {}};
+  combat::Target t{combat::Target::Mob, index, map, zone, m->x, m->y, m->hp, 0, {}};
+  // A client walks a monster its whole range about where it arrived to see it, and the
+  // server keeps its own within half the range of the spawn.
+  const int range = w_.content_.mobs.at(static_cast<size_t>(m->kind)).rangeMove;
+  t.wanderFrom = m->spawnX - range - range / 2;
+  t.wanderTo = m->spawnX + range + range / 2;
+  return t;
 }
 
 std::optional<combat::Target> FightArena::character(int32_t charId) {

@@ -104,6 +104,19 @@ TEST(Combat, MarginsAndKiCosts) {
   t.x = a.x + lv.dx + kReachSlack;  // at the edge of the slack
   t.y = a.y - lv.dy - kReachSlack;
   EXPECT_TRUE(check(a, t, attackSkill(), &lv, 10'000).ok());
+  // A monster is reached wherever a client may show it on its wander.
+  t = mob();
+  t.wanderFrom = t.x - 90, t.wanderTo = t.x + 90;
+  t.x = a.x + lv.dx + kReachSlack + 90;
+  t.wanderFrom = t.x - 90, t.wanderTo = t.x + 90;
+  EXPECT_TRUE(check(a, t, attackSkill(), &lv, 10'000).ok()) << "its wander comes within reach";
+  t.x += 1, t.wanderFrom += 1, t.wanderTo += 1;
+  EXPECT_EQ(check(a, t, attackSkill(), &lv, 10'000).refusal, Refusal::OutOfReach) << "a pixel beyond";
+  t.wanderFrom = t.wanderTo = t.x - 500;
+  EXPECT_TRUE(check(a, t, attackSkill(), &lv, 10'000).ok()) << "pulled far from its wander: it may be shown anywhere on its way back";
+  t = mob();
+  t.x = a.x + lv.dx + kReachSlack;
+  t.y = a.y - lv.dy - kReachSlack;
   a.lastUseMs = 10'000 - lv.coolDown + kCoolDownGraceMs;
   EXPECT_TRUE(check(a, t, attackSkill(), &lv, 10'000).ok());
   a.lastUseMs += 1;

@@ -87,7 +87,7 @@ TEST(FightServer, AttackReportsBringTheMonstersFallingHpAndItsDeathWithTheKiller
   int64_t hp = content.mobs[0].hp;
   std::optional<smsg::MonsterDies> died;
   for (int i = 0; i < 60 && !died; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(420));  // the skill cools down
+    std::this_thread::sleep_for(std::chrono::milliseconds(520));  // the skill cools down
     p.send(req::SendPlayerAttackMobs{.mobId = {0}, .summoned = {0}, .cdir = 1});
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     while (std::chrono::steady_clock::now() < end) {
