@@ -104,7 +104,7 @@ TEST(CarriedServer, TaskHpAndDeathLiveAcrossARestart) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto lastBlow = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     while (!(killed && nextStep) && std::chrono::steady_clock::now() < end) {
-      if (!killed && std::chrono::steady_clock::now() - lastBlow > std::chrono::milliseconds(450)) {
+      if (!killed && std::chrono::steady_clock::now() - lastBlow > std::chrono::milliseconds(520)) {
         p.send(req::SendPlayerAttackMobs{.mobId = {0}, .summoned = {0}, .cdir = 1});
         lastBlow = std::chrono::steady_clock::now();
       }
