@@ -18,7 +18,6 @@ namespace {
 using namespace rs;
 using namespace rs::smsg;
 using fuzzing::roundTrip;
-using fuzzing::roundTripWith;
 
 }  // namespace
 

@@ -46,6 +46,6 @@ Progress clamp(Progress p);
 // Reward in gold for finishing the step the progress stands on (before advancing): 0 for none.
 int32_t rewardOf(const Progress& p);
 // From this task on the client lets the player pick another skill.
-inline constexpr int16_t kSkillsFree = 2;
+inline constexpr int16_t kSkillsFree = smsg::kSkillsFromTask;
 
 }  // namespace rs::world::task

@@ -30,6 +30,10 @@ struct InfoLine {
   bool operator==(const InfoLine&) const = default;
 };
 
+// The client lets the player choose skills from this task on; the server's task line opens
+// them there.
+inline constexpr int16_t kSkillsFromTask = 2;
+
 // 40, the current task in full: int16 taskId, int8 index, UTF name, UTF detail, int8 n
 // steps, per step (UTF sub-name, int8 task kind, int16 map, UTF content), int16 count,
 // n × int16 counts.

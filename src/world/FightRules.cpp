@@ -252,7 +252,7 @@ namespace rs::fight {
 
 Selection selectSkill(const SelectInput& in) {
   Selection s;
-  if (in.busy || in.taskId < 2) {
+  if (in.busy || !skillsOpen(in.taskId)) {
     s.ignored = true;
     return s;
   }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "wire/PlayMessages.h"
 #include "world/SkillTemplate.h"
 
 namespace rs::fight {
@@ -153,6 +154,8 @@ int keepApart(int cx, int targetX);
 namespace rs::fight {
 
 // ---- the skill keys (doSelectSkill) ----
+
+inline bool skillsOpen(int taskId) { return taskId >= smsg::kSkillsFromTask; }
 
 struct SelectInput {
   bool busy = false;  // creating darkness, charging, the chat menu, treasure or weekly-gift board open

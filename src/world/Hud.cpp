@@ -9,6 +9,7 @@
 #include "ui/mFont.h"
 #include "ui/mGraphics.h"
 #include "world/Char.h"
+#include "world/FightRules.h"
 #include "world/GameScr.h"
 #include "world/PlayInfo.h"
 
@@ -38,10 +39,9 @@ void fill(mGraphics& g, int x, int y, int w, int h, int colour, int alpha) {
 
 bool inside(int px, int py, const Hud::Box& b) { return px >= b.x && px < b.x + b.w && py >= b.y && py < b.y + b.h; }
 
-// The skills may be chosen only from the task that opens them on.
 bool skillsLocked() {
   const PlayInfo& p = PlayInfo::S();
-  return !p.taskMaint || p.taskMaint->taskId < 2;
+  return !fight::skillsOpen(p.taskMaint ? p.taskMaint->taskId : 0);
 }
 
 void paintBar(mGraphics& g, int x, int y, int64_t shown, int64_t value, int64_t full, int colour, int ease) {

@@ -4,11 +4,8 @@ the server and the watcher's HP stays whole."""
 import os
 import re
 import sqlite3
-import subprocess
-import time
 
-import check
-from check import Run, StateLog, WorldServer, expect
+from check import Client, Run, WorldServer, expect
 
 PLAYING = re.compile(r"playing (\w+) \((\d+)\)")
 
@@ -23,18 +20,9 @@ def run(args, work):
         Run(args, work, "world_visit_make.txt", size="800x480", extra=addr).expect_status(0)
         attacker = int(dict(PLAYING.findall(server.log()))["didao"])
 
-        wdir = os.path.join(work, "watcher")
-        os.makedirs(wdir)
-        wlog = os.path.join(wdir, "state.jsonl")
-        cmd = [args.client, "--headless", "--data-dir", os.path.join(wdir, "data"), "--size", "800x480",
-               "--script", os.path.join(args.scripts, "world_watch.txt"), "--state-log", wlog,
-               "--client-key-file", check.KEY_FILE, *addr]
-        watcher = subprocess.Popen(cmd, cwd=wdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        deadline, home = time.monotonic() + 30, None
-        while home is None and time.monotonic() < deadline and watcher.poll() is None:
-            shown = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
-            home = shown[0] if shown else None
-            time.sleep(0.05)
+        watcher = Client(args, work, "watcher", addr)
+        watcher.start("world_watch.txt")
+        home = watcher.wait_for(lambda o: o["screen"] == "GameScr" and o["dialog"] == "")
         expect(home, f"the watcher never stood in the world\n{server.log()}")
         target = int(dict(PLAYING.findall(server.log()))["quansat"])
 
@@ -45,18 +33,17 @@ def run(args, work):
         before = len(server.log())
         fight = Run(args, work, "fight_pk.txt", size="800x480", extra=addr)
         fight.expect_status(0)
-        _, err = watcher.communicate(timeout=30)
-        watcher = None
+        watcher.finish(30)
         log = server.log()[before:]
 
         lines = [o for o in fight.lines() if o["screen"] == "GameScr"]
         expect(any(o["focus"] == f"char:{target}" for o in lines),
                f"the attacker never focused the watcher: {sorted(set(o['focus'] for o in lines))}")
         expect("sendPlayerAttack" not in log and "SkillOnCharacters" not in log, f"an attack was reported\n{log}")
-        seen = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["chars"] == 1]
+        seen = [o for o in watcher.so_far() if o["screen"] == "GameScr" and o["chars"] == 1]
         expect(seen, "the watcher never saw the attacker")
         expect(all(o["hp"] == 100 for o in seen), f"the watcher lost HP: {sorted(set(o['hp'] for o in seen))}")
     finally:
         if watcher:
-            watcher.kill()
+            watcher.stop()
         server.stop()

@@ -5,11 +5,8 @@ the attacker's focusHp."""
 import os
 import re
 import sqlite3
-import subprocess
-import time
 
-import check
-from check import Run, StateLog, WorldServer, expect
+from check import Client, Run, WorldServer, expect
 
 PLAYING = re.compile(r"playing (\w+) \((\d+)\)")
 ATTACK = re.compile(r"#\d+ main: request (\w+) \((-?\d+)\), (\d+) bytes")
@@ -28,18 +25,9 @@ def run(args, work):
 
         # The victim makes its character at home first, then is moved into the fighting map
         # and enters again there.
-        vdir = os.path.join(work, "victim")
-        os.makedirs(vdir)
-        vlog = os.path.join(vdir, "state.jsonl")
-
-        def start(script):
-            cmd = [args.client, "--headless", "--data-dir", os.path.join(vdir, "data"), "--size", "800x480",
-                   "--script", os.path.join(args.scripts, script), "--state-log", vlog,
-                   "--client-key-file", check.KEY_FILE, *addr]
-            return subprocess.Popen(cmd, cwd=vdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-
-        first = start("pk_victim_new.txt")
-        _, err = first.communicate(timeout=40)
+        victim = Client(args, work, "victim", addr)
+        victim.start("pk_victim_new.txt")
+        err = victim.finish(40)
         target = int(dict(PLAYING.findall(server.log()))["quansat"])
         server.wait_left("didao")
         server.wait_left("quansat")
@@ -47,20 +35,14 @@ def run(args, work):
             for who, x in ((target, X + 20), (attacker, X)):
                 h.execute("UPDATE character_places SET map = ?, zone = 0, x = ?, y = ? WHERE character_id = ?",
                           (MAP, x, Y, who))
-        os.remove(vlog)
-        victim = start("pk_victim.txt")
-        deadline, there = time.monotonic() + 30, None
-        while there is None and time.monotonic() < deadline and victim.poll() is None:
-            shown = [o for o in StateLog(vlog).so_far() if o["screen"] == "GameScr" and o["map"] == MAP and o["dialog"] == ""]
-            there = shown[0] if shown else None
-            time.sleep(0.05)
+        victim.start("pk_victim.txt")
+        there = victim.wait_for(lambda o: o["screen"] == "GameScr" and o["map"] == MAP and o["dialog"] == "")
         expect(there, f"the victim never stood in map {MAP}\n{err}\n{server.log()}")
 
         before = len(server.log())
         fight = Run(args, work, "fight_pk.txt", size="800x480", extra=addr)
         fight.expect_status(0)
-        _, err = victim.communicate(timeout=30)
-        victim = None
+        victim.finish(30)
         log = server.log()[before:]
 
         lines = [o for o in fight.lines() if o["screen"] == "GameScr" and o["map"] == MAP]
@@ -74,12 +56,12 @@ def run(args, work):
                f"not the attack reports on one player: {reports}\n{log}")
         expect("refused" not in log, f"the server refused an attack\n{log}")
 
-        seen = [o["hp"] for o in StateLog(vlog).so_far() if o["screen"] == "GameScr" and o["map"] == MAP]
+        seen = [o["hp"] for o in victim.so_far() if o["screen"] == "GameScr" and o["map"] == MAP]
         expect(seen and seen[0] == 100 and min(seen) < 100,
                f"the victim's HP did not fall: {sorted(set(seen))}\n{log}")
         focus = [o["focusHp"] for o in mine]
         expect(focus[0] == 100 and min(focus) < 100, f"the attacker did not see the victim's HP fall: {focus}")
     finally:
         if victim:
-            victim.kill()
+            victim.stop()
         server.stop()

@@ -5,11 +5,8 @@ database between its two starts (a new character's home depends on its race)."""
 import os
 import re
 import sqlite3
-import subprocess
-import time
 
-import check
-from check import Run, StateLog, WorldServer, check_screenshot, expect
+from check import Client, Run, WorldServer, check_screenshot, expect
 
 PLAYING = re.compile(r"playing didao \((\d+)\)")
 SEEN = re.compile(r"#\d+ didao: at \((\d+), (\d+)\), seen by (\d+)")
@@ -29,18 +26,9 @@ def run(args, work):
         visitor = int(ids[0])
 
         # The watcher, its own client with its own data, enters and stands.
-        wdir = os.path.join(work, "watcher")
-        os.makedirs(wdir)
-        wlog = os.path.join(wdir, "state.jsonl")
-        cmd = [args.client, "--headless", "--data-dir", os.path.join(wdir, "data"), "--size", "800x480",
-               "--script", os.path.join(args.scripts, "world_watch.txt"), "--state-log", wlog,
-               "--client-key-file", check.KEY_FILE, *addr]
-        watcher = subprocess.Popen(cmd, cwd=wdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        deadline, home = time.monotonic() + 30, None
-        while home is None and time.monotonic() < deadline and watcher.poll() is None:
-            shown = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
-            home = shown[0] if shown else None
-            time.sleep(0.05)
+        watcher = Client(args, work, "watcher", addr)
+        watcher.start("world_watch.txt")
+        home = watcher.wait_for(lambda o: o["screen"] == "GameScr" and o["dialog"] == "")
         expect(home, f"the watcher never stood in the world\n{server.log()}")
         expect(home["chars"] == 0, f"the watcher saw someone before the visitor came: {home}")
 
@@ -51,8 +39,7 @@ def run(args, work):
         expect(n == 1, "the visitor's place was not stored when it left")
         visit = Run(args, work, "world_visit.txt", size="1600x960", extra=addr)
         visit.expect_status(0)
-        _, err = watcher.communicate(timeout=30)
-        expect(watcher.returncode == 0, f"the watcher's script failed ({watcher.returncode})\n{err}")
+        watcher.finish(30)
 
         # What the visitor did, and what the server relayed of it.
         walked = [o for o in visit.lines() if o["screen"] == "GameScr" and o["dialog"] == ""]
@@ -68,7 +55,7 @@ def run(args, work):
 
         # What the watcher saw: nobody, the visitor arriving where it stood, walking right
         # through the relayed places to where it stopped, then nobody again.
-        seen = [o for o in StateLog(wlog).so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
+        seen = [o for o in watcher.so_far() if o["screen"] == "GameScr" and o["dialog"] == ""]
         counts = [o["chars"] for o in seen]
         first = counts.index(1)
         last = len(counts) - 1 - counts[::-1].index(1)
@@ -91,9 +78,8 @@ def run(args, work):
         between = [p for p in set(places) if p not in relayed and p != START]
         expect(between, f"the visitor was only put on the relayed places: {sorted(set(places))}")
         expect(all(o["x"] == home["x"] and o["y"] == home["y"] for o in seen), "the watcher itself moved")
-        check_screenshot(os.path.join(wdir, "seen.png"), 800, 480, min_colours=12)
+        check_screenshot(os.path.join(watcher.dir, "seen.png"), 800, 480, min_colours=12)
     finally:
-        if watcher and watcher.poll() is None:
-            watcher.kill()
-            watcher.wait()
+        if watcher:
+            watcher.stop()
         server.kill()

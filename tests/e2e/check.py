@@ -366,6 +366,54 @@ class StateLog(Run):
             return [json.loads(t) for t in f.read().split(b"\n")[:-1]]
 
 
+class Client(StateLog):
+    """A client of its own (its data directory and state log under WORK/NAME) running a
+    script in the background while the case does something else."""
+
+    def __init__(self, args, work, name, addr, size="800x480"):
+        self.args, self.name, self.addr, self.size = args, name, addr, size
+        self.dir = os.path.join(work, name)
+        os.makedirs(self.dir)
+        super().__init__(os.path.join(self.dir, "state.jsonl"))
+        self.proc = None
+
+    def start(self, script):
+        """Runs SCRIPT, with a new state log."""
+        if os.path.exists(self.log_path):
+            os.remove(self.log_path)
+        cmd = [self.args.client, "--headless", "--data-dir", os.path.join(self.dir, "data"), "--size", self.size,
+               "--script", os.path.join(self.args.scripts, script), "--state-log", self.log_path, *self.addr]
+        if KEY_FILE:
+            cmd += ["--client-key-file", KEY_FILE]
+        self.proc = subprocess.Popen(cmd, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+    def wait_for(self, wanted, timeout=30):
+        """The first state line for which WANTED holds, while the script runs; None if none
+        came in TIMEOUT seconds or the script ended first."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            found = [o for o in self.so_far() if wanted(o)]
+            if found:
+                return found[0]
+            time.sleep(0.05)
+        return None
+
+    def finish(self, timeout):
+        """Waits for the script's end, which must be a success; returns the client's stderr."""
+        try:
+            _, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.stop()
+            raise Failure(f"{self.name}: the client did not finish in {timeout} s")
+        expect(self.proc.returncode == 0, f"{self.name}: exit {self.proc.returncode}\n{err}")
+        return err
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
 def wait_for_state(log_path, client, field, value, timeout):
     """Follows the state log of a running client until FIELD equals VALUE."""
     deadline = time.monotonic() + timeout

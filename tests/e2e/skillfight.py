@@ -12,15 +12,12 @@ to the server, the focused monster's HP falls blow by blow by that skill's damag
 leaves a drop, and the server refuses nothing. The class's skills that hurt nobody are named as
 skipped."""
 import csv
-import json
 import os
 import re
 import sqlite3
 import statistics
-import subprocess
 
-import check
-from check import WorldServer, expect
+from check import Client, WorldServer, expect
 
 MAP = 42
 BASE_DAMAGE = 10  # every player's damage before a skill's percent
@@ -43,46 +40,6 @@ def skills_of(cls):
     mine = [r for r in rows("skills.tsv") if int(r["class"]) == cls]
     return [{"key": key, "name": r["name"], "type": int(r["type"]),
              "damage": int(first[(r["class"], r["id"])]["damage"])} for key, r in enumerate(mine, 1)]
-
-
-class Player:
-    """A client of its own (data dir, state log) that runs a script in the background."""
-
-    def __init__(self, args, work, name, addr):
-        self.args, self.name, self.addr = args, name, addr
-        self.dir = os.path.join(work, name)
-        os.makedirs(self.dir)
-        self.log_path = os.path.join(self.dir, "state.jsonl")
-        self.proc = None
-
-    def start(self, script):
-        if os.path.exists(self.log_path):
-            os.remove(self.log_path)
-        cmd = [self.args.client, "--headless", "--data-dir", os.path.join(self.dir, "data"), "--size", "800x480",
-               "--script", os.path.join(self.args.scripts, script), "--state-log", self.log_path, *self.addr]
-        if check.KEY_FILE:
-            cmd += ["--client-key-file", check.KEY_FILE]
-        self.proc = subprocess.Popen(cmd, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-
-    def finish(self, timeout):
-        try:
-            _, err = self.proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            _, err = self.proc.communicate()
-            raise check.Failure(f"{self.name}: the client did not finish in {timeout} s\n{err}")
-        expect(self.proc.returncode == 0, f"{self.name}: exit {self.proc.returncode}\n{err}")
-
-    def lines(self):
-        if not os.path.exists(self.log_path):
-            return []
-        with open(self.log_path, encoding="utf-8") as f:
-            return [json.loads(t) for t in f]
-
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.communicate()
 
 
 def connection_of(log, name):
@@ -111,7 +68,7 @@ def fight_class(args, work, cls):
     try:
         plans = list(zip((NEAR, FAR), attacks))
         for (name, *_), _ in plans:
-            players.append(Player(args, work, name, addr))
+            players.append(Client(args, work, name, addr))
         for p, ((_, make, *_), _) in zip(players, plans):
             p.start(make)
         for p in players:

@@ -16,6 +16,7 @@
 #include "world/GameScr.h"
 #include "world/TileMap.h"
 #include "../support/Bytes.h"
+#include "../support/FlatMap.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
 
@@ -40,11 +41,7 @@ class CharDispatchTest : public test::RunningClientTest {
     ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
     Sessions::S().install(main_, second_);
     main_.connected = true;
-    // A flat map: ground along row 10.
-    TileMap::setGrid(40, 11, std::vector<int>(440, 0));
-    for (int tx = 0; tx < 40; ++tx) TileMap::S().types[static_cast<size_t>(400 + tx)] = TileMap::T_TOP;
-    TileMap::S().pxw = 960;
-    TileMap::S().pxh = 264;
+    test::layFlatMap();
     Char::myCharz().charID = 1;
   }
   template <class M>

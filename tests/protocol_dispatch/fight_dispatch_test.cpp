@@ -26,6 +26,7 @@
 #include "world/Templates.h"
 #include "world/TileMap.h"
 #include "../support/Bytes.h"
+#include "../support/FlatMap.h"
 #include "../support/HeadlessClient.h"
 #include "../support/RecordingSession.h"
 
@@ -42,10 +43,7 @@ class FightDispatchTest : public test::RunningClientTest {
     ASSERT_NO_FATAL_FAILURE(RunningClientTest::SetUp());
     Sessions::S().install(main_, second_);
     main_.connected = true;
-    TileMap::setGrid(40, 11, std::vector<int>(440, 0));
-    for (int tx = 0; tx < 40; ++tx) TileMap::S().types[static_cast<size_t>(400 + tx)] = TileMap::T_TOP;
-    TileMap::S().pxw = 960;
-    TileMap::S().pxh = 264;
+    test::layFlatMap();
     TileMap::S().mapID = 42;
     // One attack animation of three standing frames, the last one the hit.
     SkillPaint p;
